@@ -1,0 +1,28 @@
+// The Create command: the question, writing both scripts, running the driver, cleaning up.
+#include "core/create_run.h"
+
+namespace core {
+
+bool ConfirmCreate(platform::Platform& system) {
+    // Only an explicit Yes starts a run: a closed question must not overwrite test folders.
+    return system.Question(kQuestionText) == platform::Answer::Yes;
+}
+
+void CreateRun(platform::Platform& system, const CreateSettings& settings) {
+    system.WriteTextFile(kEachScriptName, BuildEachScript());
+    system.WriteTextFile(kDriverScriptName, BuildDriverScript(settings));
+    system.Execute(kDriverScriptName, "");
+    RunCommand(system, "del", kDriverScriptName);
+    RunCommand(system, "del", kEachScriptName);
+}
+
+void RunCommand(platform::Platform& system, const std::string& command,
+                const std::string& argument) {
+    const std::string interpreter = system.Environment("COMSPEC");
+    // The path and the argument text go out whole: a shortened path could name another program.
+    if (!interpreter.empty())
+        system.Execute(interpreter, "/C " + command + " " + argument);
+    system.Sleep(kPauseAfterCommand);
+}
+
+} // namespace core

@@ -1,0 +1,31 @@
+// The two batch scripts of a Create run: the per-test creach.bat and the driver cr.bat.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace core {
+
+/// The seven field texts one Create run uses, taken unchanged from the window.
+struct CreateSettings {
+    std::string TestSeq = "01,02,03,04,05,06,07,08,09,10";
+    std::string TmpInp = "test.in#";
+    std::string Input = "test";
+    std::string ExtInp = "in";
+    std::string TmpOut = "test.ou#";
+    std::string Output = "test";
+    std::string ExtOut = "out";
+};
+
+/// The stored per-test template; %1..%5 are the interpreter's batch parameters.
+extern const char* const kEachTemplate;
+/// The stored driver template; %1..%5 are the program's own placeholders.
+extern const char* const kDriverTemplate;
+
+/// The five lines of creach.bat.
+std::vector<std::string> BuildEachScript();
+
+/// The lines of cr.bat for these settings (three when no value holds a line marker).
+std::vector<std::string> BuildDriverScript(const CreateSettings& settings);
+
+} // namespace core

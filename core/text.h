@@ -1,0 +1,20 @@
+// Text helpers shared by the script builders and the field hints.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+/// The two characters backslash and 'n' that separate the lines of a stored multi-line text.
+inline constexpr std::string_view kLineMarker = "\\n";
+
+/// Splits a marked text into lines; a trailing marker gives no empty last line.
+std::vector<std::string> SplitMarkedLines(std::string_view text);
+
+/// Replaces every occurrence of placeholder, scanning from the left; inserted text is not
+/// searched again by the same call.
+std::string ReplaceAll(std::string_view text, std::string_view placeholder, std::string_view value);
+
+} // namespace core

@@ -1,0 +1,12 @@
+// Where the stand-in command interpreter is installed relative to the running program.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+/// The full path of velmora-cmd beside the running executable, else in ../libexec/velmora/
+/// from it; empty when neither exists.
+std::string InterpreterPath();
+
+} // namespace platform

@@ -1,0 +1,167 @@
+// The platform on POSIX systems: batch files run through velmora-cmd, the stand-in for cmd.exe.
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/command_line.h"
+#include "platform/platform.h"
+#include "platform/posix/interpreter_path.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat x {}, y {};
+    return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+// A bare name is looked up on PATH only, in absolute folders: never in the working folder,
+// where a planted program could hide.
+std::string FindProgram(const std::string& name) {
+    if (name.find('/') != std::string::npos)
+        return name;
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (dir.empty() || dir[0] != '/')
+            continue;
+        std::string candidate = std::string(dir) + "/" + name;
+        if (IsExecutableFile(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+void SpawnAndWait(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+class PosixPlatform final : public Platform {
+public:
+    explicit PosixPlatform(QuestionHandler question) : m_question(std::move(question)) {}
+
+    Answer Question(const std::string& text) override {
+        return m_question ? m_question(text) : Answer::No;
+    }
+
+    std::string Environment(const std::string& name) override {
+        if (const char* value = std::getenv(name.c_str()))
+            return value;
+        // Windows matches variable names without regard to case.
+        for (char** entry = environ; entry && *entry; ++entry) {
+            const char* eq = std::strchr(*entry, '=');
+            if (eq && static_cast<size_t>(eq - *entry) == name.size() &&
+                strncasecmp(*entry, name.c_str(), name.size()) == 0)
+                return eq + 1;
+        }
+        return {};
+    }
+
+    void Execute(const std::string& program, const std::string& arguments) override {
+        const std::string line = BuildCommandLine(program, arguments);
+        std::vector<std::string> argv = SplitCommandLine(line);
+        if (argv.empty() || argv[0].empty())
+            return;
+        const std::string interpreter = InterpreterPath();
+        if (IsBatchFileName(argv[0])) {
+            // As Windows does, a batch file runs through the command interpreter, which gets
+            // the whole command line.
+            if (!interpreter.empty())
+                SpawnAndWait(interpreter, {interpreter, "/C", line});
+            return;
+        }
+        const std::string resolved = FindProgram(argv[0]);
+        if (resolved.empty())
+            return;
+        if (!interpreter.empty() && SameFile(resolved, interpreter)) {
+            // The interpreter reads its own command line raw, quotes included, as cmd.exe does.
+            SpawnAndWait(resolved, {argv[0], std::string(CommandTail(line))});
+            return;
+        }
+        SpawnAndWait(resolved, argv);
+    }
+
+    void Sleep(int milliseconds) override {
+        timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+        while (nanosleep(&wait, &wait) < 0 && errno == EINTR) {
+        }
+    }
+
+    void WriteTextFile(const std::string& name, const std::vector<std::string>& lines) override {
+        std::string bytes;
+        for (const std::string& line : lines)
+            bytes.append(line).append("\r\n");
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            throw IoError(ErrorText(errno));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const int error = n < 0 ? errno : ENOSPC;
+                close(fd);
+                throw IoError(ErrorText(error));
+            }
+            done += static_cast<size_t>(n);
+        }
+        if (close(fd) != 0)
+            throw IoError(ErrorText(errno));
+    }
+
+private:
+    QuestionHandler m_question;
+};
+
+} // namespace
+
+std::unique_ptr<Platform> CreateSystemPlatform(QuestionHandler question) {
+    return std::make_unique<PosixPlatform>(std::move(question));
+}
+
+void PrepareProcess() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        PosixPlatform probe({});
+        if (!probe.Environment("COMSPEC").empty())
+            return;
+        const std::string interpreter = InterpreterPath();
+        if (!interpreter.empty())
+            setenv("COMSPEC", interpreter.c_str(), 1);
+    });
+}
+
+} // namespace platform

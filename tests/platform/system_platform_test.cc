@@ -1,0 +1,119 @@
+// The real POSIX platform, in temporary folders with real files and processes.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "tests/support/temp_dir.h"
+
+using namespace testing_support;
+
+namespace {
+
+std::unique_ptr<platform::Platform> System() { return platform::CreateSystemPlatform(); }
+
+} // namespace
+
+TEST(SystemPlatform, WritesEachLineWithCrLfAndNothingElse) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    WriteFile(dir / "cr.bat", std::string(5000, 'x')); // an existing file is truncated
+    System()->WriteTextFile("cr.bat", {"@echo off", "", "t\xc3\xa4st %%i"});
+    EXPECT_EQ(ReadFile(dir / "cr.bat"), "@echo off\r\n\r\nt\xc3\xa4st %%i\r\n");
+    System()->WriteTextFile("empty.bat", {});
+    EXPECT_TRUE(Exists(dir / "empty.bat"));
+    EXPECT_EQ(ReadFile(dir / "empty.bat"), "");
+}
+
+TEST(SystemPlatform, WriteFailuresCarryTheSystemText) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    std::filesystem::create_symlink("/dev/full", dir / "full.bat");
+    std::filesystem::create_directory(dir / "folder.bat");
+    WriteFile(dir / "plain", "");
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"full.bat", "No space left on device"},
+        {"folder.bat", "Is a directory"},
+        {"plain/cr.bat", "Not a directory"},
+        {"missing/cr.bat", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            System()->WriteTextFile(c.name, {"@echo off"});
+            ADD_FAILURE() << "no input/output error";
+        } catch (const platform::IoError& error) {
+            EXPECT_STREQ(error.what(), c.text);
+        }
+    }
+    EXPECT_TRUE(IsDirectory(dir / "folder.bat"));
+    EXPECT_EQ(ReadFile(dir / "plain"), "");
+}
+
+TEST(SystemPlatform, AnUnwritableFolderGivesPermissionDenied) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    chmod(dir.path().c_str(), 0555);
+    try {
+        System()->WriteTextFile("cr.bat", {"x"});
+        ADD_FAILURE() << "no input/output error";
+    } catch (const platform::IoError& error) {
+        EXPECT_STREQ(error.what(), "Permission denied");
+    }
+    chmod(dir.path().c_str(), 0755);
+    EXPECT_FALSE(Exists(dir / "cr.bat"));
+}
+
+TEST(SystemPlatform, EnvironmentMatchesExactlyFirstThenWithoutCase) {
+    setenv("VELMORA_T_MIXED", "upper", 1);
+    setenv("velmora_t_mixed", "lower", 1);
+    setenv("Velmora_T_Only", "only", 1);
+    auto system = System();
+    EXPECT_EQ(system->Environment("VELMORA_T_MIXED"), "upper");
+    EXPECT_EQ(system->Environment("velmora_t_mixed"), "lower");
+    EXPECT_EQ(system->Environment("VELMORA_T_ONLY"), "only");
+    EXPECT_EQ(system->Environment("VELMORA_T_NOT_SET"), "");
+}
+
+TEST(SystemPlatform, ExecuteWaitsForTheProgramAndSplitsItsArguments) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    System()->Execute("/bin/sh", "-c \"sleep 0.3; printf '%s|' \\\"$0\\\" > out\" \"a b\"");
+    EXPECT_EQ(ReadFile(dir / "out"), "a b|");
+}
+
+TEST(SystemPlatform, ExecuteOfAMissingOrPlantedProgramStartsNothing) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    WriteFile(dir / "planted", "#!/bin/sh\ntouch ran\n");
+    chmod((dir / "planted").c_str(), 0755);
+    const auto start = std::chrono::steady_clock::now();
+    auto system = System();
+    system->Execute("/no/such/program", "x");
+    system->Execute("planted", "");
+    system->Execute("", "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(Exists(dir / "ran"));
+}
+
+TEST(SystemPlatform, SleepPausesAtLeastThatLong) {
+    const auto start = std::chrono::steady_clock::now();
+    System()->Sleep(111);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(111));
+}
+
+TEST(SystemPlatform, TheDefaultQuestionAnswersNo) {
+    EXPECT_EQ(System()->Question("Do Create?"), platform::Answer::No);
+    auto asked = platform::CreateSystemPlatform([](const std::string& text) {
+        return text == "Do Create?" ? platform::Answer::Yes : platform::Answer::No;
+    });
+    EXPECT_EQ(asked->Question("Do Create?"), platform::Answer::Yes);
+}

@@ -1,0 +1,33 @@
+// A platform that records every call, for checking the exact calls a Create run makes.
+#include "tests/support/recording_platform.h"
+
+namespace testing_support {
+
+platform::Answer RecordingPlatform::Question(const std::string& text) {
+    calls.push_back("question " + text);
+    return answer;
+}
+
+std::string RecordingPlatform::Environment(const std::string& name) {
+    calls.push_back("environment " + name);
+    auto it = environment.find(name);
+    return it == environment.end() ? std::string() : it->second;
+}
+
+void RecordingPlatform::Execute(const std::string& program, const std::string& arguments) {
+    calls.push_back("execute " + platform::BuildCommandLine(program, arguments));
+}
+
+void RecordingPlatform::Sleep(int milliseconds) {
+    calls.push_back("sleep " + std::to_string(milliseconds));
+}
+
+void RecordingPlatform::WriteTextFile(const std::string& name,
+                                      const std::vector<std::string>& lines) {
+    calls.push_back("write " + name);
+    if (name == failWrite)
+        throw platform::IoError(failText);
+    files[name] = lines;
+}
+
+} // namespace testing_support
