@@ -1,0 +1,614 @@
+// The builtin commands: MD, COPY, DEL, ECHO, CLS, REM and CALL, with cmd.exe's messages.
+#include "platform/batch/builtins.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/batch/file_copy.h"
+#include "platform/batch/interpreter.h"
+#include "platform/batch/text.h"
+
+namespace batch {
+
+namespace {
+
+constexpr const char* kIncorrect = "The syntax of the command is incorrect.";
+constexpr const char* kPathNotFound = "The system cannot find the path specified.";
+constexpr const char* kFileNotFound = "The system cannot find the file specified.";
+constexpr const char* kBadName =
+    "The filename, directory name, or volume label syntax is incorrect.";
+constexpr const char* kOntoItself = "The file cannot be copied onto itself.";
+constexpr const char* kAccessDenied = "Access is denied.";
+
+std::string Copied(size_t count) { return "        " + std::to_string(count) + " file(s) copied.\r\n"; }
+
+std::string ErrnoText(int error) {
+    switch (error) {
+    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY:
+        return kAccessDenied;
+    case ENOSPC: case EDQUOT:
+        return "There is not enough space on the disk.";
+    case ENOENT: case ENOTDIR:
+        return kPathNotFound;
+    case ENAMETOOLONG:
+        return "The filename or extension is too long.";
+    default:
+        return std::strerror(error);
+    }
+}
+
+std::string StatusText(PathStatus status) {
+    return status == PathStatus::BadName ? kBadName : kPathNotFound;
+}
+
+struct Argument {
+    std::string text; // quotes removed
+    bool isSwitch = false;
+    bool joined = false; // a '+' stood before it
+};
+
+// Delimiters separate arguments, quotes group (and are removed), and for COPY a '+' outside
+// quotes joins the next name to the one before.
+std::vector<Argument> SplitArguments(std::string_view rest, bool plusJoins) {
+    std::vector<Argument> args;
+    bool join = false;
+    size_t i = 0;
+    while (i < rest.size()) {
+        const char c = rest[i];
+        if (IsDelimiter(c)) {
+            ++i;
+            continue;
+        }
+        if (plusJoins && c == '+') {
+            join = true;
+            ++i;
+            continue;
+        }
+        Argument arg;
+        arg.isSwitch = c == '/';
+        arg.joined = join;
+        join = false;
+        bool quoted = false;
+        for (; i < rest.size(); ++i) {
+            const char d = rest[i];
+            if (d == '"') {
+                quoted = !quoted;
+                continue;
+            }
+            if (!quoted && (IsDelimiter(d) || (plusJoins && d == '+')))
+                break;
+            arg.text += d;
+        }
+        args.push_back(std::move(arg));
+    }
+    return args;
+}
+
+bool StatFile(const std::string& path, struct stat& info) { return stat(path.c_str(), &info) == 0; }
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return StatFile(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool IsReadOnly(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
+
+std::string Child(const std::string& dir, const std::string& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+// Asks a yes/no question on the console; anything but an answer starting with Y is no.
+bool Confirm(Interpreter& shell, const std::string& question, bool* endOfInput = nullptr) {
+    shell.Io().Out(question);
+    std::string answer;
+    const bool got = shell.Io().ReadLine(answer);
+    if (endOfInput)
+        *endOfInput = !got;
+    const size_t first = answer.find_first_not_of(" \t");
+    return first != std::string::npos && (answer[first] == 'y' || answer[first] == 'Y');
+}
+
+// ---- MD ---------------------------------------------------------------------------------
+
+int MakeFolders(Interpreter& shell, const WinPath& path, size_t count) {
+    for (size_t k = path.existing; k < count; ++k) {
+        std::string parent;
+        for (size_t j = 0; j < k; ++j)
+            parent += "/" + path.parts[j];
+        if (parent.empty())
+            parent = "/";
+        if (mkdir(Child(parent, path.parts[k]).c_str(), 0777) != 0 && errno != EEXIST)
+            return errno;
+        shell.Files().Added(parent, path.parts[k]);
+    }
+    return 0;
+}
+
+void MakeDirectory(Interpreter& shell, std::string_view rest) {
+    const std::vector<Argument> args = SplitArguments(rest, false);
+    if (args.empty()) {
+        shell.Error(kIncorrect);
+        return shell.Fail();
+    }
+    bool failed = false;
+    for (const Argument& arg : args) {
+        const WinPath path = shell.Files().Resolve(arg.text);
+        if (arg.isSwitch || (path.device && !path.nul)) {
+            shell.Error(arg.isSwitch ? kIncorrect : kBadName);
+            failed = true;
+            continue;
+        }
+        if (path.device)
+            continue; // MD NUL succeeds and makes nothing
+        if (path.status == PathStatus::BadName) {
+            // The folders before the bad name are still made.
+            MakeFolders(shell, path, path.parts.size());
+            shell.Error(kBadName);
+            failed = true;
+            continue;
+        }
+        if (path.status != PathStatus::Ok) {
+            shell.Error(kPathNotFound);
+            failed = true;
+            continue;
+        }
+        if (path.Exists()) {
+            shell.Error("A subdirectory or file " + arg.text + " already exists.");
+            failed = true;
+            continue;
+        }
+        if (int error = MakeFolders(shell, path, path.parts.size())) {
+            shell.Error(ErrnoText(error));
+            failed = true;
+        }
+    }
+    failed ? shell.Fail() : shell.Succeed();
+}
+
+// ---- COPY -------------------------------------------------------------------------------
+
+struct CopySource {
+    std::string text;
+    char mode = 0; // 'a', 'b' or 0 for the default
+};
+
+struct SourceFile {
+    std::string posix;
+    std::string shown; // the name as COPY lists it
+    bool ascii = false;
+};
+
+struct CopyJob {
+    std::vector<CopySource> sources;
+    std::string destination;
+    bool hasDestination = false;
+    char destinationMode = 0;
+    bool ask = false;
+};
+
+// Reads the switches and names; false when the command line is not a valid COPY.
+bool ParseCopy(Interpreter& shell, std::string_view rest, CopyJob& job) {
+    bool yes = false, no = false;
+    if (auto preset = shell.Variable("COPYCMD")) {
+        const std::string p = AsciiLower(*preset);
+        yes = p.find("/y") != std::string::npos;
+        no = p.find("/-y") != std::string::npos;
+    }
+    char mode = 0;
+    char* lastMode = nullptr;
+    for (const Argument& arg : SplitArguments(rest, true)) {
+        if (arg.isSwitch) {
+            const std::string s = AsciiLower(arg.text);
+            if (s == "/a" || s == "/b") {
+                mode = s[1];
+                if (lastMode)
+                    *lastMode = mode;
+            } else if (s == "/y") {
+                yes = true, no = false;
+            } else if (s == "/-y") {
+                no = true, yes = false;
+            } else if (s != "/v" && s != "/d" && s != "/n" && s != "/z" && s != "/l") {
+                shell.Error("Invalid switch - " + arg.text.substr(1));
+                return false;
+            }
+            continue;
+        }
+        if (job.hasDestination) {
+            shell.Error(kIncorrect);
+            return false;
+        }
+        if (job.sources.empty() || arg.joined) {
+            job.sources.push_back({arg.text, mode});
+            lastMode = &job.sources.back().mode;
+        } else {
+            job.destination = arg.text;
+            job.hasDestination = true;
+            job.destinationMode = mode;
+            lastMode = &job.destinationMode;
+        }
+    }
+    if (job.sources.empty()) {
+        shell.Error(kIncorrect);
+        return false;
+    }
+    job.ask = no || (!yes && !shell.InBatch());
+    return true;
+}
+
+// The files a source names: one file, the files of a folder, or the matches of a pattern.
+bool ExpandSource(Interpreter& shell, const CopySource& source, bool joining,
+                  std::vector<SourceFile>& files, bool& listed) {
+    const bool ascii = source.mode == 'a' || (source.mode == 0 && joining);
+    if (source.text.empty() || IsDeviceName(source.text.substr(source.text.find_last_of("\\/") + 1))) {
+        return false;
+    }
+    std::string folder, name;
+    SplitLastComponent(source.text, folder, name);
+    if (HasWildcard(name)) {
+        listed = true;
+        const WinPath dir = shell.Files().Resolve(folder);
+        if (dir.status != PathStatus::Ok || !dir.Exists())
+            return false;
+        for (const std::string& match : shell.Files().MatchFiles(dir.Posix(), name))
+            files.push_back({Child(dir.Posix(), match), folder + match, ascii});
+        return true;
+    }
+    const WinPath path = shell.Files().Resolve(source.text);
+    if (path.status != PathStatus::Ok || !path.Exists())
+        return false;
+    if (IsFolder(path.Posix())) {
+        listed = true;
+        std::string prefix = source.text;
+        if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/')
+            prefix += '\\';
+        for (const std::string& match : shell.Files().MatchFiles(path.Posix(), "*"))
+            files.push_back({Child(path.Posix(), match), prefix + match, ascii});
+        return true;
+    }
+    if (path.trailingSeparator)
+        return false;
+    files.push_back({path.Posix(), source.text, ascii});
+    return true;
+}
+
+// Where a file goes: into an existing folder under its own name, or to a file of the given
+// name whose folder exists. An empty text is the working folder.
+struct Target {
+    bool ok = false;
+    bool discard = false;
+    bool intoFolder = false;
+    std::string posix; // the folder when intoFolder, else the file
+    std::string error;
+};
+
+Target ResolveTarget(Interpreter& shell, const CopyJob& job) {
+    Target target;
+    if (!job.hasDestination) {
+        target.ok = target.intoFolder = true;
+        target.posix = shell.Files().WorkingFolder();
+        return target;
+    }
+    const WinPath path = shell.Files().Resolve(job.destination);
+    if (path.status != PathStatus::Ok) {
+        target.error = StatusText(path.status);
+        return target;
+    }
+    if (path.device) {
+        if (!path.nul) {
+            target.error = kBadName;
+            return target;
+        }
+        target.ok = target.discard = true; // NUL swallows the data
+        return target;
+    }
+    if (path.Exists() && IsFolder(path.Posix())) {
+        target.ok = target.intoFolder = true;
+        target.posix = path.Posix();
+        return target;
+    }
+    if (path.trailingSeparator || !path.ParentExists() || path.parts.empty() ||
+        !IsFolder(path.ParentPosix())) {
+        target.error = kPathNotFound;
+        return target;
+    }
+    target.ok = true;
+    target.posix = Child(path.ParentPosix(), path.Name());
+    return target;
+}
+
+std::string FileNameOf(const std::string& posix) { return posix.substr(posix.rfind('/') + 1); }
+
+// Checks that the destination may be written: not the source itself, not a folder, not
+// read-only, and (when asked) the user agrees to overwrite it.
+bool MayWrite(Interpreter& shell, const CopyJob& job, const std::string& destination,
+              const std::vector<const SourceFile*>& from, std::string& error, bool& skipped) {
+    skipped = false;
+    struct stat target {};
+    if (!StatFile(destination, target))
+        return true;
+    for (const SourceFile* file : from) {
+        struct stat source {};
+        if (StatFile(file->posix, source) && source.st_dev == target.st_dev &&
+            source.st_ino == target.st_ino && from.size() == 1) {
+            error = kOntoItself;
+            return false;
+        }
+    }
+    if (S_ISDIR(target.st_mode) || IsReadOnly(target)) {
+        error = kAccessDenied;
+        return false;
+    }
+    if (job.ask) {
+        bool ended = false;
+        std::string shown = destination;
+        std::replace(shown.begin(), shown.end(), '/', '\\');
+        if (!Confirm(shell, "Overwrite " + shown + "? (Yes/No/All): ", &ended)) {
+            shell.Io().Out("\r\n");
+            if (ended) {
+                error = "";
+                return false;
+            }
+            skipped = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes the sources one after another into destination, through a temporary file, so a
+// destination that is also a source is read before it is replaced.
+int WriteJoined(Interpreter& shell, const std::string& destination,
+                const std::vector<const SourceFile*>& from, bool asciiEnd) {
+    const bool replaceWhole = from.size() > 1 || asciiEnd;
+    const std::string writing = replaceWhole ? destination + ".velmora-copy" : destination;
+    const int out = open(writing.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0)
+        return errno;
+    int error = 0;
+    for (const SourceFile* file : from) {
+        if ((error = AppendFileTo(out, file->posix, file->ascii)) != 0)
+            break;
+    }
+    if (!error && asciiEnd && write(out, "\x1a", 1) != 1)
+        error = errno ? errno : ENOSPC;
+    if (close(out) != 0 && !error)
+        error = errno;
+    if (replaceWhole) {
+        if (!error && rename(writing.c_str(), destination.c_str()) != 0)
+            error = errno;
+        if (error)
+            unlink(writing.c_str());
+    }
+    if (!error) {
+        const size_t slash = destination.rfind('/');
+        shell.Files().Added(slash == 0 ? "/" : destination.substr(0, slash),
+                            destination.substr(slash + 1));
+    }
+    return error;
+}
+
+void Copy(Interpreter& shell, std::string_view rest) {
+    CopyJob job;
+    if (!ParseCopy(shell, rest, job))
+        return shell.Fail();
+    const bool plus = job.sources.size() > 1;
+    std::vector<SourceFile> files;
+    bool listed = false, missing = false;
+    for (const CopySource& source : job.sources) {
+        bool wildcard = HasWildcard(source.text);
+        const bool joiningHere = plus || (wildcard && job.hasDestination);
+        if (!ExpandSource(shell, source, joiningHere, files, listed))
+            missing = true;
+    }
+    listed = listed || plus;
+    if (files.empty() || (missing && !listed)) {
+        shell.Error(kFileNotFound);
+        if (listed)
+            shell.Io().Out(Copied(0));
+        return shell.Fail();
+    }
+    const Target target = ResolveTarget(shell, job);
+    if (!target.ok) {
+        shell.Error(target.error);
+        shell.Io().Out(Copied(0));
+        return shell.Fail();
+    }
+    // Several sources into one file are joined; into a folder each is copied on its own.
+    const bool join = plus || (listed && !target.intoFolder && !target.discard);
+    std::vector<std::pair<std::string, std::vector<const SourceFile*>>> writes;
+    if (join) {
+        std::vector<const SourceFile*> all;
+        for (const SourceFile& f : files)
+            all.push_back(&f);
+        const std::string dest =
+            target.intoFolder ? Child(target.posix, FileNameOf(files[0].posix)) : target.posix;
+        writes.push_back({dest, all});
+    } else {
+        for (const SourceFile& f : files)
+            writes.push_back({target.intoFolder ? Child(target.posix, FileNameOf(f.posix))
+                                                : target.posix,
+                              {&f}});
+    }
+    const bool asciiEnd = job.destinationMode == 'a' || (job.destinationMode == 0 && join);
+    size_t copied = 0;
+    bool failed = false;
+    for (auto& [dest, from] : writes) {
+        if (listed)
+            for (const SourceFile* f : from)
+                shell.Io().Out(f->shown + "\r\n");
+        if (target.discard) {
+            ++copied;
+            continue;
+        }
+        std::string error;
+        bool skipped = false;
+        if (!MayWrite(shell, job, dest, from, error, skipped)) {
+            if (!skipped) {
+                if (!error.empty())
+                    shell.Error(error);
+                failed = true;
+            }
+            continue;
+        }
+        if (int e = WriteJoined(shell, dest, from, asciiEnd)) {
+            shell.Error(ErrnoText(e));
+            failed = true;
+            continue;
+        }
+        ++copied;
+    }
+    shell.Io().Out(Copied(copied));
+    failed ? shell.Fail() : shell.Succeed();
+}
+
+// ---- DEL --------------------------------------------------------------------------------
+
+bool DeleteOne(Interpreter& shell, const std::string& dir, const std::string& name, bool force) {
+    const std::string path = Child(dir, name);
+    struct stat info {};
+    if (StatFile(path, info) && IsReadOnly(info) && !force) {
+        std::string shown = path;
+        std::replace(shown.begin(), shown.end(), '/', '\\');
+        shell.Io().Out(shown + "\r\n");
+        shell.Error(kAccessDenied);
+        return false;
+    }
+    if (unlink(path.c_str()) != 0) {
+        shell.Error(ErrnoText(errno));
+        return false;
+    }
+    shell.Files().Removed(dir, name);
+    return true;
+}
+
+void Delete(Interpreter& shell, std::string_view rest) {
+    bool quiet = false, force = false;
+    std::vector<std::string> names;
+    for (const Argument& arg : SplitArguments(rest, false)) {
+        if (!arg.isSwitch) {
+            names.push_back(arg.text);
+            continue;
+        }
+        const std::string s = AsciiLower(arg.text);
+        if (s == "/q")
+            quiet = true;
+        else if (s == "/f")
+            force = true;
+        else {
+            // /S, /P and /A: deliberately not carried out here.
+            shell.Error("DEL " + arg.text + " is not supported by velmora-cmd; the command was not run.");
+            return shell.Fail();
+        }
+    }
+    if (names.empty()) {
+        shell.Error(kIncorrect);
+        return shell.Fail();
+    }
+    bool failed = false;
+    for (const std::string& text : names) {
+        std::string folder, pattern;
+        SplitLastComponent(text, folder, pattern);
+        const bool wildcard = HasWildcard(pattern);
+        const WinPath path = shell.Files().Resolve(wildcard ? folder : text);
+        if (path.status != PathStatus::Ok || (wildcard && !path.Exists()) ||
+            (!wildcard && !path.ParentExists())) {
+            shell.Error(path.status == PathStatus::BadName ? kBadName : kPathNotFound);
+            failed = true;
+            continue;
+        }
+        if (path.device)
+            continue;
+        std::string dir = path.Posix(), shown = path.Windows();
+        if (!wildcard && path.Exists() && IsFolder(path.Posix()))
+            pattern = "*"; // a folder stands for all its files
+        else if (!wildcard)
+            dir = path.ParentPosix();
+        else
+            shown = path.Windows() + (path.parts.empty() ? "" : "\\") + pattern;
+        const bool all = pattern == "*" || pattern == "*.*";
+        if (!wildcard && !(path.Exists() && IsFolder(path.Posix()))) {
+            if (!path.Exists()) {
+                shell.Error("Could Not Find " + shown);
+                continue;
+            }
+            if (!DeleteOne(shell, dir, path.Name(), force))
+                failed = true;
+            continue;
+        }
+        if (!wildcard)
+            shown = path.Windows() + "\\*";
+        if (all && !quiet && !Confirm(shell, shown + ", Are you sure (Y/N)? "))
+            continue;
+        const std::vector<std::string> matches = shell.Files().MatchFiles(dir, pattern);
+        if (matches.empty()) {
+            shell.Error("Could Not Find " + shown);
+            continue;
+        }
+        for (const std::string& name : matches)
+            if (!DeleteOne(shell, dir, name, force))
+                failed = true;
+    }
+    failed ? shell.Fail() : shell.Succeed();
+}
+
+// ---- ECHO, CLS, REM, CALL ---------------------------------------------------------------
+
+void Echo(Interpreter& shell, std::string_view rest) {
+    shell.Done();
+    const std::string_view body = rest.empty() ? rest : rest.substr(1);
+    if (rest.empty() || IsBlank(rest[0])) {
+        const size_t first = body.find_first_not_of(" \t");
+        if (first == std::string_view::npos) {
+            shell.Io().Out(shell.EchoOn() ? "ECHO is on.\r\n" : "ECHO is off.\r\n");
+            return;
+        }
+        const size_t last = body.find_last_not_of(" \t");
+        const std::string word = AsciiLower(body.substr(first, last - first + 1));
+        if (word == "on" || word == "off") {
+            shell.SetEcho(word == "on");
+            return;
+        }
+    }
+    std::string line(body);
+    line += "\r\n";
+    shell.Io().Out(line);
+}
+
+void ClearScreen(Interpreter& shell, std::string_view) {
+    // A console is cleared; captured output gets a form feed instead.
+    shell.Io().Out(shell.Io().OutIsTerminal() ? "\x1b[H\x1b[2J\x1b[3J" : "\f");
+    shell.Done();
+}
+
+void Remark(Interpreter& shell, std::string_view) { shell.Done(); }
+
+void CallCommand(Interpreter& shell, std::string_view rest) { shell.Call(rest); }
+
+struct Entry {
+    const char* name;
+    Builtin run;
+};
+
+constexpr Entry kBuiltins[] = {
+    {"call", CallCommand}, {"cls", ClearScreen}, {"copy", Copy},       {"del", Delete},
+    {"echo", Echo},        {"erase", Delete},    {"md", MakeDirectory}, {"mkdir", MakeDirectory},
+    {"rem", Remark},
+};
+
+} // namespace
+
+Builtin FindBuiltin(std::string_view name) {
+    for (const Entry& entry : kBuiltins)
+        if (name == entry.name)
+            return entry.run;
+    return nullptr;
+}
+
+} // namespace batch

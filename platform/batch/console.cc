@@ -1,0 +1,69 @@
+// The interpreter's standard streams: buffered output that keeps stdout and stderr in order.
+#include "platform/batch/console.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace batch {
+
+namespace {
+
+constexpr size_t kBufferSize = 1 << 16;
+
+void WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // a closed stream loses the text, as a console would
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+} // namespace
+
+Console::Console() : m_outIsTerminal(isatty(1) == 1) { m_buffer.reserve(kBufferSize); }
+
+Console::~Console() { Flush(); }
+
+void Console::Out(std::string_view text) {
+    if (m_buffer.size() + text.size() > kBufferSize)
+        Flush();
+    if (text.size() >= kBufferSize)
+        WriteAll(1, text);
+    else
+        m_buffer.append(text);
+    if (m_outIsTerminal)
+        Flush();
+}
+
+void Console::Err(std::string_view text) {
+    Flush();
+    WriteAll(2, text);
+}
+
+void Console::Flush() {
+    WriteAll(1, m_buffer);
+    m_buffer.clear();
+}
+
+bool Console::ReadLine(std::string& line) {
+    Flush();
+    line.clear();
+    char c = 0;
+    for (;;) {
+        const ssize_t n = read(0, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return !line.empty();
+        if (c == '\n')
+            break;
+        if (c != '\r')
+            line += c;
+    }
+    return true;
+}
+
+} // namespace batch

@@ -1,0 +1,468 @@
+// Runs command lines and batch files: FOR loops, CALL, the builtin commands, ECHO state and
+// the errorlevel.
+#include "platform/batch/interpreter.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "platform/batch/builtins.h"
+#include "platform/batch/text.h"
+
+extern char** environ;
+
+namespace batch {
+
+namespace {
+
+/// Ends all batch processing (a fatal syntax error or runaway CALL nesting).
+struct BatchAbort {};
+
+constexpr const char* kStopChars = "./\\(:+[]\"";
+
+std::string RemoveCarriageReturns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+// CALL's second special-character phase: carets are used up outside quotes, quotes stay, and
+// an operator that the first pass had escaped ends the text (it is not run as an operator).
+std::string SecondSpecialPhase(std::string_view text) {
+    std::string out;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            quoted = c != '"';
+            out += c;
+        } else if (c == '"') {
+            quoted = true;
+            out += c;
+        } else if (c == '^') {
+            if (i + 1 < text.size())
+                out += text[++i];
+        } else if (c == '&' || c == '|' || c == '<' || c == '>') {
+            break;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The first token of a command text: up to a delimiter outside quotes.
+size_t TokenEnd(std::string_view text) {
+    bool quoted = false;
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (!quoted && IsDelimiter(text[i]))
+            break;
+    }
+    return i;
+}
+
+} // namespace
+
+struct Interpreter::Script {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    std::vector<std::string> lines;
+};
+
+struct Interpreter::Bindings {
+    char variable;
+    const std::string* value;
+    const Bindings* outer;
+
+    const std::string* Find(char v) const {
+        for (const Bindings* b = this; b; b = b->outer)
+            if (b->variable == v)
+                return b->value;
+        return nullptr;
+    }
+};
+
+namespace {
+
+// Replaces %v and %~modsv for the variables of the running FOR loops.
+template <typename Bindings>
+std::string SubstituteForVariables(const std::string& text, const Bindings* bindings,
+                                   const std::string& workingFolder) {
+    if (!bindings || text.find('%') == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size() + 32);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%' || i + 1 >= text.size()) {
+            out += text[i];
+            continue;
+        }
+        if (const std::string* value = bindings->Find(text[i + 1])) {
+            out += *value;
+            ++i;
+            continue;
+        }
+        if (text[i + 1] == '~') {
+            size_t end = i + 2;
+            while (end < text.size() && IsTildeModifier(text[end]))
+                ++end;
+            // The letters may also end in the variable itself (%~nxn): back off to find it.
+            bool done = false;
+            for (size_t v = std::min(end, text.size() - 1); v >= i + 2 && !done; --v) {
+                if (const std::string* value = bindings->Find(text[v])) {
+                    out += ApplyTildeModifiers(std::string_view(text).substr(i + 2, v - i - 2),
+                                               *value, workingFolder);
+                    i = v;
+                    done = true;
+                }
+            }
+            if (done)
+                continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace
+
+BatchArguments SplitBatchArguments(const std::string& name, std::string_view rest) {
+    BatchArguments args;
+    args.values.push_back(name);
+    size_t i = 0;
+    while (i < rest.size() && IsDelimiter(rest[i]))
+        ++i;
+    args.all = std::string(rest.substr(i));
+    while (i < rest.size()) {
+        const size_t length = TokenEnd(rest.substr(i));
+        args.values.emplace_back(rest.substr(i, length));
+        i += length;
+        while (i < rest.size() && IsDelimiter(rest[i]))
+            ++i;
+    }
+    return args;
+}
+
+Interpreter::Interpreter() {
+    m_lookup = [this](std::string_view name) { return Variable(name); };
+}
+
+void Interpreter::Error(std::string_view text) {
+    std::string line(text);
+    line += "\r\n";
+    m_console.Err(line);
+}
+
+std::optional<std::string> Interpreter::Variable(std::string_view name) const {
+    if (name.empty())
+        return std::nullopt;
+    const std::string wanted(name);
+    if (const char* value = std::getenv(wanted.c_str()))
+        return std::string(value);
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* eq = std::strchr(*entry, '=');
+        if (eq && static_cast<size_t>(eq - *entry) == name.size() &&
+            strncasecmp(*entry, wanted.c_str(), name.size()) == 0)
+            return std::string(eq + 1);
+    }
+    const std::string upper = FoldCase(name);
+    if (upper == "ERRORLEVEL")
+        return std::to_string(m_errorLevel);
+    if (upper == "CD")
+        return m_files.WorkingFolderWindows();
+    if (upper == "CMDEXTVERSION")
+        return std::string("2");
+    if (upper == "RANDOM")
+        return std::to_string(std::rand() % 32768);
+    if (upper == "DATE" || upper == "TIME") {
+        const std::time_t now = std::time(nullptr);
+        char buffer[32];
+        std::strftime(buffer, sizeof buffer, upper == "DATE" ? "%a %m/%d/%Y" : "%H:%M:%S.00",
+                      std::localtime(&now));
+        return std::string(buffer);
+    }
+    return std::nullopt;
+}
+
+std::string Interpreter::Expand(std::string_view text) const {
+    if (m_frames.empty())
+        return ExpandCommandLine(text, m_lookup);
+    return ExpandBatchLine(text, m_frames.back()->args, m_lookup);
+}
+
+int Interpreter::RunCommandLine(std::string_view line) {
+    try {
+        const std::string expanded = RemoveCarriageReturns(ExpandCommandLine(line, m_lookup));
+        ParsedLine parsed = ParseLine(expanded, [](std::string&) { return false; });
+        if (parsed.node)
+            Run(*parsed.node, nullptr);
+    } catch (const SyntaxError& error) {
+        Error(error.message);
+        Fail(255);
+    } catch (const BatchAbort&) {
+    }
+    m_console.Flush();
+    return m_errorLevel;
+}
+
+void Interpreter::Refuse(const std::string& what) {
+    // Deliberately unlike cmd.exe, which would carry these out.
+    Error(what + " is not supported by velmora-cmd; the command was not run.");
+    Fail(1);
+}
+
+void Interpreter::NotRecognized(const std::string& token) {
+    Error("'" + token + "' is not recognized as an internal or external command,\r\n"
+                        "operable program or batch file.");
+    Fail(9009);
+}
+
+void Interpreter::EchoCommand(const std::string& text) {
+    m_console.Out("\r\n" + m_files.WorkingFolderWindows() + ">" + text + " \r\n");
+}
+
+void Interpreter::Run(const Node& node, const Bindings* bindings) {
+    switch (node.kind) {
+    case NodeKind::Command: {
+        if (!node.text.empty() && node.text[0] == ':')
+            return; // a label
+        if (node.redirected)
+            return Refuse("Redirection");
+        Dispatch(SubstituteForVariables(node.text, bindings, m_files.WorkingFolderWindows()));
+        return;
+    }
+    case NodeKind::Block:
+        if (node.redirected)
+            return Refuse("Redirection");
+        if (node.left)
+            Run(*node.left, bindings);
+        return;
+    case NodeKind::For:
+        return RunFor(node, bindings);
+    case NodeKind::Sequence:
+        Run(*node.left, bindings);
+        if (m_frames.empty() || !m_frames.back()->leave)
+            Run(*node.right, bindings);
+        return;
+    case NodeKind::And:
+        Run(*node.left, bindings);
+        if (m_lastOk)
+            Run(*node.right, bindings);
+        return;
+    case NodeKind::Or:
+        Run(*node.left, bindings);
+        if (!m_lastOk)
+            Run(*node.right, bindings);
+        return;
+    case NodeKind::Pipe:
+        return Refuse("A pipe");
+    case NodeKind::Unsupported:
+        return Refuse(node.text);
+    }
+}
+
+std::vector<std::string> Interpreter::ForItems(const std::string& set) {
+    std::vector<std::string> items;
+    size_t i = 0;
+    while (i < set.size()) {
+        while (i < set.size() && IsDelimiter(set[i]))
+            ++i;
+        if (i >= set.size())
+            break;
+        const size_t length = TokenEnd(std::string_view(set).substr(i));
+        std::string item = set.substr(i, length);
+        i += length;
+        if (!HasWildcard(item)) {
+            items.push_back(std::move(item));
+            continue;
+        }
+        // A wildcard item stands for the matching files, in name order; no match, no item.
+        std::string folder, pattern;
+        SplitLastComponent(RemoveQuotes(item), folder, pattern);
+        const WinPath dir = m_files.Resolve(folder);
+        if (dir.status != PathStatus::Ok || !dir.Exists() || HasWildcard(folder))
+            continue;
+        for (const std::string& name : m_files.MatchFiles(dir.Posix(), pattern))
+            items.push_back(folder + name);
+    }
+    return items;
+}
+
+void Interpreter::RunFor(const Node& node, const Bindings* bindings) {
+    const std::string set =
+        SubstituteForVariables(node.text, bindings, m_files.WorkingFolderWindows());
+    for (const std::string& item : ForItems(set)) {
+        const Bindings inner{node.variable, &item, bindings};
+        if (m_echoOn && !node.left->quiet)
+            EchoCommand(SubstituteForVariables(Rebuild(*node.left), &inner,
+                                               m_files.WorkingFolderWindows()));
+        Run(*node.left, &inner);
+        if (!m_frames.empty() && m_frames.back()->leave)
+            return;
+    }
+}
+
+void Interpreter::Dispatch(const std::string& text) {
+    size_t end = 0;
+    while (end < text.size() && !IsDelimiter(text[end]) && !std::strchr(kStopChars, text[end]))
+        ++end;
+    if (end > 0) {
+        if (Builtin builtin = FindBuiltin(AsciiLower(std::string_view(text).substr(0, end)))) {
+            builtin(*this, std::string_view(text).substr(end));
+            return;
+        }
+    }
+    const size_t tokenEnd = TokenEnd(text);
+    const std::string token = text.substr(0, tokenEnd);
+    if (token.empty())
+        return;
+    if (!RunBatchByName(token, std::string_view(text).substr(tokenEnd), false))
+        NotRecognized(token);
+}
+
+void Interpreter::Call(std::string_view arguments) {
+    std::string text;
+    text.reserve(arguments.size() + 8);
+    for (char c : arguments) {
+        text += c;
+        if (c == '^')
+            text += c; // CALL doubles every caret, quoted ones too
+    }
+    text = SecondSpecialPhase(RemoveCarriageReturns(Expand(text)));
+    const size_t start = text.find_first_not_of(" \t,;=\x0b\x0c\xff");
+    if (start == std::string::npos) {
+        Done();
+        return;
+    }
+    text.erase(0, start);
+    if (text[0] == ':')
+        return Refuse("CALL of a label");
+    const size_t tokenEnd = TokenEnd(text);
+    const std::string token = text.substr(0, tokenEnd);
+    // A batch file of the name is looked for before the builtin commands, as cmd.exe does.
+    if (RunBatchByName(token, std::string_view(text).substr(tokenEnd), true))
+        return;
+    Dispatch(text);
+}
+
+bool Interpreter::RunBatchByName(const std::string& token, std::string_view rest, bool called) {
+    const std::string name = RemoveQuotes(token);
+    if (name.empty())
+        return false;
+    // Only batch files are ever run: never a program, and only from the named folder, never
+    // from PATH (cmd.exe would also run a creach.exe or creach.com found first).
+    std::vector<std::string> candidates;
+    const std::string ext = name.size() >= 4 ? AsciiLower(name.substr(name.size() - 4)) : "";
+    if (ext == ".bat" || ext == ".cmd")
+        candidates.push_back(name);
+    candidates.push_back(name + ".bat");
+    candidates.push_back(name + ".cmd");
+    for (const std::string& candidate : candidates) {
+        const WinPath path = m_files.Resolve(candidate);
+        if (path.status != PathStatus::Ok || !path.Exists() || path.device)
+            continue;
+        struct stat info {};
+        if (stat(path.Posix().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        const bool inBatch = !m_frames.empty();
+        RunBatchFile(path.Posix(), SplitBatchArguments(token, rest));
+        // Without CALL, control goes to the other batch file and does not come back.
+        if (!called && inBatch)
+            m_frames.back()->leave = true;
+        return true;
+    }
+    return false;
+}
+
+std::shared_ptr<const Interpreter::Script> Interpreter::Load(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return nullptr;
+    auto& cached = m_scripts[path];
+    if (cached && cached->device == info.st_dev && cached->inode == info.st_ino &&
+        cached->size == info.st_size && cached->modified.tv_sec == info.st_mtim.tv_sec &&
+        cached->modified.tv_nsec == info.st_mtim.tv_nsec)
+        return cached;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return nullptr;
+    std::ostringstream content;
+    content << in.rdbuf();
+    auto script = std::make_shared<Script>();
+    script->device = info.st_dev;
+    script->inode = info.st_ino;
+    script->size = info.st_size;
+    script->modified = info.st_mtim;
+    const std::string bytes = content.str();
+    size_t start = 0;
+    for (size_t i = 0; i <= bytes.size(); ++i) {
+        // Ctrl-Z ends a line like a line feed does.
+        if (i == bytes.size() || bytes[i] == '\n' || bytes[i] == '\x1a') {
+            if (i < bytes.size() || i > start)
+                script->lines.emplace_back(bytes.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    cached = script;
+    return script;
+}
+
+void Interpreter::RunBatchFile(const std::string& path, BatchArguments args) {
+    if (m_frames.size() >= kMaxCallDepth) {
+        Error("******  B A T C H   R E C U R S I O N  exceeds STACK limits ******\r\n"
+              "Recursion Count=" +
+              std::to_string(m_frames.size()) +
+              ", Stack Usage=90 percent\r\n"
+              "******       B A T C H   PROCESSING IS   A B O R T E D      ******");
+        Fail(1);
+        throw BatchAbort{};
+    }
+    const std::shared_ptr<const Script> script = Load(path);
+    if (!script)
+        return NotRecognized(args.values[0]);
+    Frame frame{std::move(args)};
+    m_frames.push_back(&frame);
+    const std::vector<std::string>& lines = script->lines;
+    size_t next = 0;
+    const LineSupplier more = [&](std::string& line) {
+        if (next >= lines.size())
+            return false;
+        line = RemoveCarriageReturns(ExpandBatchLine(lines[next++], frame.args, m_lookup));
+        return true;
+    };
+    try {
+        std::string line;
+        while (!frame.leave && more(line)) {
+            ParsedLine parsed = ParseLine(std::move(line), more);
+            if (parsed.unclosed) {
+                // The unfinished block is thrown away and the file ends.
+                Fail(255);
+                break;
+            }
+            if (!parsed.node)
+                continue;
+            if (m_echoOn && !parsed.node->quiet)
+                EchoCommand(Rebuild(*parsed.node));
+            Run(*parsed.node, nullptr);
+        }
+    } catch (const SyntaxError& error) {
+        m_frames.pop_back();
+        Error(error.message);
+        Fail(255);
+        throw BatchAbort{};
+    } catch (...) {
+        m_frames.pop_back();
+        throw;
+    }
+    m_frames.pop_back();
+}
+
+} // namespace batch

@@ -1,0 +1,85 @@
+// Runs command lines and batch files: FOR loops, CALL, the builtin commands, ECHO state and
+// the errorlevel.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/batch/console.h"
+#include "platform/batch/expand.h"
+#include "platform/batch/parser.h"
+#include "platform/batch/paths.h"
+
+namespace batch {
+
+/// Deepest CALL nesting before batch processing is aborted.
+inline constexpr size_t kMaxCallDepth = 256;
+
+/// One interpreter process: its streams, its file-system view and its state.
+class Interpreter {
+public:
+    Interpreter();
+
+    /// Runs the string given with /C and gives the exit code.
+    int RunCommandLine(std::string_view line);
+
+    // What the builtin commands share.
+    Console& Io() { return m_console; }
+    FileSystem& Files() { return m_files; }
+    /// Sets the outcome of a command: errorlevel and whether && and || count it a success.
+    void Succeed() { m_errorLevel = 0, m_lastOk = true; }
+    void Fail(int level = 1) { m_errorLevel = level, m_lastOk = false; }
+    /// For commands that leave the errorlevel as it was.
+    void Done() { m_lastOk = true; }
+    bool EchoOn() const { return m_echoOn; }
+    void SetEcho(bool on) { m_echoOn = on; }
+    int ErrorLevel() const { return m_errorLevel; }
+    /// True while a batch file runs (COPY asks before overwriting only outside one).
+    bool InBatch() const { return !m_frames.empty(); }
+    std::optional<std::string> Variable(std::string_view name) const;
+    /// Writes an error line (CR LF added) to standard error.
+    void Error(std::string_view text);
+
+    /// Runs a command's text: a builtin, a batch file or an unknown name.
+    void Dispatch(const std::string& text);
+    /// CALL's second pass and the call itself.
+    void Call(std::string_view arguments);
+
+private:
+    struct Script;
+    struct Bindings;
+    struct Frame {
+        BatchArguments args;
+        bool leave = false;
+    };
+
+    void Run(const Node& node, const Bindings* bindings);
+    void RunFor(const Node& node, const Bindings* bindings);
+    void RunBatchFile(const std::string& path, BatchArguments args);
+    bool RunBatchByName(const std::string& token, std::string_view rest, bool called);
+    std::vector<std::string> ForItems(const std::string& set);
+    void EchoCommand(const std::string& text);
+    void Refuse(const std::string& what);
+    void NotRecognized(const std::string& token);
+    std::string Expand(std::string_view text) const;
+    std::shared_ptr<const Script> Load(const std::string& path);
+
+    Console m_console;
+    FileSystem m_files;
+    int m_errorLevel = 0;
+    bool m_lastOk = true;
+    bool m_echoOn = true;
+    std::vector<Frame*> m_frames;
+    std::unordered_map<std::string, std::shared_ptr<const Script>> m_scripts;
+    VariableLookup m_lookup;
+};
+
+/// Splits a CALL's or a batch file's argument text: delimiters separate, quotes group and
+/// stay; the result starts with the name for %0.
+BatchArguments SplitBatchArguments(const std::string& name, std::string_view rest);
+
+} // namespace batch

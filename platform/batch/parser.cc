@@ -1,0 +1,449 @@
+// The special-character phase: quotes, carets, &, &&, ||, |, redirection, ( ) blocks and the
+// FOR command, turned into a tree of commands.
+#include "platform/batch/parser.h"
+
+#include "platform/batch/text.h"
+
+namespace batch {
+
+namespace {
+
+constexpr const char* kIncorrect = "The syntax of the command is incorrect.";
+
+enum class Mode { Line, Block, Body };
+
+SyntaxError Unexpected(const std::string& token) {
+    return SyntaxError{token + " was unexpected at this time."};
+}
+
+std::unique_ptr<Node> Chain(NodeKind kind, std::unique_ptr<Node> left,
+                            std::unique_ptr<Node> right) {
+    if (!left)
+        return right;
+    if (!right)
+        return left;
+    auto node = std::make_unique<Node>();
+    node->kind = kind;
+    node->quiet = left->quiet;
+    node->left = std::move(left);
+    node->right = std::move(right);
+    return node;
+}
+
+class Parser {
+public:
+    Parser(std::string text, const LineSupplier& more) : m_text(std::move(text)), m_more(more) {}
+
+    std::unique_ptr<Node> ParseAll() { return ParseSequence(Mode::Line); }
+    bool Unclosed() const { return m_unclosed; }
+
+private:
+    bool AtEnd() const { return m_pos >= m_text.size(); }
+    char Peek(size_t ahead = 0) const {
+        return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : '\0';
+    }
+    bool Pull() {
+        std::string line;
+        if (!m_more(line))
+            return false;
+        m_text += '\n';
+        m_text += line;
+        return true;
+    }
+    void SkipDelimiters() {
+        while (!AtEnd() && IsDelimiter(Peek()))
+            ++m_pos;
+    }
+    bool AtCommandEnd() const {
+        return AtEnd() || Peek() == '\n' || (Peek() == ')' && m_depth > 0);
+    }
+    // The keyword at the cursor, when it is followed by a delimiter, the end or one of stops.
+    bool AtKeyword(const char* word, const char* stops = "") const {
+        size_t i = 0;
+        for (; word[i]; ++i) {
+            const char c = Peek(i);
+            if (c == '\0' || (c | 0x20) != word[i])
+                return false;
+        }
+        const char after = Peek(i);
+        return after == '\0' || after == '\n' || IsDelimiter(after) ||
+               (after && std::string_view(stops).find(after) != std::string_view::npos);
+    }
+    std::string NextToken() const {
+        size_t i = m_pos;
+        while (i < m_text.size() && !IsDelimiter(m_text[i]) && m_text[i] != '\n')
+            ++i;
+        return m_text.substr(m_pos, i - m_pos);
+    }
+    std::string OperatorAt() const {
+        std::string op(1, Peek());
+        if ((op[0] == '&' || op[0] == '|' || op[0] == '>') && Peek(1) == op[0])
+            op += op[0];
+        return op;
+    }
+
+    // A caret takes the next character literally; at the end of a line it joins the next one.
+    bool TakeEscaped(std::string& out) {
+        ++m_pos;
+        if (AtEnd()) {
+            if (!Pull())
+                return false;
+            ++m_pos; // the line break itself
+            if (AtEnd())
+                return false;
+        }
+        out += m_text[m_pos++];
+        return true;
+    }
+
+    std::unique_ptr<Node> ParseSequence(Mode mode) {
+        std::unique_ptr<Node> result;
+        for (;;) {
+            if (mode == Mode::Block) {
+                SkipDelimiters();
+                if (AtEnd()) {
+                    if (!Pull()) {
+                        m_unclosed = true;
+                        return result;
+                    }
+                    continue;
+                }
+                if (Peek() == '\n') {
+                    ++m_pos;
+                    continue;
+                }
+                if (Peek() == ')')
+                    return result;
+            }
+            result = Chain(NodeKind::Sequence, std::move(result), ParseOr());
+            if (m_unclosed)
+                return result;
+            if (AtEnd()) {
+                if (mode == Mode::Block)
+                    continue;
+                return result;
+            }
+            const char c = Peek();
+            if (c == '&') {
+                ++m_pos;
+            } else if (c == '\n') {
+                if (mode == Mode::Body)
+                    return result;
+                ++m_pos;
+            } else if (c == ')' && m_depth > 0) {
+                return result;
+            } else {
+                throw Unexpected(NextToken());
+            }
+        }
+    }
+
+    std::unique_ptr<Node> ParseOr() {
+        auto left = ParseAnd();
+        while (!m_unclosed && Peek() == '|' && Peek(1) == '|') {
+            m_pos += 2;
+            auto right = ParseAnd();
+            if (!right && !m_unclosed)
+                throw SyntaxError{kIncorrect};
+            left = Chain(NodeKind::Or, std::move(left), std::move(right));
+        }
+        return left;
+    }
+
+    std::unique_ptr<Node> ParseAnd() {
+        auto left = ParsePipe();
+        while (!m_unclosed && Peek() == '&' && Peek(1) == '&') {
+            m_pos += 2;
+            auto right = ParsePipe();
+            if (!right && !m_unclosed)
+                throw SyntaxError{kIncorrect};
+            left = Chain(NodeKind::And, std::move(left), std::move(right));
+        }
+        return left;
+    }
+
+    std::unique_ptr<Node> ParsePipe() {
+        auto left = ParseCommand();
+        while (!m_unclosed && Peek() == '|' && Peek(1) != '|') {
+            ++m_pos;
+            auto right = ParseCommand();
+            if (!right && !m_unclosed)
+                throw SyntaxError{kIncorrect};
+            left = Chain(NodeKind::Pipe, std::move(left), std::move(right));
+        }
+        return left;
+    }
+
+    std::unique_ptr<Node> ParseCommand() {
+        SkipDelimiters();
+        bool quiet = false;
+        while (Peek() == '@') {
+            quiet = true;
+            ++m_pos;
+            SkipDelimiters();
+        }
+        if (AtCommandEnd())
+            return nullptr;
+        const char c = Peek();
+        if (c == '&' || c == '|')
+            throw Unexpected(OperatorAt());
+        std::unique_ptr<Node> node;
+        if (c == '(')
+            node = ParseBlock();
+        else if (AtKeyword("for"))
+            node = ParseFor();
+        else if (AtKeyword("rem", ".:/"))
+            node = ParseRestOfLine();
+        else if (c == ':')
+            node = ParseRestOfLine(); // a label, which this interpreter never jumps to
+        else
+            node = ParseSimple();
+        if (node)
+            node->quiet = quiet;
+        return node;
+    }
+
+    std::unique_ptr<Node> ParseRestOfLine() {
+        auto node = std::make_unique<Node>();
+        const size_t end = m_text.find('\n', m_pos);
+        const size_t stop = end == std::string::npos ? m_text.size() : end;
+        node->text = m_text.substr(m_pos, stop - m_pos);
+        m_pos = stop;
+        return node;
+    }
+
+    std::unique_ptr<Node> ParseBlock() {
+        ++m_pos;
+        ++m_depth;
+        auto node = std::make_unique<Node>();
+        node->kind = NodeKind::Block;
+        node->left = ParseSequence(Mode::Block);
+        if (m_unclosed)
+            return node;
+        ++m_pos; // the closing parenthesis
+        --m_depth;
+        for (;;) {
+            while (IsBlank(Peek()))
+                ++m_pos;
+            if (Peek() == '<' || Peek() == '>' ||
+                (Peek() >= '0' && Peek() <= '9' && (Peek(1) == '>' || Peek(1) == '<'))) {
+                if (Peek() >= '0' && Peek() <= '9')
+                    ++m_pos;
+                ParseRedirection();
+                node->redirected = true;
+                continue;
+            }
+            break;
+        }
+        if (!AtCommandEnd() && Peek() != '&' && Peek() != '|')
+            throw Unexpected(NextToken());
+        return node;
+    }
+
+    void ParseRedirection() {
+        const char first = Peek();
+        ++m_pos;
+        if (first == '>' && Peek() == '>')
+            ++m_pos;
+        if (Peek() == '&') {
+            ++m_pos;
+            if (Peek() >= '0' && Peek() <= '9') {
+                ++m_pos;
+                return;
+            }
+        }
+        while (IsBlank(Peek()))
+            ++m_pos;
+        std::string target;
+        bool quoted = false;
+        while (!AtEnd() && Peek() != '\n') {
+            const char c = Peek();
+            if (quoted) {
+                quoted = c != '"';
+                target += c;
+                ++m_pos;
+                continue;
+            }
+            if (IsBlank(c) || c == '&' || c == '|' || c == '<' || c == '>' ||
+                (c == ')' && m_depth > 0))
+                break;
+            if (c == '^') {
+                if (!TakeEscaped(target))
+                    break;
+                continue;
+            }
+            quoted = c == '"';
+            target += c;
+            ++m_pos;
+        }
+        if (target.empty())
+            throw SyntaxError{kIncorrect};
+    }
+
+    std::unique_ptr<Node> ParseSimple() {
+        auto node = std::make_unique<Node>();
+        std::string& text = node->text;
+        bool quoted = false;
+        while (!AtEnd()) {
+            const char c = Peek();
+            if (c == '\n')
+                break;
+            if (quoted) {
+                quoted = c != '"';
+                text += c;
+                ++m_pos;
+                continue;
+            }
+            if (c == '"') {
+                quoted = true;
+            } else if (c == '^') {
+                if (!TakeEscaped(text))
+                    break;
+                continue;
+            } else if (c == '&' || c == '|' || (c == ')' && m_depth > 0)) {
+                break;
+            } else if (c == '<' || c == '>') {
+                // A single digit standing alone before the operator is the handle.
+                if (!text.empty() && text.back() >= '0' && text.back() <= '9' &&
+                    (text.size() == 1 || IsDelimiter(text[text.size() - 2])))
+                    text.pop_back();
+                ParseRedirection();
+                node->redirected = true;
+                continue;
+            }
+            text += c;
+            ++m_pos;
+        }
+        return node;
+    }
+
+    std::unique_ptr<Node> ParseFor() {
+        m_pos += 3;
+        SkipDelimiters();
+        if (Peek() == '/') {
+            auto node = ParseRestOfLine();
+            node->kind = NodeKind::Unsupported;
+            node->text = "FOR with switches";
+            return node;
+        }
+        if (Peek() != '%')
+            throw AtCommandEnd() ? SyntaxError{kIncorrect} : Unexpected(NextToken());
+        ++m_pos;
+        if (AtCommandEnd())
+            throw SyntaxError{kIncorrect};
+        auto node = std::make_unique<Node>();
+        node->kind = NodeKind::For;
+        node->variable = m_text[m_pos++];
+        if (!AtEnd() && !IsDelimiter(Peek()))
+            throw Unexpected(NextToken());
+        SkipDelimiters();
+        if (!AtKeyword("in", "("))
+            throw AtCommandEnd() ? SyntaxError{kIncorrect} : Unexpected(NextToken());
+        m_pos += 2;
+        SkipDelimiters();
+        if (Peek() != '(')
+            throw AtCommandEnd() ? SyntaxError{kIncorrect} : Unexpected(NextToken());
+        ++m_pos;
+        if (!ReadSet(node->text))
+            return nullptr;
+        SkipDelimiters();
+        if (!AtKeyword("do", "("))
+            throw AtCommandEnd() ? SyntaxError{kIncorrect} : Unexpected(NextToken());
+        m_pos += 2;
+        SkipDelimiters();
+        if (AtCommandEnd())
+            throw SyntaxError{kIncorrect};
+        node->left = ParseSequence(Mode::Body);
+        if (!node->left && !m_unclosed)
+            throw SyntaxError{kIncorrect};
+        return node;
+    }
+
+    // The set runs to the first ')' outside quotes; it may go on over following lines.
+    bool ReadSet(std::string& set) {
+        bool quoted = false;
+        for (;;) {
+            if (AtEnd()) {
+                if (!Pull()) {
+                    m_unclosed = true;
+                    return false;
+                }
+                continue;
+            }
+            const char c = Peek();
+            if (c == '\n') {
+                quoted = false;
+                set += ' ';
+                ++m_pos;
+                continue;
+            }
+            if (quoted) {
+                quoted = c != '"';
+                set += c;
+                ++m_pos;
+                continue;
+            }
+            if (c == '^') {
+                TakeEscaped(set);
+                continue;
+            }
+            if (c == ')') {
+                ++m_pos;
+                return true;
+            }
+            if (c == '&' || c == '|' || c == '<' || c == '>')
+                throw Unexpected(OperatorAt());
+            quoted = c == '"';
+            set += c;
+            ++m_pos;
+        }
+    }
+
+    std::string m_text;
+    size_t m_pos = 0;
+    const LineSupplier& m_more;
+    int m_depth = 0;
+    bool m_unclosed = false;
+};
+
+} // namespace
+
+ParsedLine ParseLine(std::string first, const LineSupplier& more) {
+    ParsedLine result;
+    const size_t start = first.find_first_not_of(" \t");
+    // A line that starts with ')' while no block is open is skipped whole.
+    if (start != std::string::npos && first[start] == ')')
+        return result;
+    Parser parser(std::move(first), more);
+    auto node = parser.ParseAll();
+    if (parser.Unclosed()) {
+        result.unclosed = true;
+        return result;
+    }
+    result.node = std::move(node);
+    return result;
+}
+
+std::string Rebuild(const Node& node) {
+    switch (node.kind) {
+    case NodeKind::Command:
+    case NodeKind::Unsupported:
+        return node.text;
+    case NodeKind::Block:
+        return "(" + (node.left ? Rebuild(*node.left) : std::string()) + " )";
+    case NodeKind::For:
+        return std::string("for %") + node.variable + " in (" + node.text + ") do " +
+               (node.left ? Rebuild(*node.left) : std::string());
+    case NodeKind::Sequence:
+        return Rebuild(*node.left) + " & " + Rebuild(*node.right);
+    case NodeKind::And:
+        return Rebuild(*node.left) + " && " + Rebuild(*node.right);
+    case NodeKind::Or:
+        return Rebuild(*node.left) + " || " + Rebuild(*node.right);
+    case NodeKind::Pipe:
+        return Rebuild(*node.left) + " | " + Rebuild(*node.right);
+    }
+    return {};
+}
+
+} // namespace batch

@@ -1,0 +1,50 @@
+// The special-character phase: quotes, carets, &, &&, ||, |, redirection, ( ) blocks and the
+// FOR command, turned into a tree of commands.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace batch {
+
+/// A syntax error that ends the batch file; message is cmd's own text without its line end.
+struct SyntaxError {
+    std::string message;
+};
+
+enum class NodeKind { Command, Block, For, Sequence, And, Or, Pipe, Unsupported };
+
+/// One node of a parsed logical line.
+struct Node {
+    NodeKind kind = NodeKind::Command;
+    /// Command: its text with carets used up and quotes kept. For: the set. Unsupported: what.
+    std::string text;
+    /// Started with '@', so it is not echoed.
+    bool quiet = false;
+    /// Carries a redirection (which this interpreter refuses).
+    bool redirected = false;
+    /// For: the loop variable.
+    char variable = 0;
+    /// Sequence, And, Or, Pipe: both sides. For: the body in left. Block: its content in left.
+    std::unique_ptr<Node> left, right;
+};
+
+/// Supplies the next physical line of the batch file, already through the percent phase;
+/// false at the end of the file.
+using LineSupplier = std::function<bool(std::string& line)>;
+
+struct ParsedLine {
+    std::unique_ptr<Node> node; // null for an empty line, a label or an ignored line
+    bool unclosed = false;      // the file ended inside a ( block
+};
+
+/// Parses one logical line, pulling further lines for open blocks and trailing carets.
+/// Throws SyntaxError.
+ParsedLine ParseLine(std::string first, const LineSupplier& more);
+
+/// The command as cmd echoes it when ECHO is on.
+std::string Rebuild(const Node& node);
+
+} // namespace batch

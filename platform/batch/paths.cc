@@ -1,0 +1,243 @@
+// Windows path names on a POSIX file system: separators, case, devices and the forms that
+// cannot exist here.
+#include "platform/batch/paths.h"
+
+#include <algorithm>
+#include <climits>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/batch/text.h"
+
+namespace batch {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsBadNameChar(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' ||
+           c == '*';
+}
+
+std::string Join(const std::vector<std::string>& parts, size_t count, char separator) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i)
+        out.append(1, separator).append(parts[i]);
+    return out.empty() ? std::string(1, separator) : out;
+}
+
+std::vector<std::string> SplitPosix(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && path[i] == '/')
+            ++i;
+        const size_t start = i;
+        while (i < path.size() && path[i] != '/')
+            ++i;
+        if (i > start)
+            parts.emplace_back(path.substr(start, i - start));
+    }
+    return parts;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+std::string ChildPath(const std::string& dir, std::string_view name) {
+    std::string path = dir;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path.append(name);
+    return path;
+}
+
+} // namespace
+
+std::string WinPath::Posix() const { return Join(parts, parts.size(), '/'); }
+std::string WinPath::ParentPosix() const {
+    return Join(parts, parts.empty() ? 0 : parts.size() - 1, '/');
+}
+std::string WinPath::Windows() const { return Join(parts, parts.size(), '\\'); }
+const std::string& WinPath::Name() const {
+    static const std::string none;
+    return parts.empty() ? none : parts.back();
+}
+
+bool IsDeviceName(std::string_view name, bool* isNul) {
+    std::string base(name.substr(0, name.find('.')));
+    while (!base.empty() && (base.back() == ' ' || base.back() == '.'))
+        base.pop_back();
+    base = FoldCase(base);
+    bool device = base == "CON" || base == "PRN" || base == "AUX" || base == "NUL";
+    if (base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+        base[3] >= '1' && base[3] <= '9')
+        device = true;
+    if (isNul)
+        *isNul = base == "NUL";
+    return device;
+}
+
+void SplitLastComponent(std::string_view text, std::string& folder, std::string& name) {
+    const size_t cut = text.find_last_of("\\/");
+    if (cut == std::string_view::npos) {
+        folder.clear();
+        name = std::string(text);
+    } else {
+        folder = std::string(text.substr(0, cut + 1));
+        name = std::string(text.substr(cut + 1));
+    }
+}
+
+FileSystem::FileSystem() {
+    char buffer[PATH_MAX + 1];
+    m_cwd = getcwd(buffer, sizeof buffer) ? buffer : "/";
+    m_cwdParts = SplitPosix(m_cwd);
+}
+
+std::string FileSystem::WorkingFolderWindows() const {
+    return Join(m_cwdParts, m_cwdParts.size(), '\\');
+}
+
+WinPath FileSystem::Resolve(std::string_view text) {
+    WinPath path;
+    // A drive letter, \\server\share, \\?\ and \\.\ cannot exist on this system.
+    if ((text.size() >= 2 && text[1] == ':') ||
+        (text.size() >= 2 && IsSeparator(text[0]) && IsSeparator(text[1]))) {
+        path.status = PathStatus::PathNotFound;
+        return path;
+    }
+    const bool fromRoot = !text.empty() && IsSeparator(text[0]);
+    if (!fromRoot)
+        path.parts = m_cwdParts;
+    size_t known = path.parts.size();
+    path.trailingSeparator = !text.empty() && IsSeparator(text.back());
+
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsSeparator(text[i]))
+            ++i;
+        const size_t start = i;
+        while (i < text.size() && !IsSeparator(text[i]))
+            ++i;
+        if (i == start)
+            continue;
+        std::string part(text.substr(start, i - start));
+        const bool last = i >= text.size() || text.find_first_not_of("\\/", i) == std::string::npos;
+        if (part == "..") {
+            if (!path.parts.empty())
+                path.parts.pop_back();
+            known = std::min(known, path.parts.size());
+            continue;
+        }
+        // Windows drops trailing dots and blanks from every name; "." and "..." name the folder.
+        while (!part.empty() && (part.back() == '.' || part.back() == ' '))
+            part.pop_back();
+        if (part.empty())
+            continue;
+        if (std::any_of(part.begin(), part.end(), IsBadNameChar)) {
+            path.status = PathStatus::BadName;
+            break;
+        }
+        bool nul = false;
+        if (IsDeviceName(part, &nul)) {
+            if (!last) {
+                path.status = PathStatus::PathNotFound;
+                return path;
+            }
+            path.device = true;
+            path.nul = nul;
+        }
+        path.parts.push_back(std::move(part));
+    }
+
+    path.existing = known;
+    if (path.device)
+        return path;
+    if (PathExists(path.Posix())) {
+        path.existing = path.parts.size();
+        return path;
+    }
+    for (size_t k = known; k < path.parts.size(); ++k) {
+        std::string real = FindEntry(Join(path.parts, k, '/'), path.parts[k]);
+        if (real.empty())
+            break;
+        path.parts[k] = std::move(real);
+        path.existing = k + 1;
+    }
+    return path;
+}
+
+FileSystem::Index& FileSystem::IndexOf(const std::string& dir) {
+    auto found = m_indexes.find(dir);
+    if (found != m_indexes.end())
+        return found->second;
+    Index& index = m_indexes[dir];
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* entry = readdir(d)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            auto [it, added] = index.emplace(FoldCase(name), name);
+            if (!added && name < it->second)
+                it->second = name;
+        }
+        closedir(d);
+    }
+    return index;
+}
+
+std::string FileSystem::FindEntry(const std::string& dir, std::string_view name) {
+    if (PathExists(ChildPath(dir, name)))
+        return std::string(name);
+    Index& index = IndexOf(dir);
+    auto it = index.find(FoldCase(name));
+    if (it == index.end() || !PathExists(ChildPath(dir, it->second)))
+        return {};
+    return it->second;
+}
+
+void FileSystem::Added(const std::string& dir, const std::string& name) {
+    auto it = m_indexes.find(dir);
+    if (it != m_indexes.end())
+        it->second.emplace(FoldCase(name), name);
+}
+
+void FileSystem::Removed(const std::string& dir, const std::string& name) {
+    auto it = m_indexes.find(dir);
+    if (it == m_indexes.end())
+        return;
+    auto entry = it->second.find(FoldCase(name));
+    if (entry != it->second.end() && entry->second == name)
+        it->second.erase(entry);
+}
+
+std::vector<std::string> FileSystem::MatchFiles(const std::string& dir, std::string_view pattern) {
+    std::vector<std::pair<std::string, std::string>> found;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* entry = readdir(d)) {
+            const std::string name = entry->d_name;
+            // Dot-files are this system's hidden files, which Windows listings skip.
+            if (name.empty() || name[0] == '.' || !WildcardMatch(pattern, name))
+                continue;
+            struct stat info {};
+            if (stat(ChildPath(dir, name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+                continue;
+            found.emplace_back(FoldCase(name), name);
+        }
+        closedir(d);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> names;
+    names.reserve(found.size());
+    for (auto& [folded, name] : found)
+        names.push_back(std::move(name));
+    return names;
+}
+
+} // namespace batch

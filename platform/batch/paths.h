@@ -1,0 +1,71 @@
+// Windows path names on a POSIX file system: separators, case, devices and the forms that
+// cannot exist here.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace batch {
+
+enum class PathStatus { Ok, PathNotFound, BadName };
+
+/// A path name read the Windows way and mapped onto this file system.
+struct WinPath {
+    PathStatus status = PathStatus::Ok;
+    /// The absolute, normalised components; those that exist carry their real case.
+    std::vector<std::string> parts;
+    /// How many leading components exist.
+    size_t existing = 0;
+    /// The last component names a device (CON, NUL, COM1, ...), and whether that is NUL.
+    bool device = false;
+    bool nul = false;
+    bool trailingSeparator = false;
+
+    bool Exists() const { return existing == parts.size(); }
+    bool ParentExists() const { return existing + 1 >= parts.size(); }
+    std::string Posix() const;
+    std::string ParentPosix() const;
+    /// The path as Windows would print it, with backslashes.
+    std::string Windows() const;
+    const std::string& Name() const;
+};
+
+/// Resolves path names against the working folder and remembers folder listings, so that
+/// names are found without regard to case at the cost of one listing per folder.
+class FileSystem {
+public:
+    FileSystem();
+
+    /// Reads a path name (quotes already removed).
+    WinPath Resolve(std::string_view text);
+    /// The real name of an entry of dir equal to name without regard to case (an exact match
+    /// first), or an empty text.
+    std::string FindEntry(const std::string& dir, std::string_view name);
+    /// Records an entry this process created or removed.
+    void Added(const std::string& dir, const std::string& name);
+    void Removed(const std::string& dir, const std::string& name);
+    /// The visible files (no folders, no hidden dot-files) of dir that match pattern, in the
+    /// upper-case name order a Windows volume lists them in.
+    std::vector<std::string> MatchFiles(const std::string& dir, std::string_view pattern);
+
+    const std::string& WorkingFolder() const { return m_cwd; }
+    /// The working folder as Windows prints it, for the prompt.
+    std::string WorkingFolderWindows() const;
+
+private:
+    using Index = std::unordered_map<std::string, std::string>;
+    Index& IndexOf(const std::string& dir);
+
+    std::string m_cwd;
+    std::vector<std::string> m_cwdParts;
+    std::unordered_map<std::string, Index> m_indexes;
+};
+
+/// True for CON, PRN, AUX, NUL, COM1-9 and LPT1-9, with or without an extension.
+bool IsDeviceName(std::string_view name, bool* isNul = nullptr);
+/// Splits "dir\pattern" into the folder text (with its separator) and the last component.
+void SplitLastComponent(std::string_view text, std::string& folder, std::string& name);
+
+} // namespace batch
