@@ -243,26 +243,30 @@ bool ParseCopy(Interpreter& shell, std::string_view rest, CopyJob& job) {
 }
 
 // The files a source names: one file, the files of a folder, or the matches of a pattern.
-bool ExpandSource(Interpreter& shell, const CopySource& source, bool joining,
-                  std::vector<SourceFile>& files, bool& listed) {
+// Gives the error text when it names nothing.
+std::string ExpandSource(Interpreter& shell, const CopySource& source, bool joining,
+                         std::vector<SourceFile>& files, bool& listed) {
     const bool ascii = source.mode == 'a' || (source.mode == 0 && joining);
-    if (source.text.empty() || IsDeviceName(source.text.substr(source.text.find_last_of("\\/") + 1))) {
-        return false;
-    }
     std::string folder, name;
     SplitLastComponent(source.text, folder, name);
+    if (name.empty() && folder.empty())
+        return kFileNotFound;
     if (HasWildcard(name)) {
         listed = true;
         const WinPath dir = shell.Files().Resolve(folder);
         if (dir.status != PathStatus::Ok || !dir.Exists())
-            return false;
+            return dir.status == PathStatus::BadName ? kBadName : kPathNotFound;
         for (const std::string& match : shell.Files().MatchFiles(dir.Posix(), name))
             files.push_back({Child(dir.Posix(), match), folder + match, ascii});
-        return true;
+        return {};
     }
     const WinPath path = shell.Files().Resolve(source.text);
-    if (path.status != PathStatus::Ok || !path.Exists())
-        return false;
+    if (path.status != PathStatus::Ok)
+        return StatusText(path.status);
+    if (path.device)
+        return kFileNotFound; // no device is read as a file here
+    if (!path.Exists())
+        return path.ParentExists() ? kFileNotFound : kPathNotFound;
     if (IsFolder(path.Posix())) {
         listed = true;
         std::string prefix = source.text;
@@ -270,12 +274,12 @@ bool ExpandSource(Interpreter& shell, const CopySource& source, bool joining,
             prefix += '\\';
         for (const std::string& match : shell.Files().MatchFiles(path.Posix(), "*"))
             files.push_back({Child(path.Posix(), match), prefix + match, ascii});
-        return true;
+        return {};
     }
     if (path.trailingSeparator)
-        return false;
+        return kPathNotFound;
     files.push_back({path.Posix(), source.text, ascii});
-    return true;
+    return {};
 }
 
 // Where a file goes: into an existing folder under its own name, or to a file of the given
@@ -400,16 +404,17 @@ void Copy(Interpreter& shell, std::string_view rest) {
         return shell.Fail();
     const bool plus = job.sources.size() > 1;
     std::vector<SourceFile> files;
-    bool listed = false, missing = false;
+    bool listed = false;
+    std::string missing;
     for (const CopySource& source : job.sources) {
-        bool wildcard = HasWildcard(source.text);
-        const bool joiningHere = plus || (wildcard && job.hasDestination);
-        if (!ExpandSource(shell, source, joiningHere, files, listed))
-            missing = true;
+        const bool joiningHere = plus || (HasWildcard(source.text) && job.hasDestination);
+        std::string error = ExpandSource(shell, source, joiningHere, files, listed);
+        if (missing.empty())
+            missing = std::move(error);
     }
     listed = listed || plus;
-    if (files.empty() || (missing && !listed)) {
-        shell.Error(kFileNotFound);
+    if (files.empty() || (!missing.empty() && !listed)) {
+        shell.Error(missing.empty() ? kFileNotFound : missing);
         if (listed)
             shell.Io().Out(Copied(0));
         return shell.Fail();

@@ -1,0 +1,47 @@
+// A whole Create run through the real POSIX platform and real velmora-cmd processes.
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "core/create_run.h"
+#include "platform/posix/interpreter_path.h"
+#include "tests/support/temp_dir.h"
+
+using namespace testing_support;
+
+TEST(CreateEndToEnd, DefaultSettingsMakeTenTestFoldersAndLeaveNoScript) {
+    unsetenv("COMSPEC");
+    platform::PrepareProcess();
+    ASSERT_NE(platform::InterpreterPath(), "");
+    ASSERT_STREQ(std::getenv("COMSPEC"), platform::InterpreterPath().c_str());
+
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    for (int i = 1; i <= 10; ++i) {
+        char index[8];
+        std::snprintf(index, sizeof index, "%02d", i);
+        WriteFile(dir / (std::string("test.in") + index), std::string("in ") + index);
+        WriteFile(dir / (std::string("test.ou") + index), std::string("out ") + index);
+    }
+    WriteFile(dir / "creach.bat", "@echo stale script\r\n"); // overwritten, then deleted
+    auto system = platform::CreateSystemPlatform();
+    core::CreateRun(*system, core::CreateSettings{});
+    for (int i = 1; i <= 10; ++i) {
+        char index[8];
+        std::snprintf(index, sizeof index, "%02d", i);
+        const std::string folder = dir / (std::string("Test") + index);
+        EXPECT_EQ(ReadFile(folder + "/test.in"), std::string("in ") + index);
+        EXPECT_EQ(ReadFile(folder + "/test.out"), std::string("out ") + index);
+    }
+    EXPECT_FALSE(Exists(dir / "cr.bat"));
+    EXPECT_FALSE(Exists(dir / "creach.bat"));
+}
+
+TEST(CreateEndToEnd, AnExecutedInterpreterGetsItsCommandLineRaw) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    WriteFile(dir / "a b.txt", "x");
+    auto system = platform::CreateSystemPlatform();
+    system->Execute(platform::InterpreterPath(), "/C del \"a b.txt\"");
+    EXPECT_FALSE(Exists(dir / "a b.txt"));
+}
