@@ -93,11 +93,6 @@ std::vector<Argument> SplitArguments(std::string_view rest, bool plusJoins) {
 
 bool StatFile(const std::string& path, struct stat& info) { return stat(path.c_str(), &info) == 0; }
 
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return StatFile(path, info) && S_ISDIR(info.st_mode);
-}
-
 bool IsReadOnly(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
 
 std::string Child(const std::string& dir, const std::string& name) {
@@ -126,7 +121,7 @@ int MakeFolders(Interpreter& shell, const WinPath& path, size_t count) {
             parent = "/";
         if (mkdir(Child(parent, path.parts[k]).c_str(), 0777) != 0 && errno != EEXIST)
             return errno;
-        shell.Files().Added(parent, path.parts[k]);
+        shell.Files().AddedFolder(parent, path.parts[k]);
     }
     return 0;
 }
@@ -267,7 +262,7 @@ std::string ExpandSource(Interpreter& shell, const CopySource& source, bool join
         return kFileNotFound; // no device is read as a file here
     if (!path.Exists())
         return path.ParentExists() ? kFileNotFound : kPathNotFound;
-    if (IsFolder(path.Posix())) {
+    if (path.IsFolder()) {
         listed = true;
         std::string prefix = source.text;
         if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/')
@@ -288,6 +283,7 @@ struct Target {
     bool ok = false;
     bool discard = false;
     bool intoFolder = false;
+    bool absent = false; // the destination file is known not to exist yet
     std::string posix; // the folder when intoFolder, else the file
     std::string error;
 };
@@ -312,17 +308,18 @@ Target ResolveTarget(Interpreter& shell, const CopyJob& job) {
         target.ok = target.discard = true; // NUL swallows the data
         return target;
     }
-    if (path.Exists() && IsFolder(path.Posix())) {
+    if (path.IsFolder()) {
         target.ok = target.intoFolder = true;
         target.posix = path.Posix();
         return target;
     }
     if (path.trailingSeparator || !path.ParentExists() || path.parts.empty() ||
-        !IsFolder(path.ParentPosix())) {
+        !path.parentIsFolder) {
         target.error = kPathNotFound;
         return target;
     }
     target.ok = true;
+    target.absent = !path.Exists();
     target.posix = Child(path.ParentPosix(), path.Name());
     return target;
 }
@@ -332,10 +329,11 @@ std::string FileNameOf(const std::string& posix) { return posix.substr(posix.rfi
 // Checks that the destination may be written: not the source itself, not a folder, not
 // read-only, and (when asked) the user agrees to overwrite it.
 bool MayWrite(Interpreter& shell, const CopyJob& job, const std::string& destination,
-              const std::vector<const SourceFile*>& from, std::string& error, bool& skipped) {
+              bool absent, const std::vector<const SourceFile*>& from, std::string& error,
+              bool& skipped) {
     skipped = false;
     struct stat target {};
-    if (!StatFile(destination, target))
+    if (absent || !StatFile(destination, target))
         return true;
     for (const SourceFile* file : from) {
         struct stat source {};
@@ -454,7 +452,8 @@ void Copy(Interpreter& shell, std::string_view rest) {
         }
         std::string error;
         bool skipped = false;
-        if (!MayWrite(shell, job, dest, from, error, skipped)) {
+        if (!MayWrite(shell, job, dest, target.absent && !target.intoFolder, from, error,
+                      skipped)) {
             if (!skipped) {
                 if (!error.empty())
                     shell.Error(error);
@@ -531,14 +530,14 @@ void Delete(Interpreter& shell, std::string_view rest) {
         if (path.device)
             continue;
         std::string dir = path.Posix(), shown = path.Windows();
-        if (!wildcard && path.Exists() && IsFolder(path.Posix()))
+        if (!wildcard && path.IsFolder())
             pattern = "*"; // a folder stands for all its files
         else if (!wildcard)
             dir = path.ParentPosix();
         else
             shown = path.Windows() + (path.parts.empty() ? "" : "\\") + pattern;
         const bool all = pattern == "*" || pattern == "*.*";
-        if (!wildcard && !(path.Exists() && IsFolder(path.Posix()))) {
+        if (!wildcard && !path.IsFolder()) {
             if (!path.Exists()) {
                 shell.Error("Could Not Find " + shown);
                 continue;

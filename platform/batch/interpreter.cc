@@ -153,6 +153,10 @@ BatchArguments SplitBatchArguments(const std::string& name, std::string_view res
 
 Interpreter::Interpreter() {
     m_lookup = [this](std::string_view name) { return Variable(name); };
+    // Names match without regard to case; of two that differ only in case, the first wins.
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (const char* eq = std::strchr(*entry, '='); eq && eq != *entry)
+            m_environment.emplace(FoldCase(std::string_view(*entry, eq - *entry)), eq + 1);
 }
 
 void Interpreter::Error(std::string_view text) {
@@ -167,13 +171,9 @@ std::optional<std::string> Interpreter::Variable(std::string_view name) const {
     const std::string wanted(name);
     if (const char* value = std::getenv(wanted.c_str()))
         return std::string(value);
-    for (char** entry = environ; entry && *entry; ++entry) {
-        const char* eq = std::strchr(*entry, '=');
-        if (eq && static_cast<size_t>(eq - *entry) == name.size() &&
-            strncasecmp(*entry, wanted.c_str(), name.size()) == 0)
-            return std::string(eq + 1);
-    }
     const std::string upper = FoldCase(name);
+    if (auto it = m_environment.find(upper); it != m_environment.end())
+        return it->second;
     if (upper == "ERRORLEVEL")
         return std::to_string(m_errorLevel);
     if (upper == "CD")
@@ -367,13 +367,10 @@ bool Interpreter::RunBatchByName(const std::string& token, std::string_view rest
     candidates.push_back(name + ".cmd");
     for (const std::string& candidate : candidates) {
         const WinPath path = m_files.Resolve(candidate);
-        if (path.status != PathStatus::Ok || !path.Exists() || path.device)
-            continue;
-        struct stat info {};
-        if (stat(path.Posix().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        if (path.status != PathStatus::Ok || path.device || !path.IsFile())
             continue;
         const bool inBatch = !m_frames.empty();
-        RunBatchFile(path.Posix(), SplitBatchArguments(token, rest));
+        RunBatchFile(path.Posix(), path.info, SplitBatchArguments(token, rest));
         // Without CALL, control goes to the other batch file and does not come back.
         if (!called && inBatch)
             m_frames.back()->leave = true;
@@ -382,10 +379,8 @@ bool Interpreter::RunBatchByName(const std::string& token, std::string_view rest
     return false;
 }
 
-std::shared_ptr<const Interpreter::Script> Interpreter::Load(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
-        return nullptr;
+std::shared_ptr<const Interpreter::Script> Interpreter::Load(const std::string& path,
+                                                             const struct stat& info) {
     auto& cached = m_scripts[path];
     if (cached && cached->device == info.st_dev && cached->inode == info.st_ino &&
         cached->size == info.st_size && cached->modified.tv_sec == info.st_mtim.tv_sec &&
@@ -415,7 +410,8 @@ std::shared_ptr<const Interpreter::Script> Interpreter::Load(const std::string& 
     return script;
 }
 
-void Interpreter::RunBatchFile(const std::string& path, BatchArguments args) {
+void Interpreter::RunBatchFile(const std::string& path, const struct stat& info,
+                               BatchArguments args) {
     if (m_frames.size() >= kMaxCallDepth) {
         Error("******  B A T C H   R E C U R S I O N  exceeds STACK limits ******\r\n"
               "Recursion Count=" +
@@ -425,7 +421,7 @@ void Interpreter::RunBatchFile(const std::string& path, BatchArguments args) {
         Fail(1);
         throw BatchAbort{};
     }
-    const std::shared_ptr<const Script> script = Load(path);
+    const std::shared_ptr<const Script> script = Load(path, info);
     if (!script)
         return NotRecognized(args.values[0]);
     Frame frame{std::move(args)};

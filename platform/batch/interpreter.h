@@ -59,14 +59,15 @@ private:
 
     void Run(const Node& node, const Bindings* bindings);
     void RunFor(const Node& node, const Bindings* bindings);
-    void RunBatchFile(const std::string& path, BatchArguments args);
+    void RunBatchFile(const std::string& path, const struct stat& info, BatchArguments args);
     bool RunBatchByName(const std::string& token, std::string_view rest, bool called);
     std::vector<std::string> ForItems(const std::string& set);
     void EchoCommand(const std::string& text);
     void Refuse(const std::string& what);
     void NotRecognized(const std::string& token);
     std::string Expand(std::string_view text) const;
-    std::shared_ptr<const Script> Load(const std::string& path);
+    /// The lines of a batch file, read again only when the file changed.
+    std::shared_ptr<const Script> Load(const std::string& path, const struct stat& info);
 
     Console m_console;
     FileSystem m_files;
@@ -76,6 +77,8 @@ private:
     std::vector<Frame*> m_frames;
     std::unordered_map<std::string, std::shared_ptr<const Script>> m_scripts;
     VariableLookup m_lookup;
+    /// The environment by upper-cased name: no command here changes it.
+    std::unordered_map<std::string, std::string> m_environment;
 };
 
 /// Splits a CALL's or a batch file's argument text: delimiters separate, quotes group and

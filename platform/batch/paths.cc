@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +71,13 @@ const std::string& WinPath::Name() const {
 }
 
 bool IsDeviceName(std::string_view name, bool* isNul) {
+    if (isNul)
+        *isNul = false;
+    // Every device name is three or four letters before any dot or trailing blank.
+    const size_t stem = name.find_first_of(". ");
+    if ((stem == std::string_view::npos ? name.size() : stem) > 4 || name.size() < 3 ||
+        !std::strchr("CPANLcpanl", name[0]))
+        return false;
     std::string base(name.substr(0, name.find('.')));
     while (!base.empty() && (base.back() == ' ' || base.back() == '.'))
         base.pop_back();
@@ -159,8 +167,39 @@ WinPath FileSystem::Resolve(std::string_view text) {
     path.existing = known;
     if (path.device)
         return path;
-    if (PathExists(path.Posix())) {
+    if (path.parts.size() > known && path.parts.size() >= 1) {
+        // In a folder this process has listed or made, its listing answers without a look
+        // at the disk whether the name is new.
+        auto listed = m_indexes.find(path.ParentPosix());
+        if (listed != m_indexes.end() && !listed->second.count(FoldCase(path.parts.back()))) {
+            path.existing = path.parts.size() - 1;
+            path.parentIsFolder = true;
+            return path;
+        }
+    }
+    const std::string full = path.Posix();
+    if (stat(full.c_str(), &path.info) == 0) {
         path.existing = path.parts.size();
+        path.parentIsFolder = true;
+        return path;
+    }
+    if (path.parts.empty())
+        return path;
+    // Usually only the last name is new: check its folder, then look the name up without
+    // regard to case in that folder's listing.
+    struct stat parent {};
+    const std::string parentPath = path.ParentPosix();
+    // A folder already listed or made here needs no second look.
+    if (path.parts.size() - 1 <= known || m_indexes.count(parentPath) ||
+        (stat(parentPath.c_str(), &parent) == 0 && S_ISDIR(parent.st_mode))) {
+        path.existing = path.parts.size() - 1;
+        path.parentIsFolder = true;
+        std::string real = FindFolded(parentPath, path.parts.back());
+        if (!real.empty()) {
+            path.parts.back() = std::move(real);
+            if (stat(path.Posix().c_str(), &path.info) == 0)
+                path.existing = path.parts.size();
+        }
         return path;
     }
     for (size_t k = known; k < path.parts.size(); ++k) {
@@ -170,6 +209,9 @@ WinPath FileSystem::Resolve(std::string_view text) {
         path.parts[k] = std::move(real);
         path.existing = k + 1;
     }
+    if (path.existing + 1 == path.parts.size())
+        path.parentIsFolder = stat(path.ParentPosix().c_str(), &parent) == 0 &&
+                              S_ISDIR(parent.st_mode);
     return path;
 }
 
@@ -195,6 +237,10 @@ FileSystem::Index& FileSystem::IndexOf(const std::string& dir) {
 std::string FileSystem::FindEntry(const std::string& dir, std::string_view name) {
     if (PathExists(ChildPath(dir, name)))
         return std::string(name);
+    return FindFolded(dir, name);
+}
+
+std::string FileSystem::FindFolded(const std::string& dir, std::string_view name) {
     Index& index = IndexOf(dir);
     auto it = index.find(FoldCase(name));
     if (it == index.end() || !PathExists(ChildPath(dir, it->second)))
@@ -206,6 +252,11 @@ void FileSystem::Added(const std::string& dir, const std::string& name) {
     auto it = m_indexes.find(dir);
     if (it != m_indexes.end())
         it->second.emplace(FoldCase(name), name);
+}
+
+void FileSystem::AddedFolder(const std::string& dir, const std::string& name) {
+    Added(dir, name);
+    m_indexes[ChildPath(dir, name)] = Index{}; // a new folder is empty: no listing needed
 }
 
 void FileSystem::Removed(const std::string& dir, const std::string& name) {

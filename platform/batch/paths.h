@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
 
@@ -22,7 +23,13 @@ struct WinPath {
     bool device = false;
     bool nul = false;
     bool trailingSeparator = false;
+    /// The folder that holds the last component exists as a folder.
+    bool parentIsFolder = false;
+    /// The status of the whole path, when it exists.
+    struct stat info {};
 
+    bool IsFolder() const { return Exists() && S_ISDIR(info.st_mode); }
+    bool IsFile() const { return Exists() && S_ISREG(info.st_mode); }
     bool Exists() const { return existing == parts.size(); }
     bool ParentExists() const { return existing + 1 >= parts.size(); }
     std::string Posix() const;
@@ -45,6 +52,8 @@ public:
     std::string FindEntry(const std::string& dir, std::string_view name);
     /// Records an entry this process created or removed.
     void Added(const std::string& dir, const std::string& name);
+    /// Records a folder this process made, which is known to be empty.
+    void AddedFolder(const std::string& dir, const std::string& name);
     void Removed(const std::string& dir, const std::string& name);
     /// The visible files (no folders, no hidden dot-files) of dir that match pattern, in the
     /// upper-case name order a Windows volume lists them in.
@@ -57,6 +66,9 @@ public:
 private:
     using Index = std::unordered_map<std::string, std::string>;
     Index& IndexOf(const std::string& dir);
+    /// The real name of an entry equal to name without regard to case, when the exact name
+    /// is known to be missing.
+    std::string FindFolded(const std::string& dir, std::string_view name);
 
     std::string m_cwd;
     std::vector<std::string> m_cwdParts;

@@ -1,0 +1,184 @@
+// Times the whole Create work of velmora-cmd against a bash loop and an in-process floor.
+//
+// For each N it lays out a flat folder of N tests (two 1 KiB files each), writes the real
+// creach.bat and cr.bat, and times, in this one run:
+//   velmora  velmora-cmd /C "cr.bat"  (output to /dev/null)
+//   bash     a bash loop doing mkdir and two cp per test
+//   floor    one process doing the same mkdir and copy calls, no interpreter
+// Then it copies two tests of 200 MiB files and compares the throughput with cp.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/scripts.h"
+#include "platform/batch/file_copy.h"
+#include "platform/posix/interpreter_path.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void Spawn(const std::vector<std::string>& argv, const std::string& folder) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0].c_str(), &actions, nullptr, args.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", argv[0].c_str());
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& line : lines)
+        out << line << "\r\n";
+}
+
+void Lay(const std::string& dir, int n, size_t bytes) {
+    fs::create_directories(dir);
+    const std::string content(bytes, 'x');
+    core::CreateSettings settings;
+    settings.TestSeq.clear();
+    for (int i = 1; i <= n; ++i) {
+        const std::string index = std::to_string(i);
+        std::ofstream(dir + "/test.in" + index, std::ios::binary) << content;
+        std::ofstream(dir + "/test.ou" + index, std::ios::binary) << content;
+        settings.TestSeq += (i > 1 ? "," : "") + index;
+    }
+    WriteLines(dir + "/creach.bat", core::BuildEachScript());
+    WriteLines(dir + "/cr.bat", core::BuildDriverScript(settings));
+}
+
+void RemoveTests(const std::string& dir, int n) {
+    for (int i = 1; i <= n; ++i)
+        fs::remove_all(dir + "/Test" + std::to_string(i));
+}
+
+void CopyFile(const std::string& from, const std::string& to) {
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0 || batch::AppendFileTo(out, from, false) != 0) {
+        std::perror(to.c_str());
+        std::exit(1);
+    }
+    close(out);
+}
+
+void Floor(const std::string& dir, int n) {
+    for (int i = 1; i <= n; ++i) {
+        const std::string index = std::to_string(i);
+        const std::string test = dir + "/Test" + index;
+        mkdir(test.c_str(), 0777);
+        CopyFile(dir + "/test.in" + index, test + "/test.in");
+        CopyFile(dir + "/test.ou" + index, test + "/test.out");
+    }
+}
+
+std::string BashLoop(int n) {
+    return "for i in $(seq 1 " + std::to_string(n) +
+           "); do mkdir Test$i; cp test.in$i Test$i/test.in; cp test.ou$i Test$i/test.out; done";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> sizes;
+    bool big = true, bash = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--no-big")
+            big = false;
+        else if (arg == "--no-bash")
+            bash = false;
+        else
+            sizes.push_back(std::atoi(argv[i]));
+    }
+    if (sizes.empty())
+        sizes = {1000, 10000, 100000};
+    const std::string interpreter = platform::InterpreterPath();
+    if (interpreter.empty()) {
+        std::fprintf(stderr, "velmora-cmd is not built beside this program\n");
+        return 1;
+    }
+    const std::string root = (fs::temp_directory_path() / "velmora-bench-create").string();
+    fs::remove_all(root);
+
+    std::printf("%8s %10s %10s %10s %14s %14s\n", "tests", "velmora s", "bash s", "floor s",
+                "velmora/floor", "bash/velmora");
+    for (int n : sizes) {
+        const std::string dir = root + "/n" + std::to_string(n);
+        Lay(dir, n, 1024);
+        // The best of three rounds, taken in turns, so that both sides meet the same caches.
+        double velmora = 1e9, floor = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            velmora = std::min(
+                velmora, Seconds([&] { Spawn({interpreter, "/C", "\"cr.bat\"  "}, dir); }));
+            if (!fs::exists(dir + "/Test" + std::to_string(n) + "/test.out")) {
+                std::fprintf(stderr, "velmora-cmd did not make all %d tests\n", n);
+                return 1;
+            }
+            RemoveTests(dir, n);
+            floor = std::min(floor, Seconds([&] { Floor(dir, n); }));
+            RemoveTests(dir, n);
+        }
+        double shell = 0;
+        if (bash) {
+            shell = Seconds([&] { Spawn({"/bin/bash", "-c", BashLoop(n)}, dir); });
+            RemoveTests(dir, n);
+        }
+        std::printf("%8d %10.3f %10.3f %10.3f %13.2fx %13.1fx\n", n, velmora, shell, floor,
+                    velmora / floor, bash ? shell / velmora : 0.0);
+        std::fflush(stdout);
+        fs::remove_all(dir);
+    }
+
+    if (big) {
+        const std::string dir = root + "/big";
+        const size_t bytes = size_t{200} << 20;
+        Lay(dir, 2, bytes);
+        const double velmora =
+            Seconds([&] { Spawn({interpreter, "/C", "\"cr.bat\"  "}, dir); });
+        RemoveTests(dir, 2);
+        const double cp = Seconds([&] {
+            Spawn({"/bin/bash", "-c", "mkdir Test1 Test2 && cp test.in1 Test1/test.in && "
+                                      "cp test.ou1 Test1/test.out && cp test.in2 Test2/test.in && "
+                                      "cp test.ou2 Test2/test.out"},
+                  dir);
+        });
+        const double mib = 4.0 * 200;
+        std::printf("\n2 tests of 200 MiB files: velmora %.0f MiB/s, cp %.0f MiB/s, "
+                    "velmora/cp time %.2fx\n",
+                    mib / velmora, mib / cp, velmora / cp);
+        fs::remove_all(dir);
+    }
+    fs::remove_all(root);
+    return 0;
+}
