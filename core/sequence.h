@@ -1,0 +1,25 @@
+// The numeric test sequence behind Make, and the digits-only rule of the From and To fields.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+/// Reads an index field: empty, longer than 255 characters or above 2147483647 reads as 0.
+std::int64_t ReadIndex(std::string_view text);
+
+/// The exact length of the sequence text from..to (to >= from), commas included.
+std::uint64_t SequenceLength(std::int64_t from, std::int64_t to, bool addZero);
+
+/// The comma-separated numbers from..to, zero-padded to the width of to when addZero is set;
+/// nothing when to is below from. Throws std::bad_alloc when the text does not fit in memory.
+std::optional<std::string> MakeSequence(std::string_view fromText, std::string_view toText,
+                                        bool addZero);
+
+/// The text with every character other than the ASCII digits 0-9 removed.
+std::string DigitsOnly(std::string_view text);
+
+} // namespace core

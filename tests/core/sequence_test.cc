@@ -1,0 +1,81 @@
+// MakeSequence and DigitsOnly.
+#include "core/sequence.h"
+
+#include <gtest/gtest.h>
+
+using core::DigitsOnly;
+using core::MakeSequence;
+
+TEST(MakeSequence, BuildsTheNumbersFromFromToTo) {
+    const std::string zeros255 = std::string(254, '0') + "7";
+    const std::string zeros256 = std::string(255, '0') + "7";
+    struct Case {
+        std::string from, to;
+        bool addZero;
+        std::optional<std::string> result;
+    } cases[] = {
+        {"1", "10", true, "01,02,03,04,05,06,07,08,09,10"},
+        {"1", "10", false, "1,2,3,4,5,6,7,8,9,10"},
+        {"98", "102", true, "098,099,100,101,102"},
+        {"98", "102", false, "98,99,100,101,102"},
+        {"5", "5", true, "5"},
+        {"", "", true, "0"},
+        {"", "3", true, "0,1,2,3"},
+        {"10", "2", true, std::nullopt},
+        {"1", "99999999999", true, std::nullopt}, // eleven nines read as 0
+        {"0", "99999999999", false, "0"},
+        {"007", "9", false, "7,8,9"},
+        {"2147483640", "2147483647", false,
+         "2147483640,2147483641,2147483642,2147483643,2147483644,2147483645,2147483646,"
+         "2147483647"},
+        {"2147483647", "2147483647", true, "2147483647"},
+        {"2147483648", "3", false, "0,1,2,3"},
+        {zeros255, "8", false, "7,8"},
+        {zeros256, "8", false, "0,1,2,3,4,5,6,7,8"},
+        {"8", "10", true, "08,09,10"},
+        {"99", "100", true, "099,100"},
+        {"99", "100", false, "99,100"},
+        {"999", "1000", true, "0999,1000"},
+        {"9", "11", false, "9,10,11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.substr(0, 20) + ".." + c.to + (c.addZero ? " zeros" : ""));
+        const auto result = MakeSequence(c.from, c.to, c.addZero);
+        EXPECT_EQ(result, c.result);
+        if (result) {
+            EXPECT_EQ(result->size(),
+                      core::SequenceLength(core::ReadIndex(c.from), core::ReadIndex(c.to),
+                                           c.addZero));
+        }
+    }
+}
+
+TEST(MakeSequence, LengthIsExactForLargeRanges) {
+    EXPECT_EQ(core::SequenceLength(1, 1000000, false), 5888896u + 999999u);
+    EXPECT_EQ(core::SequenceLength(1, 1000000, true), 7000000u + 999999u);
+    EXPECT_EQ(core::SequenceLength(0, 2147483647, false), 20363725370ull + 2147483647ull);
+    const auto text = MakeSequence("1", "100000", true);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->substr(0, 12), "000001,00000");
+    EXPECT_EQ(text->substr(text->size() - 13), "099999,100000");
+}
+
+TEST(DigitsOnly, KeepsOnlyTheTenAsciiDigits) {
+    struct Case {
+        const char *text, *digits;
+    } cases[] = {
+        {"1a2", "12"},
+        {"abc", ""},
+        {"", ""},
+        {"0123456789", "0123456789"},
+        {" 4 2 ", "42"},
+        {"\xd9\xa3" "5", "5"},             // an Arabic-Indic three
+        {"\xef\xbc\x91" "2", "2"},         // a full-width one
+        {"t\xc3\xa4" "3\xe2\x82\xac", "3"}, // multi-byte letters and signs
+        {"-12+3.4e5", "12345"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DigitsOnly(c.text), c.digits);
+    }
+}
