@@ -1,6 +1,7 @@
 // The one seam between the program's logic and the system it runs on.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -49,5 +50,8 @@ std::unique_ptr<Platform> CreateSystemPlatform(QuestionHandler question = {});
 
 /// Gives the process what a Windows process always has (COMSPEC); call once at start.
 void PrepareProcess();
+
+/// The machine's physical memory in bytes, or 0 when it cannot be read.
+std::uint64_t PhysicalMemory();
 
 } // namespace platform

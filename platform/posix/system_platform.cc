@@ -152,6 +152,12 @@ std::unique_ptr<Platform> CreateSystemPlatform(QuestionHandler question) {
     return std::make_unique<PosixPlatform>(std::move(question));
 }
 
+std::uint64_t PhysicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size)
+                                 : 0;
+}
+
 void PrepareProcess() {
     static std::once_flag once;
     std::call_once(once, [] {

@@ -1,0 +1,90 @@
+// The program's two message boxes, the "Do Create?" question and the error box, with a seam
+// through which tests answer them.
+#include "ui/message_box.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+
+namespace MessageBoxes {
+
+namespace {
+
+QMessageBox::StandardButton g_nextAnswer = QMessageBox::NoButton;
+std::function<void()> g_whileOpen;
+QString g_lastText, g_lastTitle;
+
+QMessageBox::StandardButton Run(QMessageBox& box) {
+    g_lastText = box.text();
+    g_lastTitle = box.windowTitle();
+    if (g_nextAnswer != QMessageBox::NoButton) {
+        const QMessageBox::StandardButton answer = g_nextAnswer;
+        auto whileOpen = std::move(g_whileOpen);
+        g_nextAnswer = QMessageBox::NoButton;
+        g_whileOpen = nullptr;
+        QTimer::singleShot(0, &box, [&box, answer, whileOpen] {
+            if (whileOpen)
+                whileOpen();
+            if (QAbstractButton* button = box.button(answer))
+                button->click();
+            else
+                box.reject();
+        });
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    return clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
+}
+
+} // namespace
+
+QString ApplicationTitle() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+platform::Answer AskYesNo(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Information, ApplicationTitle(), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(QObject::tr("&Yes"));
+    box.button(QMessageBox::No)->setText(QObject::tr("&No"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    switch (Run(box)) {
+    case QMessageBox::Yes:
+        return platform::Answer::Yes;
+    case QMessageBox::No:
+        return platform::Answer::No;
+    default:
+        return platform::Answer::Cancel;
+    }
+}
+
+QString ErrorText(const QString& message) {
+    QString text = message;
+    if (!text.endsWith('.'))
+        text += '.';
+    return text + "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
+}
+
+bool ShowErrorAndAskCancel(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text,
+                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    return Run(box) == QMessageBox::Cancel;
+}
+
+void ShowWarning(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::Ok, parent);
+    Run(box);
+}
+
+void SetNextAnswer(QMessageBox::StandardButton button, std::function<void()> whileOpen) {
+    g_nextAnswer = button;
+    g_whileOpen = std::move(whileOpen);
+}
+
+QString LastText() { return g_lastText; }
+QString LastTitle() { return g_lastTitle; }
+
+} // namespace MessageBoxes
