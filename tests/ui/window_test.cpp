@@ -1,0 +1,525 @@
+// The real main window on Qt's offscreen platform, driven as a user drives it.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+#include <map>
+
+#include "core/scripts.h"
+#include "tests/support/recording_platform.h"
+#include "ui/Velmora_Unit.h"
+#include "ui/message_box.h"
+
+using testing_support::RecordingPlatform;
+
+namespace {
+
+QStringList MemoLines(TfrmMain& window) {
+    const QString text = window.findChild<QPlainTextEdit*>("memHint")->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split('\n');
+}
+
+template <typename T = QWidget> T* Child(TfrmMain& window, const char* name) {
+    T* child = window.findChild<T*>(name);
+    if (!child)
+        qFatal("no control %s", name);
+    return child;
+}
+
+const char* const kTabOrder[] = {"edtTestSeq", "edtFrom",   "edtTo",     "chkAddZero",
+                                 "btnMakeSeq", "edtTmpInp", "edtInput",  "edtExtInp",
+                                 "edtTmpOut",  "edtExtOut", "btnCreate", "btnExit"};
+
+using Handler = void (TfrmMain::*)();
+
+Handler ExitHandler(const QString& name) {
+    static const std::map<QString, Handler> handlers = {
+        {"edtTestSeq", &TfrmMain::edtTestSeqExit}, {"edtFrom", &TfrmMain::edtFromExit},
+        {"edtTo", &TfrmMain::edtToExit},           {"chkAddZero", &TfrmMain::chkAddZeroExit},
+        {"btnMakeSeq", &TfrmMain::btnMakeSeqExit}, {"edtTmpInp", &TfrmMain::edtTmpInpExit},
+        {"edtInput", &TfrmMain::edtInputExit},     {"edtExtInp", &TfrmMain::edtExtInpExit},
+        {"edtTmpOut", &TfrmMain::edtTmpOutExit},   {"edtExtOut", &TfrmMain::edtExtOutExit},
+        {"btnCreate", &TfrmMain::btnCreateExit},   {"btnExit", &TfrmMain::btnExitExit},
+    };
+    return handlers.at(name);
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    RecordingPlatform* m_system = nullptr;
+    std::unique_ptr<TfrmMain> m_window;
+
+    TfrmMain& Window() { return *m_window; }
+
+private slots:
+    void init() {
+        auto system = std::make_unique<RecordingPlatform>();
+        m_system = system.get();
+        m_window = std::make_unique<TfrmMain>(std::move(system));
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    void cleanup() { m_window.reset(); }
+
+    // ---- layout and defaults ----------------------------------------------------------
+
+    void controlDefaults_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("pixels"); // 0: the default size
+        QTest::addColumn<bool>("monospaced");
+        auto row = [](const char* name, const char* kind, const char* text, QRect g,
+                      bool enabled, int pixels, bool mono) {
+            QTest::newRow(name) << name << kind << text << g << enabled << pixels << mono;
+        };
+        row("lblTestSeq", "QLabel", "Test Sequence:", {16, 16, 133, 26}, true, 19, false);
+        row("lblFrom", "QLabel", "From:", {96, 48, 53, 26}, true, 19, false);
+        row("lblTo", "QLabel", "to", {216, 48, 20, 26}, true, 19, false);
+        row("lblTmpInp", "QLabel", "Temp Input:", {39, 80, 110, 26}, true, 19, false);
+        row("lblInput", "QLabel", "Input:", {94, 112, 55, 26}, true, 19, false);
+        row("lblDotInp", "QLabel", ".", {290, 112, 6, 26}, true, 19, false);
+        row("lblTmpOut", "QLabel", "Temp Output:", {24, 144, 125, 26}, true, 19, false);
+        row("lblOutput", "QLabel", "Output:", {79, 176, 70, 26}, true, 19, false);
+        row("lblDotInp1", "QLabel", ".", {290, 176, 6, 26}, true, 19, false);
+        row("lblHint", "QLabel", "Hint:", {104, 240, 45, 26}, true, 19, false);
+        row("edtTestSeq", "QLineEdit", "01,02,03,04,05,06,07,08,09,10", {160, 16, 304, 26}, true,
+            0, true);
+        row("edtFrom", "QLineEdit", "1", {160, 48, 48, 26}, true, 0, true);
+        row("edtTo", "QLineEdit", "10", {248, 48, 48, 26}, true, 0, true);
+        row("chkAddZero", "QCheckBox", "Add zero", {304, 49, 88, 25}, true, 16, false);
+        row("btnMakeSeq", "QPushButton", "Make", {400, 49, 64, 25}, true, 16, false);
+        row("edtTmpInp", "QLineEdit", "test.in#", {160, 80, 184, 26}, true, 0, true);
+        row("edtInput", "QLineEdit", "test", {160, 112, 128, 26}, true, 0, true);
+        row("edtExtInp", "QLineEdit", "in", {296, 112, 48, 26}, true, 0, true);
+        row("edtTmpOut", "QLineEdit", "test.ou#", {160, 144, 184, 26}, true, 0, true);
+        row("edtExtOut", "QLineEdit", "out", {296, 176, 48, 26}, true, 0, true);
+        row("btnCreate", "QPushButton", "Create", {160, 328, 88, 25}, true, 16, false);
+        row("btnExit", "QPushButton", "Exit", {256, 328, 88, 25}, true, 16, false);
+        row("edtOutput", "QLineEdit", "test", {160, 176, 128, 26}, false, 0, true);
+        row("memHint", "QPlainTextEdit", "", {160, 208, 304, 104}, false, 13, true);
+    }
+
+    void controlDefaults() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(QRect, geometry);
+        QFETCH(bool, enabled);
+        QFETCH(int, pixels);
+        QFETCH(bool, monospaced);
+        TfrmMain fresh; // never shown, so no control has been entered yet
+        QWidget* control = fresh.findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->metaObject()->className(), kind);
+        QString shown;
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            shown = edit->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            shown = button->text();
+        else if (auto* label = qobject_cast<QLabel*>(control))
+            shown = label->text();
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+            shown = memo->toPlainText();
+        QCOMPARE(shown, text);
+        if (kind == "QLabel") // captions may grow to the left; the right edge stays
+            QCOMPARE(control->geometry().right(), geometry.right());
+        else
+            QCOMPARE(control->geometry(), geometry);
+        QCOMPARE(control->isEnabled(), enabled);
+        if (pixels)
+            QCOMPARE(control->font().pixelSize(), pixels);
+        const QFontMetrics metrics(control->font());
+        QCOMPARE(metrics.horizontalAdvance('i') == metrics.horizontalAdvance('W'), monospaced);
+    }
+
+    void buttonsAndMemoLook() {
+        for (const char* name : {"btnMakeSeq", "btnCreate", "btnExit"}) {
+            auto* button = Child<QPushButton>(Window(), name);
+            QVERIFY(button->font().bold() && button->font().italic());
+            QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(Qt::red));
+            QVERIFY(!button->isDefault() && !button->autoDefault());
+        }
+        QVERIFY(Child<QCheckBox>(Window(), "chkAddZero")->isChecked());
+        auto* memo = Child<QPlainTextEdit>(Window(), "memHint");
+        QCOMPARE(memo->palette().color(QPalette::Disabled, QPalette::Base), QColor(Qt::yellow));
+        QCOMPARE(memo->palette().color(QPalette::Disabled, QPalette::Text), QColor(Qt::red));
+        QVERIFY(memo->font().bold());
+        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
+    void windowIsFixedWithoutMaximise() {
+        QCOMPARE(Window().windowTitle(), QString("Velmora"));
+        QCOMPARE(Window().minimumSize(), QSize(489, 364));
+        QCOMPARE(Window().maximumSize(), QSize(489, 364));
+        Window().resize(800, 600);
+        QCOMPARE(Window().size(), QSize(489, 364));
+        QVERIFY(!(Window().windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(Window().windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(Window().windowFlags() & Qt::WindowCloseButtonHint);
+    }
+
+    void tabWalksTheOrderBothWays() {
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("edtTestSeq"));
+        for (int i = 1; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString(kTabOrder[i]));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // past Exit: back to the top
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString(kTabOrder[0]));
+        for (int i = 11; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString(kTabOrder[i]));
+        }
+    }
+
+    void inputNameIsMirroredAtEveryKey() {
+        auto* input = Child<QLineEdit>(Window(), "edtInput");
+        auto* output = Child<QLineEdit>(Window(), "edtOutput");
+        input->setFocus(Qt::TabFocusReason);
+        input->clear();
+        QCOMPARE(output->text(), QString());
+        QString typed;
+        for (QChar c : QString("data 1")) {
+            QTest::keyClicks(input, QString(c));
+            typed += c;
+            QCOMPARE(output->text(), typed);
+        }
+        input->setText("set by the program");
+        QCOMPARE(output->text(), QString("set by the program"));
+    }
+
+    void longTextsSurviveInEveryEdit() {
+        const QString text(100000, 'x');
+        for (const char* name : {"edtTestSeq", "edtTmpInp", "edtInput", "edtExtInp",
+                                 "edtTmpOut", "edtExtOut", "edtOutput"}) {
+            auto* edit = Child<QLineEdit>(Window(), name);
+            edit->setText(text);
+            QCOMPARE(edit->text().size(), text.size());
+        }
+    }
+
+    // ---- Create -------------------------------------------------------------------------
+
+    void answeringNoTouchesNothing() {
+        MessageBoxes::SetNextAnswer(QMessageBox::No);
+        QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
+        QVERIFY(m_system->calls.empty());
+        QCOMPARE(MessageBoxes::LastText(), QString("Do Create?"));
+        QCOMPARE(MessageBoxes::LastTitle(), QFileInfo(QCoreApplication::applicationFilePath())
+                                                .completeBaseName());
+        QCOMPARE(Child<QLineEdit>(Window(), "edtTestSeq")->text(),
+                 QString("01,02,03,04,05,06,07,08,09,10"));
+    }
+
+    void escapeOrClosingTheQuestionIsNo() {
+        MessageBoxes::SetNextAnswer(QMessageBox::Cancel); // no such button: the box is closed
+        QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
+        QVERIFY(m_system->calls.empty());
+    }
+
+    void yesRunsWithTheCurrentFieldTexts() {
+        Child<QLineEdit>(Window(), "edtTestSeq")->setText("1,1a");
+        Child<QLineEdit>(Window(), "edtTmpInp")->setText("in #.txt");
+        Child<QLineEdit>(Window(), "edtInput")->setText("data");
+        Child<QLineEdit>(Window(), "edtExtInp")->setText("");
+        Child<QLineEdit>(Window(), "edtTmpOut")->setText("o#");
+        Child<QLineEdit>(Window(), "edtExtOut")->setText("ans");
+        m_system->environment["COMSPEC"] = "/x/velmora-cmd";
+        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+        QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
+        core::CreateSettings expected{"1,1a", "in #.txt", "data", "", "o#", "data", "ans"};
+        QCOMPARE(m_system->files["cr.bat"], core::BuildDriverScript(expected));
+        QCOMPARE(m_system->calls.size(), size_t(9));
+        QCOMPARE(m_system->calls[2], std::string("execute \"cr.bat\"  "));
+    }
+
+    void anInputOutputErrorShowsTheErrorBoxAndOkKeepsTheWindow() {
+        m_system->failWrite = "cr.bat";
+        m_system->failText = "No space left on device";
+        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+        QTimer::singleShot(0, [] { MessageBoxes::SetNextAnswer(QMessageBox::Ok); });
+        QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
+        QCOMPARE(MessageBoxes::LastText(),
+                 QString("No space left on device.\n\nPress OK to ignore and risk data "
+                         "corruption.\nPress Cancel to kill the program."));
+        QVERIFY(Window().isVisible());
+        Window().activateWindow(); // offscreen does not give the activation back by itself
+        QVERIFY(QTest::qWaitForWindowActive(&Window()));
+        auto* seq = Child<QLineEdit>(Window(), "edtTestSeq");
+        seq->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(seq, "7");
+        QCOMPARE(seq->text(), QString("7"));
+        QCOMPARE(MessageBoxes::ErrorText("Access is denied."),
+                 QString("Access is denied.\n\nPress OK to ignore and risk data corruption.\n"
+                         "Press Cancel to kill the program."));
+    }
+
+    void cancelInTheErrorBoxAndExitEndWithCodeZero_data() {
+        QTest::addColumn<QString>("scenario");
+        QTest::newRow("Cancel in the error box") << "cancel";
+        QTest::newRow("Exit while a hint shows") << "exit";
+    }
+
+    void cancelInTheErrorBoxAndExitEndWithCodeZero() {
+        QFETCH(QString, scenario);
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {"--child", scenario});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY2(!child.readAllStandardOutput().contains("returned"), "the program went on");
+    }
+
+    // ---- Make and the digits-only fields ----------------------------------------------
+
+    void indexFieldsKeepOnlyDigits() {
+        auto* from = Child<QLineEdit>(Window(), "edtFrom");
+        from->setFocus(Qt::TabFocusReason);
+        from->clear();
+        QTest::keyClicks(from, "1a2");
+        QCOMPARE(from->text(), QString("12"));
+        from->clear();
+        QTest::keyClicks(from, "x");
+        QCOMPARE(from->text(), QString());
+        QTest::keyClicks(from, "1");
+        QTest::keyClicks(from, "2");
+        QCOMPARE(from->text(), QString("12"));
+        QCOMPARE(from->cursorPosition(), 2);
+        from->setText("5");
+        from->setCursorPosition(0);
+        QTest::keyClicks(from, "3");
+        QCOMPARE(from->text(), QString("35"));
+        QCOMPARE(from->cursorPosition(), 1); // typing a digit never moves the caret
+        auto* to = Child<QLineEdit>(Window(), "edtTo");
+        to->clear();
+        QApplication::clipboard()->setText("1a2\u0663");
+        to->paste();
+        QCOMPARE(to->text(), QString("12"));
+    }
+
+    void makeFillsTheSequenceThatCreateThenUses() {
+        auto* seq = Child<QLineEdit>(Window(), "edtTestSeq");
+        Child<QLineEdit>(Window(), "edtFrom")->setText("98");
+        Child<QLineEdit>(Window(), "edtTo")->setText("102");
+        QTest::mouseClick(Child(Window(), "btnMakeSeq"), Qt::LeftButton);
+        QCOMPARE(seq->text(), QString("098,099,100,101,102"));
+        Child<QCheckBox>(Window(), "chkAddZero")->setChecked(false);
+        QTest::mouseClick(Child(Window(), "btnMakeSeq"), Qt::LeftButton);
+        QCOMPARE(seq->text(), QString("98,99,100,101,102"));
+        Child<QLineEdit>(Window(), "edtTo")->setText("2");
+        QTest::mouseClick(Child(Window(), "btnMakeSeq"), Qt::LeftButton);
+        QCOMPARE(seq->text(), QString("98,99,100,101,102")); // To below From changes nothing
+        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+        QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
+        QCOMPARE(m_system->files["cr.bat"][2].substr(0, 36),
+                 std::string("for %%i in (98,99,100,101,102) do ca"));
+    }
+
+    void aRangeTooLargeForTheFieldLeavesItAsItWas() {
+        auto* seq = Child<QLineEdit>(Window(), "edtTestSeq");
+        Child<QLineEdit>(Window(), "edtFrom")->setText("0");
+        Child<QLineEdit>(Window(), "edtTo")->setText("2147483647");
+        MessageBoxes::SetNextAnswer(QMessageBox::Ok);
+        QTest::mouseClick(Child(Window(), "btnMakeSeq"), Qt::LeftButton);
+        QCOMPARE(seq->text(), QString("01,02,03,04,05,06,07,08,09,10"));
+        QVERIFY(MessageBoxes::LastText().contains("from 0 to 2147483647"));
+        QVERIFY(MessageBoxes::LastText().contains("23622320127 characters"));
+    }
+
+    // ---- the hint area ----------------------------------------------------------------
+
+    void enteringShowsTheHintAndLeavingClearsIt_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("selects");
+        auto row = [](const char* name, QStringList lines, bool selects) {
+            QTest::newRow(name) << name << lines << selects;
+        };
+        row("edtTestSeq",
+            {"Sequence of values assigned to #.", "Ex: 01,02,03 ...", "or: 1,1a,1b,2,3 ...",
+             "Use \"Make\" to generate a NUMERIC sequence."},
+            true);
+        row("edtFrom", {"First index of the sequence."}, true);
+        row("edtTo", {"Last index of the sequence."}, true);
+        row("chkAddZero", {"Fill zero(es) before the indices?"}, false);
+        row("btnMakeSeq", {"Click to generate the Test Seqence."}, false);
+        row("edtTmpInp",
+            {"The input file name form.", "# symbol will be replaced by the indices.",
+             "Ex: test.in#"},
+            true);
+        row("edtInput",
+            {"The input file name (without extension).",
+             "(The output file name will be assigned automatically)."},
+            true);
+        row("edtExtInp", {"The input file extension."}, true);
+        row("edtTmpOut",
+            {"The output file name form.", "# symbol will be replaced by the indices.",
+             "Ex: test.ou#"},
+            true);
+        row("edtExtOut", {"The output file extension."}, true);
+        row("btnCreate", {"Click to create the Test folders."}, false);
+        row("btnExit", {"Click to exit this tool!"}, false);
+    }
+
+    void enteringShowsTheHintAndLeavingClearsIt() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, selects);
+        // Start from a control that is not the one under test.
+        QWidget* other = Child(Window(), name == "edtTo" ? "edtFrom" : "edtTo");
+        other->setFocus(Qt::TabFocusReason);
+        QWidget* control = Window().findChild<QWidget*>(name);
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(MemoLines(Window()), lines);
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            QCOMPARE(edit->selectedText(), selects ? edit->text() : QString());
+        other->setFocus(Qt::TabFocusReason);
+        QVERIFY(MemoLines(Window()) != lines); // the other control's hint, not both
+        // Its exit handler, run by itself, empties the memo.
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(MemoLines(Window()), lines);
+        (Window().*ExitHandler(name))();
+        QCOMPARE(MemoLines(Window()), QStringList());
+    }
+
+    void anEmptyEditIsNotSelected() {
+        auto* edit = Child<QLineEdit>(Window(), "edtExtInp");
+        edit->clear();
+        edit->setFocus(Qt::TabFocusReason);
+        QCOMPARE(edit->selectedText(), QString());
+        QCOMPARE(MemoLines(Window()), QStringList{"The input file extension."});
+    }
+
+    void firstActivationEntersTheTestSequence() {
+        auto* seq = Child<QLineEdit>(Window(), "edtTestSeq");
+        QVERIFY(seq->hasFocus());
+        QCOMPARE(MemoLines(Window()).size(), 4);
+        QCOMPARE(seq->selectedText(), seq->text());
+    }
+
+    void aTabWalkShowsEachHintInTurnAndNeverTwo() {
+        QStringList previous = MemoLines(Window());
+        for (int i = 1; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const QStringList lines = MemoLines(Window());
+            QVERIFY(!lines.isEmpty());
+            QVERIFY(lines != previous);
+            QVERIFY(lines.size() <= 4);
+            previous = lines;
+        }
+        QCOMPARE(previous, QStringList{"Click to exit this tool!"});
+    }
+
+    void theQuestionKeepsTheCreateHintAndReactivationShowsItAgain() {
+        auto* memo = Child<QPlainTextEdit>(Window(), "memHint");
+        QString whileOpen;
+        MessageBoxes::SetNextAnswer(QMessageBox::No, [&] { whileOpen = memo->toPlainText(); });
+        QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
+        QCOMPARE(whileOpen, QString("Click to create the Test folders."));
+        QCOMPARE(memo->toPlainText(), QString("Click to create the Test folders."));
+        Window().activateWindow(); // offscreen does not give the activation back by itself
+        QVERIFY(QTest::qWaitForWindowActive(&Window()));
+        QCOMPARE(memo->toPlainText(), QString("Click to create the Test folders."));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("btnCreate"));
+    }
+
+    void anotherWindowTakingTheActivationKeepsTheHintAndReturningSelectsAnew() {
+        auto* tmp = Child<QLineEdit>(Window(), "edtTmpInp");
+        tmp->setFocus(Qt::TabFocusReason);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(MemoLines(Window()).last(), QString("Ex: test.in#"));
+        tmp->deselect();
+        Window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Window()));
+        QCOMPARE(tmp->selectedText(), QString("test.in#"));
+        QCOMPARE(MemoLines(Window()).size(), 3);
+    }
+
+    void aContextMenuKeepsTheHint() {
+        auto* input = Child<QLineEdit>(Window(), "edtInput");
+        input->setFocus(Qt::TabFocusReason);
+        QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+        QApplication::sendEvent(input, &out);
+        QCOMPARE(MemoLines(Window()).size(), 2);
+        input->deselect();
+        QFocusEvent in(QEvent::FocusIn, Qt::PopupFocusReason);
+        QApplication::sendEvent(input, &in);
+        QCOMPARE(MemoLines(Window()).size(), 2);
+        QCOMPARE(input->selectedText(), QString()); // coming back from the menu is no entry
+    }
+
+    void theDisabledControlsNeverShowAHint() {
+        Child(Window(), "btnExit")->setFocus(Qt::TabFocusReason);
+        for (const char* name : {"edtOutput", "memHint"}) {
+            QWidget* control = Child(Window(), name);
+            control->setFocus(Qt::MouseFocusReason);
+            QTest::mouseClick(control, Qt::LeftButton);
+            QVERIFY(!control->hasFocus());
+            QCOMPARE(MemoLines(Window()), QStringList{"Click to exit this tool!"});
+        }
+    }
+
+    void aClickIntoAnEditKeepsTheWholeTextSelected() {
+        auto* tmp = Child<QLineEdit>(Window(), "edtTmpOut");
+        QTest::mouseClick(tmp, Qt::LeftButton, {}, QPoint(20, 10));
+        QTRY_COMPARE(tmp->selectedText(), QString("test.ou#"));
+        QTest::keyClicks(tmp, "x#");
+        QCOMPARE(tmp->text(), QString("x#"));
+    }
+
+    void controlsCarryAccessibleNamesAndHints() {
+        QCOMPARE(Child(Window(), "edtTmpInp")->accessibleName(), QString("Temp Input"));
+        QCOMPARE(Child(Window(), "edtTmpInp")->accessibleDescription(),
+                 QString("The input file name form. # symbol will be replaced by the indices. "
+                         "Ex: test.in#"));
+        QCOMPARE(Child(Window(), "btnExit")->accessibleName(), QString("Exit"));
+    }
+};
+
+// Child mode: a real program run for the scenarios that end the process.
+static int RunChild(const QString& scenario) {
+    auto system = std::make_unique<RecordingPlatform>();
+    system->failWrite = "creach.bat";
+    TfrmMain window(std::move(system));
+    window.show();
+    if (scenario == "cancel") {
+        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+        QTimer::singleShot(0, [] { MessageBoxes::SetNextAnswer(QMessageBox::Cancel); });
+        window.btnCreateClick();
+    } else {
+        window.findChild<QWidget*>("btnExit")->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(window.findChild<QWidget*>("btnExit"), Qt::LeftButton);
+    }
+    std::puts("returned");
+    return 3;
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc == 3 && QString(argv[1]) == "--child")
+        return RunChild(argv[2]);
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_test.moc"
