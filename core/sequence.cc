@@ -1,7 +1,10 @@
 // The numeric test sequence behind Make, and the digits-only rule of the From and To fields.
 #include "core/sequence.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/platform.h"
 
 namespace core {
 
@@ -52,36 +55,71 @@ std::uint64_t SequenceLength(std::int64_t from, std::int64_t to, bool addZero) {
     return length;
 }
 
+namespace {
+
+// Appends a..b, each number zero-padded to width digits and followed by a comma. The current
+// number is counted in a decimal buffer; whole runs of ten numbers sharing their leading digits
+// are copied as one block, in which only the digits that changed are rewritten.
+void AppendRun(std::string& out, std::int64_t a, std::int64_t b, int width) {
+    char digits[16];
+    for (std::int64_t v = a, k = width - 1; k >= 0; --k, v /= 10)
+        digits[k] = static_cast<char>('0' + v % 10);
+    const auto appendOne = [&] {
+        out.append(digits, static_cast<size_t>(width));
+        out.push_back(',');
+        int k = width - 1;
+        while (k > 0 && digits[k] == '9')
+            digits[k--] = '0';
+        ++digits[k];
+    };
+    std::int64_t i = a;
+    for (; i <= b && i % 10 != 0; ++i)
+        appendOne();
+    if (b - i + 1 >= 10) {
+        const int stride = width + 1;
+        char block[10 * 17];
+        for (int k = 0; k < 10; ++k) {
+            std::memcpy(block + k * stride, digits, static_cast<size_t>(width));
+            block[k * stride + width - 1] = static_cast<char>('0' + k);
+            block[k * stride + width] = ',';
+        }
+        for (; b - i + 1 >= 10; i += 10) {
+            out.append(block, static_cast<size_t>(10 * stride));
+            int p = width - 2;
+            while (p >= 0 && digits[p] == '9')
+                digits[p--] = '0';
+            if (p >= 0)
+                ++digits[p];
+            for (int q = std::max(p, 0); q <= width - 2; ++q)
+                for (int k = 0; k < 10; ++k)
+                    block[k * stride + q] = digits[q];
+        }
+    }
+    for (; i <= b; ++i)
+        appendOne();
+}
+
+} // namespace
+
 std::optional<std::string> MakeSequence(std::string_view fromText, std::string_view toText,
                                         bool addZero) {
     const std::int64_t from = ReadIndex(fromText), to = ReadIndex(toText);
     if (to < from)
         return std::nullopt;
     const int width = DigitCount(to);
-    std::string text(SequenceLength(from, to, addZero), '\0');
-
-    // Count in a decimal buffer instead of formatting each number: the current value sits
-    // right-aligned in digits, zero-filled to the width.
-    char digits[16];
-    std::memset(digits, '0', sizeof digits);
-    const int end = 16;
-    int significant = DigitCount(from);
-    for (std::int64_t v = from, k = end - 1; k >= end - significant; --k, v /= 10)
-        digits[k] = static_cast<char>('0' + v % 10);
-    char* out = text.data();
-    for (std::int64_t i = from;; ++i) {
-        const int shown = addZero ? width : significant;
-        std::memcpy(out, digits + end - shown, static_cast<size_t>(shown));
-        out += shown;
-        if (i == to)
-            break; // checked before the increment, so 2147483647 ends the loop
-        *out++ = ',';
-        int k = end - 1;
-        while (digits[k] == '9')
-            digits[k--] = '0';
-        ++digits[k];
-        significant = std::max(significant, end - k);
+    const std::uint64_t length = SequenceLength(from, to, addZero);
+    std::string text;
+    text.reserve(length + 1); // one allocation; the last comma is taken off at the end
+    platform::PrepareLargeBuffer(text.data(), length + 1);
+    if (addZero) {
+        AppendRun(text, from, to, width);
+    } else {
+        std::int64_t low = 0, high = 9;
+        for (int digits = 1; digits <= width; ++digits, low = high + 1, high = high * 10 + 9)
+            if (std::max(from, low) <= std::min(to, high))
+                AppendRun(text, std::max(from, low), std::min(to, high), digits);
     }
+    text.pop_back();
     return text;
 }
 

@@ -1,6 +1,7 @@
 // The one seam between the program's logic and the system it runs on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +51,10 @@ std::unique_ptr<Platform> CreateSystemPlatform(QuestionHandler question = {});
 
 /// Gives the process what a Windows process always has (COMSPEC); call once at start.
 void PrepareProcess();
+
+/// Tells the system that a fresh buffer of this size is about to be filled once, front to
+/// back, so it can back it with large pages.
+void PrepareLargeBuffer(void* data, std::size_t size);
 
 /// The machine's physical memory in bytes, or 0 when it cannot be read.
 std::uint64_t PhysicalMemory();

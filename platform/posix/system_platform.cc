@@ -6,6 +6,7 @@
 #include <mutex>
 #include <spawn.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,6 +151,20 @@ private:
 
 std::unique_ptr<Platform> CreateSystemPlatform(QuestionHandler question) {
     return std::make_unique<PosixPlatform>(std::move(question));
+}
+
+void PrepareLargeBuffer(void* data, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+    // Only whole large pages inside the buffer can be advised; small buffers are left alone.
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
 std::uint64_t PhysicalMemory() {
