@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev libgl-dev fonts-liberation xvfb xauth)
+          qt6-base-dev libgl-dev fonts-liberation xvfb xauth xdotool desktop-file-utils
+          appstream file dpkg-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Installs Velmora into a temporary prefix, validates its desktop files, then starts the
+# installed program under Xvfb in a folder of test files, presses Create and answers Yes as a
+# user would, and checks the Test folders.
+set -euo pipefail
+build="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+
+cmake --install "$build" --prefix "$prefix" > /dev/null
+desktop-file-validate "$prefix/share/applications/org.velmora.Velmora.desktop"
+appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/org.velmora.Velmora.metainfo.xml" > /dev/null
+for f in bin/velmora libexec/velmora/velmora-cmd share/man/man1/velmora.1 \
+         share/man/man1/velmora-cmd.1 share/icons/hicolor/scalable/apps/org.velmora.Velmora.svg \
+         share/icons/hicolor/48x48/apps/org.velmora.Velmora.png; do
+    [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
+done
+
+data="$work/data"
+mkdir -p "$data"
+for i in 01 02 03 04 05 06 07 08 09 10; do
+    echo "in $i" > "$data/test.in$i"
+    echo "out $i" > "$data/test.ou$i"
+done
+
+cat > "$work/session.sh" <<SESSION
+set -eu
+cd "$data"
+env -u COMSPEC QT_QPA_PLATFORM=xcb "$prefix/bin/velmora" > /dev/null 2>&1 &
+app=\$!
+window=\$(xdotool search --sync --onlyvisible --name '^Velmora\$' | head -n 1)
+sleep 1
+eval \$(xdotool getwindowgeometry --shell "\$window")
+# The Create button's middle, in the window's client area.
+xdotool mousemove \$((X + 204)) \$((Y + 340)) click 1
+question=\$(xdotool search --sync --onlyvisible --name '^velmora\$' | head -n 1)
+sleep 0.5
+# Without a window manager the keyboard goes to the window under the pointer.
+xdotool mousemove --window "\$question" 5 5
+xdotool key Return
+for _ in \$(seq 1 100); do
+    [ -f Test10/test.out ] && [ ! -e creach.bat ] && break
+    sleep 0.1
+done
+sleep 0.5
+kill \$app
+SESSION
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/session.sh"
+
+for i in 01 02 03 04 05 06 07 08 09 10; do
+    [ "$(cat "$data/Test$i/test.in")" = "in $i" ] || { echo "Test$i/test.in wrong"; exit 1; }
+    [ "$(cat "$data/Test$i/test.out")" = "out $i" ] || { echo "Test$i/test.out wrong"; exit 1; }
+done
+if [ -e "$data/cr.bat" ] || [ -e "$data/creach.bat" ]; then
+    echo "a script was left behind"
+    exit 1
+fi
+echo "installed Velmora made Test01..Test10 and left no script"
