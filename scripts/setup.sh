@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libgl-dev fonts-liberation xvfb xauth xdotool desktop-file-utils
-          appstream file dpkg-dev googletest g++-mingw-w64-x86-64-posix wine wine64)
+          appstream file dpkg-dev googletest g++-mingw-w64-x86-64-posix wine wine64 clang)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,17 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=
 cmake --build build-sanitize -j "$jobs"
 (cd build-sanitize && ctest --output-on-failure -j "$jobs" -L windowfree)
 
+# The parser and expander under libFuzzer, for a bounded time: no crash, hang or sanitizer report.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_WINDOW=OFF \
+    -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
+cmake --build build-fuzz -j "$jobs" --target parser_fuzz
+corpus="$(mktemp -d)"
+cp tests/fuzz/corpus/* "$corpus/"
+build-fuzz/bin/parser_fuzz -max_total_time="${VELMORA_FUZZ_SECONDS:-30}" -timeout=10 \
+    -print_final_stats=1 "$corpus" 2>&1 | tail -n 3
+rm -rf "$corpus"
+
 # The window-free program for Windows, cross-built with MinGW-w64; its suites run under wine,
 # with wine's cmd.exe running the scripts.
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \

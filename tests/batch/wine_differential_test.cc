@@ -1,0 +1,134 @@
+// The generated scripts through velmora-cmd and through wine's cmd.exe, in twin folders: the
+// resulting trees and file contents must be the same. Only cases where wine's cmd.exe agrees
+// with the real one take part (see the golden tests for the others); messages are not compared,
+// since wine words them differently.
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+#include "core/scripts.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FindWine() {
+    for (const char* path : {"/usr/bin/wine", "/usr/local/bin/wine"})
+        if (fs::exists(path))
+            return path;
+    return {};
+}
+
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        tree[name] = entry.is_directory() ? "<folder>" : ReadFile(entry.path().string());
+    }
+    return tree;
+}
+
+void Lay(const std::string& dir, const std::map<std::string, std::string>& files,
+         const core::CreateSettings& settings) {
+    for (const auto& [name, content] : files) {
+        fs::create_directories((fs::path(dir) / name).parent_path());
+        WriteFile(dir + "/" + name, content);
+    }
+    auto write = [&](const char* name, const std::vector<std::string>& lines) {
+        std::string bytes;
+        for (const std::string& line : lines)
+            bytes += line + "\r\n";
+        WriteFile(dir + "/" + name, bytes);
+    };
+    write("creach.bat", core::BuildEachScript());
+    write("cr.bat", core::BuildDriverScript(settings));
+}
+
+struct Case {
+    const char* name;
+    std::function<void(core::CreateSettings&)> change;
+    std::map<std::string, std::string> files;
+};
+
+} // namespace
+
+TEST(WineDifferential, GeneratedScriptsLeaveTheSameTree) {
+    const std::string wine = FindWine();
+    if (wine.empty())
+        GTEST_SKIP() << "wine is not installed";
+    TempDir prefix;
+    setenv("WINEPREFIX", (prefix / "wine").c_str(), 1);
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+
+    std::map<std::string, std::string> ten;
+    for (const char* i : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10"}) {
+        ten[std::string("test.in") + i] = std::string("in ") + i + "\n";
+        ten[std::string("test.ou") + i] = std::string("out ") + i + "\n";
+    }
+    const Case cases[] = {
+        {"default settings", [](core::CreateSettings&) {}, ten},
+        {"every delimiter between items",
+         [](core::CreateSettings& s) { s.TestSeq = "01;02=03 04\t05,,06"; }, ten},
+        {"some inputs missing, one folder already there",
+         [](core::CreateSettings& s) { s.TestSeq = "01,02,11"; },
+         {{"test.in01", "a"}, {"test.ou02", "b"}, {"Test02/old", "kept"}}},
+        {"a quoted item with a blank",
+         [](core::CreateSettings& s) {
+             s.TestSeq = "\"a b\",c";
+             s.TmpInp = "in.txt";
+             s.TmpOut = "out.txt";
+         },
+         {{"in.txt", "i"}, {"out.txt", "o"}}},
+        {"names found without regard to case",
+         [](core::CreateSettings& s) {
+             s.TestSeq = "1,2";
+             s.TmpInp = "DATA\\In#.TXT";
+         },
+         {{"data/in1.txt", "a"}, {"data/IN2.txt", "b"}, {"test.ou1", "c"}, {"test.ou2", "d"}}},
+        {"folder parts and .. in the names",
+         [](core::CreateSettings& s) {
+             s.TestSeq = "1";
+             s.TmpInp = "src\\x\\..\\in#";
+             s.TmpOut = "src\\out#";
+         },
+         {{"src/in1", "a"}, {"src/out1", "b"}}},
+        {"a wildcard item loops over files",
+         [](core::CreateSettings& s) {
+             s.TestSeq = "*.txt";
+             s.TmpInp = "#";
+             s.TmpOut = "#";
+         },
+         {{"a.txt", "a"}, {"B.TXT", "b"}, {"dir.txt/x", "not a match"}}},
+        {"percent expansion in the names",
+         [](core::CreateSettings& s) {
+             s.TestSeq = "1";
+             s.TmpInp = "in%%VELMORA_DIFF%%#";
+             s.TmpOut = "o%VELMORA_UNSET%#";
+         },
+         {{"inset1", "a"}, {"o1", "b"}}},
+        {"a target into a missing subfolder is not made",
+         [](core::CreateSettings& s) {
+             s.TestSeq = "01";
+             s.Input = "sub\\x";
+         },
+         {{"test.in01", "a"}, {"test.ou01", "b"}}},
+    };
+    setenv("VELMORA_DIFF", "set", 1);
+    unsetenv("VELMORA_UNSET");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::CreateSettings settings;
+        c.change(settings);
+        TempDir ours, theirs;
+        Lay(ours.path(), c.files, settings);
+        Lay(theirs.path(), c.files, settings);
+        RunInterpreter("\"cr.bat\"  ", ours.path());
+        const ProcessResult result = RunProcess({wine, "cmd", "/c", "cr.bat"}, theirs.path());
+        EXPECT_EQ(Tree(ours.path()), Tree(theirs.path())) << "wine said:\n" << result.err;
+    }
+}

@@ -1,0 +1,50 @@
+// libFuzzer target: any text through the percent phase, the parser and CALL's argument split.
+// Nothing is executed, so no file is touched; a crash, a hang or a sanitizer report is a fault.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/batch/expand.h"
+#include "platform/batch/interpreter.h"
+#include "platform/batch/parser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    batch::BatchArguments args{{"cr", "01", "\"a b\"", "x%1y", "^&"}, "01 \"a b\" x%1y ^&"};
+    const batch::VariableLookup lookup = [](std::string_view name) -> std::optional<std::string> {
+        if (name == "OS")
+            return std::string("Windows_NT");
+        if (name == "P")
+            return std::string("%P%");
+        return std::nullopt;
+    };
+    size_t next = 0;
+    const batch::LineSupplier more = [&](std::string& line) {
+        if (next >= lines.size())
+            return false;
+        line = batch::ExpandBatchLine(lines[next++], args, lookup);
+        return true;
+    };
+    std::string line;
+    while (more(line)) {
+        try {
+            batch::ParsedLine parsed = batch::ParseLine(line, more);
+            if (parsed.node)
+                (void)batch::Rebuild(*parsed.node);
+        } catch (const batch::SyntaxError&) {
+            break; // a fatal error ends the file
+        }
+    }
+    (void)batch::ExpandCommandLine(text, lookup);
+    (void)batch::SplitBatchArguments("creach", text);
+    return 0;
+}
