@@ -2,6 +2,8 @@
 // FOR command, turned into a tree of commands.
 #include "platform/batch/parser.h"
 
+#include <cstring>
+
 #include "platform/batch/text.h"
 
 namespace batch {
@@ -138,40 +140,36 @@ private:
         }
     }
 
-    std::unique_ptr<Node> ParseOr() {
-        auto left = ParseAnd();
-        while (!m_unclosed && Peek() == '|' && Peek(1) == '|') {
-            m_pos += 2;
-            auto right = ParseAnd();
+    // The binary operators, loosest first: || then && then |. Each side is the next level;
+    // an operator with nothing after it is a syntax error.
+    std::unique_ptr<Node> ParseOr() { return ParseBinary(0); }
+
+    std::unique_ptr<Node> ParseBinary(int level) {
+        struct Operator {
+            const char* text;
+            NodeKind kind;
+        };
+        static constexpr Operator kOperators[] = {
+            {"||", NodeKind::Or}, {"&&", NodeKind::And}, {"|", NodeKind::Pipe}};
+        if (level == 3)
+            return ParseCommand();
+        const Operator& op = kOperators[level];
+        auto left = ParseBinary(level + 1);
+        while (!m_unclosed && AtOperator(op.text)) {
+            m_pos += std::strlen(op.text);
+            auto right = ParseBinary(level + 1);
             if (!right && !m_unclosed)
                 throw SyntaxError{kIncorrect};
-            left = Chain(NodeKind::Or, std::move(left), std::move(right));
+            left = Chain(op.kind, std::move(left), std::move(right));
         }
         return left;
     }
 
-    std::unique_ptr<Node> ParseAnd() {
-        auto left = ParsePipe();
-        while (!m_unclosed && Peek() == '&' && Peek(1) == '&') {
-            m_pos += 2;
-            auto right = ParsePipe();
-            if (!right && !m_unclosed)
-                throw SyntaxError{kIncorrect};
-            left = Chain(NodeKind::And, std::move(left), std::move(right));
-        }
-        return left;
-    }
-
-    std::unique_ptr<Node> ParsePipe() {
-        auto left = ParseCommand();
-        while (!m_unclosed && Peek() == '|' && Peek(1) != '|') {
-            ++m_pos;
-            auto right = ParseCommand();
-            if (!right && !m_unclosed)
-                throw SyntaxError{kIncorrect};
-            left = Chain(NodeKind::Pipe, std::move(left), std::move(right));
-        }
-        return left;
+    // A single | is a pipe only when no second one follows.
+    bool AtOperator(const char* text) const {
+        if (text[1] == '\0')
+            return Peek() == text[0] && Peek(1) != text[0];
+        return Peek() == text[0] && Peek(1) == text[1];
     }
 
     std::unique_ptr<Node> ParseCommand() {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/scripts.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,29 +37,6 @@ std::string Script(const std::vector<std::string>& lines) {
     return bytes;
 }
 
-void Lay(const TempDir& dir, const std::map<std::string, std::string>& files) {
-    for (const auto& [name, content] : files) {
-        const fs::path path = dir / name;
-        if (name.back() == '/') {
-            fs::create_directories(path);
-            continue;
-        }
-        fs::create_directories(path.parent_path());
-        WriteFile(path.string(), content);
-    }
-}
-
-std::map<std::string, std::string> TenTests() {
-    std::map<std::string, std::string> files;
-    for (int i = 1; i <= 10; ++i) {
-        char index[8];
-        std::snprintf(index, sizeof index, "%02d", i);
-        files[std::string("test.in") + index] = std::string("input ") + index + "\n";
-        files[std::string("test.ou") + index] = std::string("output ") + index + "\n";
-    }
-    return files;
-}
-
 std::string DoneLines(std::initializer_list<const char*> indices) {
     std::string out;
     for (const char* i : indices)
@@ -72,7 +50,7 @@ void Check(const Golden& g) {
     setenv("VELMORA_T", "set", 1);
     unsetenv("VELMORA_UNSET");
     TempDir dir;
-    Lay(dir, g.files);
+    LayFiles(dir.path(), g.files);
     if (g.settings) {
         core::CreateSettings settings;
         g.settings(settings);
@@ -108,9 +86,9 @@ auto Seq(std::string seq) {
 } // namespace
 
 TEST(GeneratedScripts, RunAsCmdExeRunsThem) {
-    auto in = [](const char* i) { return std::string("input ") + i + "\n"; };
-    auto out = [](const char* i) { return std::string("output ") + i + "\n"; };
-    auto ten = TenTests();
+    auto in = [](const char* i) { return std::string("in ") + i + "\n"; };
+    auto out = [](const char* i) { return std::string("out ") + i + "\n"; };
+    auto ten = TenTestFiles();
     auto withFiles = [](std::map<std::string, std::string> base,
                         std::map<std::string, std::string> more) {
         for (auto& [k, v] : more)

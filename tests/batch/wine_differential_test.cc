@@ -8,6 +8,7 @@
 #include <map>
 
 #include "core/scripts.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,10 +35,7 @@ std::map<std::string, std::string> Tree(const std::string& root) {
 
 void Lay(const std::string& dir, const std::map<std::string, std::string>& files,
          const core::CreateSettings& settings) {
-    for (const auto& [name, content] : files) {
-        fs::create_directories((fs::path(dir) / name).parent_path());
-        WriteFile(dir + "/" + name, content);
-    }
+    LayFiles(dir, files);
     auto write = [&](const char* name, const std::vector<std::string>& lines) {
         std::string bytes;
         for (const std::string& line : lines)
@@ -65,11 +63,7 @@ TEST(WineDifferential, GeneratedScriptsLeaveTheSameTree) {
     setenv("WINEDEBUG", "-all", 1);
     setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
 
-    std::map<std::string, std::string> ten;
-    for (const char* i : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10"}) {
-        ten[std::string("test.in") + i] = std::string("in ") + i + "\n";
-        ten[std::string("test.ou") + i] = std::string("out ") + i + "\n";
-    }
+    const auto ten = TenTestFiles();
     const Case cases[] = {
         {"default settings", [](core::CreateSettings&) {}, ten},
         {"every delimiter between items",

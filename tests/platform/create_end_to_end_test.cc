@@ -5,6 +5,7 @@
 
 #include "core/create_run.h"
 #include "platform/posix/interpreter_path.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 
 using namespace testing_support;
@@ -17,24 +18,11 @@ TEST(CreateEndToEnd, DefaultSettingsMakeTenTestFoldersAndLeaveNoScript) {
 
     TempDir dir;
     ScopedWorkingDir cwd(dir.path());
-    for (int i = 1; i <= 10; ++i) {
-        char index[8];
-        std::snprintf(index, sizeof index, "%02d", i);
-        WriteFile(dir / (std::string("test.in") + index), std::string("in ") + index);
-        WriteFile(dir / (std::string("test.ou") + index), std::string("out ") + index);
-    }
+    LayFiles(dir.path(), TenTestFiles());
     WriteFile(dir / "creach.bat", "@echo stale script\r\n"); // overwritten, then deleted
     auto system = platform::CreateSystemPlatform();
     core::CreateRun(*system, core::CreateSettings{});
-    for (int i = 1; i <= 10; ++i) {
-        char index[8];
-        std::snprintf(index, sizeof index, "%02d", i);
-        const std::string folder = dir / (std::string("Test") + index);
-        EXPECT_EQ(ReadFile(folder + "/test.in"), std::string("in ") + index);
-        EXPECT_EQ(ReadFile(folder + "/test.out"), std::string("out ") + index);
-    }
-    EXPECT_FALSE(Exists(dir / "cr.bat"));
-    EXPECT_FALSE(Exists(dir / "creach.bat"));
+    ExpectTenTestFolders(dir.path());
 }
 
 TEST(CreateEndToEnd, AnExecutedInterpreterGetsItsCommandLineRaw) {

@@ -6,6 +6,7 @@
 
 #include "core/create_run.h"
 #include "platform/platform.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 
 using namespace testing_support;
@@ -13,12 +14,6 @@ using namespace testing_support;
 namespace {
 
 std::unique_ptr<platform::Platform> System() { return platform::CreateSystemPlatform(); }
-
-std::string Index(int i) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", i);
-    return text;
-}
 
 } // namespace
 
@@ -73,18 +68,10 @@ TEST(WindowsPlatform, AMissingProgramNeitherCrashesNorHangs) {
 TEST(WindowsPlatform, CreateRunMakesTenTestFoldersThroughCmd) {
     TempDir dir;
     ScopedWorkingDir cwd(dir.path());
-    for (int i = 1; i <= 10; ++i) {
-        WriteFile(dir / ("test.in" + Index(i)), "in " + Index(i));
-        WriteFile(dir / ("test.ou" + Index(i)), "out " + Index(i));
-    }
+    LayFiles(dir.path(), TenTestFiles());
     auto system = System();
     core::CreateRun(*system, core::CreateSettings{});
-    for (int i = 1; i <= 10; ++i) {
-        EXPECT_EQ(ReadFile(dir / ("Test" + Index(i) + "/test.in")), "in " + Index(i));
-        EXPECT_EQ(ReadFile(dir / ("Test" + Index(i) + "/test.out")), "out " + Index(i));
-    }
-    EXPECT_FALSE(Exists(dir / "cr.bat"));
-    EXPECT_FALSE(Exists(dir / "creach.bat"));
+    ExpectTenTestFolders(dir.path());
 }
 
 TEST(WindowsPlatform, AnUnwritableScriptStopsTheRunBeforeAnythingRuns) {

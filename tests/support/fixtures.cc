@@ -1,0 +1,50 @@
+// The test-data folders the suites start from, and the check of a finished Create.
+#include "tests/support/fixtures.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TwoDigits(int i) { return std::string(1, char('0' + i / 10)) + char('0' + i % 10); }
+
+} // namespace
+
+std::map<std::string, std::string> TenTestFiles() {
+    std::map<std::string, std::string> files;
+    for (int i = 1; i <= 10; ++i) {
+        files["test.in" + TwoDigits(i)] = "in " + TwoDigits(i) + "\n";
+        files["test.ou" + TwoDigits(i)] = "out " + TwoDigits(i) + "\n";
+    }
+    return files;
+}
+
+void LayFiles(const std::string& dir, const std::map<std::string, std::string>& files) {
+    for (const auto& [name, content] : files) {
+        const fs::path path = fs::path(dir) / name;
+        if (name.back() == '/') {
+            fs::create_directories(path);
+            continue;
+        }
+        fs::create_directories(path.parent_path());
+        WriteFile(path.string(), content);
+    }
+}
+
+void ExpectTenTestFolders(const std::string& dir) {
+    for (int i = 1; i <= 10; ++i) {
+        const std::string folder = dir + "/Test" + TwoDigits(i);
+        EXPECT_EQ(ReadFile(folder + "/test.in"), "in " + TwoDigits(i) + "\n") << folder;
+        EXPECT_EQ(ReadFile(folder + "/test.out"), "out " + TwoDigits(i) + "\n") << folder;
+    }
+    EXPECT_FALSE(Exists(dir + "/cr.bat"));
+    EXPECT_FALSE(Exists(dir + "/creach.bat"));
+}
+
+} // namespace testing_support

@@ -1,0 +1,18 @@
+// The test-data folders the suites start from, and the check of a finished Create.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace testing_support {
+
+/// File name to content: test.in01..test.in10 holding "in NN\n", test.ou01.. holding "out NN\n".
+std::map<std::string, std::string> TenTestFiles();
+
+/// Writes the files below dir, making folders as needed; a name ending in '/' is a folder.
+void LayFiles(const std::string& dir, const std::map<std::string, std::string>& files);
+
+/// Expects Test01..Test10 in dir with the copies of TenTestFiles, and no script left behind.
+void ExpectTenTestFolders(const std::string& dir);
+
+} // namespace testing_support
