@@ -3,12 +3,12 @@
 
 namespace core {
 
-bool ConfirmCreate(platform::Platform& system) {
+bool ConfirmCreate(platform::Platform &system) {
     // Only an explicit Yes starts a run: a closed question must not overwrite test folders.
     return system.Question(kQuestionText) == platform::Answer::Yes;
 }
 
-void CreateRun(platform::Platform& system, const CreateSettings& settings) {
+void CreateRun(platform::Platform &system, const CreateSettings &settings) {
     system.WriteTextFile(kEachScriptName, BuildEachScript());
     system.WriteTextFile(kDriverScriptName, BuildDriverScript(settings));
     system.Execute(kDriverScriptName, "");
@@ -16,8 +16,8 @@ void CreateRun(platform::Platform& system, const CreateSettings& settings) {
     RunCommand(system, "del", kEachScriptName);
 }
 
-void RunCommand(platform::Platform& system, const std::string& command,
-                const std::string& argument) {
+void RunCommand(platform::Platform &system, const std::string &command,
+                const std::string &argument) {
     const std::string interpreter = system.Environment("COMSPEC");
     // The path and the argument text go out whole: a shortened path could name another program.
     if (!interpreter.empty())

@@ -8,20 +8,20 @@
 
 namespace core {
 
-inline constexpr const char* kQuestionText = "Do Create?";
-inline constexpr const char* kEachScriptName = "creach.bat";
-inline constexpr const char* kDriverScriptName = "cr.bat";
+inline constexpr const char *kQuestionText = "Do Create?";
+inline constexpr const char *kEachScriptName = "creach.bat";
+inline constexpr const char *kDriverScriptName = "cr.bat";
 inline constexpr int kPauseAfterCommand = 111;
 
 /// Asks "Do Create?"; true only when the answer is Yes (a dismissed question is No).
-bool ConfirmCreate(platform::Platform& system);
+bool ConfirmCreate(platform::Platform &system);
 
 /// Writes creach.bat and cr.bat, runs cr.bat, then deletes both. IoError from a script write
 /// propagates; nothing is run or deleted then.
-void CreateRun(platform::Platform& system, const CreateSettings& settings);
+void CreateRun(platform::Platform &system, const CreateSettings &settings);
 
 /// Runs "<COMSPEC> /C command argument", waits, then pauses.
-void RunCommand(platform::Platform& system, const std::string& command,
-                const std::string& argument);
+void RunCommand(platform::Platform &system, const std::string &command,
+                const std::string &argument);
 
 } // namespace core

@@ -5,19 +5,21 @@
 
 namespace core {
 
-const char* const kEachTemplate = "@echo off\\n"
+const char *const kEachTemplate = "@echo off\\n"
                                   "md Test%1\\n"
                                   "copy %2 Test%1\\%3\\n"
                                   "copy %4 Test%1\\%5\\n"
                                   "echo --- Done Test%1 ---";
 
-const char* const kDriverTemplate = "@echo off\\n"
+const char *const kDriverTemplate = "@echo off\\n"
                                     "cls\\n"
                                     "for %%i in (%1) do call creach %%i %2 %3 %4 %5";
 
-std::vector<std::string> BuildEachScript() { return SplitMarkedLines(kEachTemplate); }
+std::vector<std::string> BuildEachScript() {
+    return SplitMarkedLines(kEachTemplate);
+}
 
-std::vector<std::string> BuildDriverScript(const CreateSettings& settings) {
+std::vector<std::string> BuildDriverScript(const CreateSettings &settings) {
     const std::string inputPattern = ReplaceAll(settings.TmpInp, "#", "%%i");
     const std::string inputTarget = settings.Input + "." + settings.ExtInp;
     const std::string outputPattern = ReplaceAll(settings.TmpOut, "#", "%%i");

@@ -18,14 +18,14 @@ struct CreateSettings {
 };
 
 /// The stored per-test template; %1..%5 are the interpreter's batch parameters.
-extern const char* const kEachTemplate;
+extern const char *const kEachTemplate;
 /// The stored driver template; %1..%5 are the program's own placeholders.
-extern const char* const kDriverTemplate;
+extern const char *const kDriverTemplate;
 
 /// The five lines of creach.bat.
 std::vector<std::string> BuildEachScript();
 
 /// The lines of cr.bat for these settings (three when no value holds a line marker).
-std::vector<std::string> BuildDriverScript(const CreateSettings& settings);
+std::vector<std::string> BuildDriverScript(const CreateSettings &settings);
 
 } // namespace core

@@ -60,7 +60,7 @@ namespace {
 // Appends a..b, each number zero-padded to width digits and followed by a comma. The current
 // number is counted in a decimal buffer; whole runs of ten numbers sharing their leading digits
 // are copied as one block, in which only the digits that changed are rewritten.
-void AppendRun(std::string& out, std::int64_t a, std::int64_t b, int width) {
+void AppendRun(std::string &out, std::int64_t a, std::int64_t b, int width) {
     char digits[16];
     for (std::int64_t v = a, k = width - 1; k >= 0; --k, v /= 10)
         digits[k] = static_cast<char>('0' + v % 10);

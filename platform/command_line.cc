@@ -7,7 +7,9 @@ namespace platform {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // End of the program name: a quoted name runs to the next quote, with no escapes.
 size_t ProgramEnd(std::string_view line) {
@@ -31,7 +33,7 @@ std::string ProgramName(std::string_view token) {
 
 } // namespace
 
-std::string BuildCommandLine(const std::string& program, const std::string& arguments) {
+std::string BuildCommandLine(const std::string &program, const std::string &arguments) {
     std::string line;
     line.reserve(program.size() + arguments.size() + 4);
     if (program.find('"') == std::string::npos)
@@ -99,7 +101,7 @@ bool IsBatchFileName(std::string_view name) {
     if (name.size() < 4)
         return false;
     std::string ext(name.substr(name.size() - 4));
-    for (char& c : ext)
+    for (char &c : ext)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return ext == ".bat" || ext == ".cmd";

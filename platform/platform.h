@@ -26,25 +26,25 @@ public:
     virtual ~Platform() = default;
 
     /// Asks a modal yes/no question.
-    virtual Answer Question(const std::string& text) = 0;
+    virtual Answer Question(const std::string &text) = 0;
     /// The value of an environment variable, or an empty text when it is not set.
-    virtual std::string Environment(const std::string& name) = 0;
+    virtual std::string Environment(const std::string &name) = 0;
     /// Starts program with the argument text and waits for it; start failures and the exit
     /// code stay inside the platform.
-    virtual void Execute(const std::string& program, const std::string& arguments) = 0;
+    virtual void Execute(const std::string &program, const std::string &arguments) = 0;
     /// Pauses the calling thread.
     virtual void Sleep(int milliseconds) = 0;
     /// Creates or truncates the file, writes each line followed by CR LF and closes it.
     /// Throws IoError with the system's text for the cause.
-    virtual void WriteTextFile(const std::string& name, const std::vector<std::string>& lines) = 0;
+    virtual void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) = 0;
 };
 
 /// Shows the question to the user; the window installs one, the default answers No.
-using QuestionHandler = std::function<Answer(const std::string& text)>;
+using QuestionHandler = std::function<Answer(const std::string &text)>;
 
 /// The command line a started program gets: the program in double quotes (as it is when it
 /// already holds one), two blanks, then the argument text.
-std::string BuildCommandLine(const std::string& program, const std::string& arguments);
+std::string BuildCommandLine(const std::string &program, const std::string &arguments);
 
 /// The real system's services.
 std::unique_ptr<Platform> CreateSystemPlatform(QuestionHandler question = {});
@@ -54,7 +54,7 @@ void PrepareProcess();
 
 /// Tells the system that a fresh buffer of this size is about to be filled once, front to
 /// back, so it can back it with large pages.
-void PrepareLargeBuffer(void* data, std::size_t size);
+void PrepareLargeBuffer(void *data, std::size_t size);
 
 /// The machine's physical memory in bytes, or 0 when it cannot be read.
 std::uint64_t PhysicalMemory();

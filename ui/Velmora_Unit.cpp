@@ -17,28 +17,28 @@
 #include "core/text.h"
 #include "ui/message_box.h"
 
-TfrmMain* frmMain = nullptr;
+TfrmMain *frmMain = nullptr;
 
 namespace {
 
 // Each hint is one stored text whose lines are separated by the line marker.
-constexpr const char* kHintTestSeq = "Sequence of values assigned to #.\\nEx: 01,02,03 ...\\n"
+constexpr const char *kHintTestSeq = "Sequence of values assigned to #.\\nEx: 01,02,03 ...\\n"
                                      "or: 1,1a,1b,2,3 ...\\n"
                                      "Use \"Make\" to generate a NUMERIC sequence.";
-constexpr const char* kHintFrom = "First index of the sequence.";
-constexpr const char* kHintTo = "Last index of the sequence.";
-constexpr const char* kHintAddZero = "Fill zero(es) before the indices?";
-constexpr const char* kHintMakeSeq = "Click to generate the Test Seqence.";
-constexpr const char* kHintTmpInp = "The input file name form.\\n"
+constexpr const char *kHintFrom = "First index of the sequence.";
+constexpr const char *kHintTo = "Last index of the sequence.";
+constexpr const char *kHintAddZero = "Fill zero(es) before the indices?";
+constexpr const char *kHintMakeSeq = "Click to generate the Test Seqence.";
+constexpr const char *kHintTmpInp = "The input file name form.\\n"
                                     "# symbol will be replaced by the indices.\\nEx: test.in#";
-constexpr const char* kHintInput = "The input file name (without extension).\\n"
+constexpr const char *kHintInput = "The input file name (without extension).\\n"
                                    "(The output file name will be assigned automatically).";
-constexpr const char* kHintExtInp = "The input file extension.";
-constexpr const char* kHintTmpOut = "The output file name form.\\n"
+constexpr const char *kHintExtInp = "The input file extension.";
+constexpr const char *kHintTmpOut = "The output file name form.\\n"
                                     "# symbol will be replaced by the indices.\\nEx: test.ou#";
-constexpr const char* kHintExtOut = "The output file extension.";
-constexpr const char* kHintCreate = "Click to create the Test folders.";
-constexpr const char* kHintExit = "Click to exit this tool!";
+constexpr const char *kHintExtOut = "The output file extension.";
+constexpr const char *kHintCreate = "Click to create the Test folders.";
+constexpr const char *kHintExit = "Click to exit this tool!";
 
 // What the Test Sequence field costs per character: its own text, the UTF-16 copy, and the
 // line edit's layout of it, measured on Qt 6.4 with some room to spare.
@@ -46,8 +46,8 @@ constexpr std::uint64_t kFieldBytesPerCharacter = 64;
 
 QFont Monospaced() {
     QFont font;
-    font.setFamilies({"Courier New", "Liberation Mono", "Cousine", "DejaVu Sans Mono",
-                      "monospace"});
+    font.setFamilies(
+        {"Courier New", "Liberation Mono", "Cousine", "DejaVu Sans Mono", "monospace"});
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     return font;
@@ -62,7 +62,7 @@ QFont Proportional() {
 }
 
 // A caption too wide for its place grows to the left, so it stays flush with its field.
-void FitToText(QWidget* widget) {
+void FitToText(QWidget *widget) {
     const int wanted = widget->sizeHint().width();
     if (wanted > widget->width()) {
         const QRect g = widget->geometry();
@@ -77,7 +77,7 @@ QFont Sized(QFont font, int pixels, bool bold, bool italic = false) {
     return font;
 }
 
-void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+void SetColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour) {
     QPalette palette = widget->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setColor(group, role, colour);
@@ -85,21 +85,22 @@ void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) 
 }
 
 QString Size(std::uint64_t bytes) {
-    const char* units[] = {"bytes", "KB", "MB", "GB", "TB"};
+    const char *units[] = {"bytes", "KB", "MB", "GB", "TB"};
     double value = static_cast<double>(bytes);
     int unit = 0;
     while (value >= 1000 && unit < 4) {
         value /= 1000;
         ++unit;
     }
-    return unit == 0 ? QString("%1 bytes").arg(bytes) : QString("%1 %2").arg(value, 0, 'f', 1).arg(units[unit]);
+    return unit == 0 ? QString("%1 bytes").arg(bytes)
+                     : QString("%1 %2").arg(value, 0, 'f', 1).arg(units[unit]);
 }
 
 } // namespace
 
 struct TfrmMain::Field {
-    QWidget* control;
-    const char* hint;
+    QWidget *control;
+    const char *hint;
     bool selectAll;
     void (TfrmMain::*enter)();
     void (TfrmMain::*exit)();
@@ -109,31 +110,30 @@ struct TfrmMain::Field {
 /// The platform of Create runs, asking its question through the window's box.
 class TfrmMain::WindowPlatform final : public platform::Platform {
 public:
-    WindowPlatform(TfrmMain* window, std::unique_ptr<platform::Platform> inner)
+    WindowPlatform(TfrmMain *window, std::unique_ptr<platform::Platform> inner)
         : m_window(window), m_inner(std::move(inner)) {}
 
-    platform::Answer Question(const std::string& text) override {
+    platform::Answer Question(const std::string &text) override {
         return MessageBoxes::AskYesNo(m_window, QString::fromStdString(text));
     }
-    std::string Environment(const std::string& name) override { return m_inner->Environment(name); }
-    void Execute(const std::string& program, const std::string& arguments) override {
+    std::string Environment(const std::string &name) override { return m_inner->Environment(name); }
+    void Execute(const std::string &program, const std::string &arguments) override {
         m_inner->Execute(program, arguments);
     }
     void Sleep(int milliseconds) override { m_inner->Sleep(milliseconds); }
-    void WriteTextFile(const std::string& name, const std::vector<std::string>& lines) override {
+    void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) override {
         m_inner->WriteTextFile(name, lines);
     }
 
 private:
-    TfrmMain* m_window;
+    TfrmMain *m_window;
     std::unique_ptr<platform::Platform> m_inner;
 };
 
-TfrmMain::TfrmMain(std::unique_ptr<platform::Platform> system, QWidget* parent)
-    : QWidget(parent) {
+TfrmMain::TfrmMain(std::unique_ptr<platform::Platform> system, QWidget *parent) : QWidget(parent) {
     setupUi(this);
-    m_system = std::make_unique<WindowPlatform>(
-        this, system ? std::move(system) : platform::CreateSystemPlatform());
+    m_system = std::make_unique<WindowPlatform>(this, system ? std::move(system)
+                                                             : platform::CreateSystemPlatform());
     SetUpLook();
     SetUpFields();
 
@@ -156,19 +156,19 @@ void TfrmMain::SetUpLook() {
     move(333, 222);
 
     const QFont labelFont = Sized(Proportional(), 19, true);
-    for (QLabel* label : {lblTestSeq, lblFrom, lblTo, lblTmpInp, lblInput, lblDotInp, lblTmpOut,
+    for (QLabel *label : {lblTestSeq, lblFrom, lblTo, lblTmpInp, lblInput, lblDotInp, lblTmpOut,
                           lblOutput, lblDotInp1, lblHint}) {
         label->setFont(labelFont);
         if (label->alignment() & Qt::AlignRight)
             FitToText(label);
     }
-    for (QLineEdit* edit : {edtTestSeq, edtFrom, edtTo, edtTmpInp, edtInput, edtExtInp,
-                            edtTmpOut, edtExtOut, edtOutput}) {
+    for (QLineEdit *edit : {edtTestSeq, edtFrom, edtTo, edtTmpInp, edtInput, edtExtInp, edtTmpOut,
+                            edtExtOut, edtOutput}) {
         edit->setFont(Monospaced());
         edit->setMaxLength(std::numeric_limits<int>::max()); // the fields have no length limit
     }
     chkAddZero->setFont(Sized(Proportional(), 16, true));
-    for (QPushButton* button : {btnMakeSeq, btnCreate, btnExit}) {
+    for (QPushButton *button : {btnMakeSeq, btnCreate, btnExit}) {
         button->setFont(Sized(Proportional(), 16, true, true));
         SetColour(button, QPalette::ButtonText, Qt::red);
         button->setAutoDefault(false);
@@ -206,11 +206,11 @@ void TfrmMain::SetUpFields() {
          "Create"},
         {btnExit, kHintExit, false, &TfrmMain::btnExitEnter, &TfrmMain::btnExitExit, "Exit"},
     };
-    for (const Field& field : m_fields) {
+    for (const Field &field : m_fields) {
         field.control->installEventFilter(this);
         field.control->setAccessibleName(field.name);
         QStringList lines;
-        for (const std::string& line : core::SplitMarkedLines(field.hint))
+        for (const std::string &line : core::SplitMarkedLines(field.hint))
             lines << QString::fromStdString(line);
         field.control->setAccessibleDescription(lines.join(' '));
     }
@@ -225,7 +225,7 @@ void TfrmMain::btnCreateClick() {
         return;
     try {
         core::CreateRun(*m_system, ReadCreateSettings());
-    } catch (const std::exception& error) {
+    } catch (const std::exception &error) {
         // Nothing may unwind through Qt: the error ends here, in the error box.
         if (MessageBoxes::ShowErrorAndAskCancel(
                 this, MessageBoxes::ErrorText(QString::fromUtf8(error.what()))))
@@ -233,9 +233,13 @@ void TfrmMain::btnCreateClick() {
     }
 }
 
-void TfrmMain::btnExitClick() { std::_Exit(0); }
+void TfrmMain::btnExitClick() {
+    std::_Exit(0);
+}
 
-void TfrmMain::edtInputChange() { edtOutput->setText(edtInput->text()); }
+void TfrmMain::edtInputChange() {
+    edtOutput->setText(edtInput->text());
+}
 
 core::CreateSettings TfrmMain::ReadCreateSettings() const {
     core::CreateSettings settings;
@@ -266,7 +270,7 @@ void TfrmMain::btnMakeSeqClick() {
     if (fits) {
         try {
             text = core::MakeSequence(fromText, toText, addZero);
-        } catch (const std::bad_alloc&) {
+        } catch (const std::bad_alloc &) {
         }
     }
     if (!text) {
@@ -283,40 +287,46 @@ void TfrmMain::btnMakeSeqClick() {
     edtTestSeq->setText(QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())));
 }
 
-void TfrmMain::FilterDigits(QLineEdit* edit) {
+void TfrmMain::FilterDigits(QLineEdit *edit) {
     const QString digits = QString::fromStdString(core::DigitsOnly(edit->text().toStdString()));
     // Assigning an equal text would still move the caret and drop the selection in Qt.
     if (digits != edit->text())
         edit->setText(digits);
 }
 
-void TfrmMain::edtFromChange() { FilterDigits(edtFrom); }
-void TfrmMain::edtToChange() { FilterDigits(edtTo); }
+void TfrmMain::edtFromChange() {
+    FilterDigits(edtFrom);
+}
+void TfrmMain::edtToChange() {
+    FilterDigits(edtTo);
+}
 
 // ---- The hint area and the focus rules ----------------------------------------------------
 
-void TfrmMain::ShowFieldHint(const char* hint) {
+void TfrmMain::ShowFieldHint(const char *hint) {
     QStringList lines;
-    for (const std::string& line : core::SplitMarkedLines(hint))
+    for (const std::string &line : core::SplitMarkedLines(hint))
         lines << QString::fromStdString(line);
     memHint->setPlainText(lines.join('\n')); // one assignment replaces the whole content
 }
 
-void TfrmMain::ClearFieldHint() { ShowFieldHint(""); }
+void TfrmMain::ClearFieldHint() {
+    ShowFieldHint("");
+}
 
-const TfrmMain::Field* TfrmMain::FieldOf(const QObject* control) const {
-    for (const Field& field : m_fields)
+const TfrmMain::Field *TfrmMain::FieldOf(const QObject *control) const {
+    for (const Field &field : m_fields)
         if (field.control == control)
             return &field;
     return nullptr;
 }
 
-void TfrmMain::EnterField(QWidget* control) {
-    const Field* field = FieldOf(control);
+void TfrmMain::EnterField(QWidget *control) {
+    const Field *field = FieldOf(control);
     if (!field)
         return;
-    if (auto* edit = qobject_cast<QLineEdit*>(control); edit && field->selectAll &&
-                                                       !edit->text().isEmpty()) {
+    if (auto *edit = qobject_cast<QLineEdit *>(control);
+        edit && field->selectAll && !edit->text().isEmpty()) {
         edit->selectAll();
         // A click places the caret after the focus arrives; select again once it has, so
         // typing replaces the old value as it does after Tab.
@@ -328,14 +338,14 @@ void TfrmMain::EnterField(QWidget* control) {
     ShowFieldHint(field->hint);
 }
 
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event) {
     const bool in = event->type() == QEvent::FocusIn;
     if (!in && event->type() != QEvent::FocusOut)
         return QWidget::eventFilter(watched, event);
-    const Field* field = FieldOf(watched);
+    const Field *field = FieldOf(watched);
     if (!field)
         return QWidget::eventFilter(watched, event);
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
     if (!in) {
         // The window losing activation, or a popup such as a context menu, is no exit.
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
@@ -349,7 +359,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (reason == Qt::PopupFocusReason && m_entered == field)
         return false;
     if (m_entered && m_entered != field) {
-        const Field* old = m_entered;
+        const Field *old = m_entered;
         m_entered = nullptr;
         (this->*old->exit)();
     }
@@ -358,27 +368,75 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void TfrmMain::edtTestSeqEnter() { EnterField(edtTestSeq); }
-void TfrmMain::edtTestSeqExit() { ClearFieldHint(); }
-void TfrmMain::edtFromEnter() { EnterField(edtFrom); }
-void TfrmMain::edtFromExit() { ClearFieldHint(); }
-void TfrmMain::edtToEnter() { EnterField(edtTo); }
-void TfrmMain::edtToExit() { ClearFieldHint(); }
-void TfrmMain::chkAddZeroEnter() { EnterField(chkAddZero); }
-void TfrmMain::chkAddZeroExit() { ClearFieldHint(); }
-void TfrmMain::btnMakeSeqEnter() { EnterField(btnMakeSeq); }
-void TfrmMain::btnMakeSeqExit() { ClearFieldHint(); }
-void TfrmMain::edtTmpInpEnter() { EnterField(edtTmpInp); }
-void TfrmMain::edtTmpInpExit() { ClearFieldHint(); }
-void TfrmMain::edtInputEnter() { EnterField(edtInput); }
-void TfrmMain::edtInputExit() { ClearFieldHint(); }
-void TfrmMain::edtExtInpEnter() { EnterField(edtExtInp); }
-void TfrmMain::edtExtInpExit() { ClearFieldHint(); }
-void TfrmMain::edtTmpOutEnter() { EnterField(edtTmpOut); }
-void TfrmMain::edtTmpOutExit() { ClearFieldHint(); }
-void TfrmMain::edtExtOutEnter() { EnterField(edtExtOut); }
-void TfrmMain::edtExtOutExit() { ClearFieldHint(); }
-void TfrmMain::btnCreateEnter() { EnterField(btnCreate); }
-void TfrmMain::btnCreateExit() { ClearFieldHint(); }
-void TfrmMain::btnExitEnter() { EnterField(btnExit); }
-void TfrmMain::btnExitExit() { ClearFieldHint(); }
+void TfrmMain::edtTestSeqEnter() {
+    EnterField(edtTestSeq);
+}
+void TfrmMain::edtTestSeqExit() {
+    ClearFieldHint();
+}
+void TfrmMain::edtFromEnter() {
+    EnterField(edtFrom);
+}
+void TfrmMain::edtFromExit() {
+    ClearFieldHint();
+}
+void TfrmMain::edtToEnter() {
+    EnterField(edtTo);
+}
+void TfrmMain::edtToExit() {
+    ClearFieldHint();
+}
+void TfrmMain::chkAddZeroEnter() {
+    EnterField(chkAddZero);
+}
+void TfrmMain::chkAddZeroExit() {
+    ClearFieldHint();
+}
+void TfrmMain::btnMakeSeqEnter() {
+    EnterField(btnMakeSeq);
+}
+void TfrmMain::btnMakeSeqExit() {
+    ClearFieldHint();
+}
+void TfrmMain::edtTmpInpEnter() {
+    EnterField(edtTmpInp);
+}
+void TfrmMain::edtTmpInpExit() {
+    ClearFieldHint();
+}
+void TfrmMain::edtInputEnter() {
+    EnterField(edtInput);
+}
+void TfrmMain::edtInputExit() {
+    ClearFieldHint();
+}
+void TfrmMain::edtExtInpEnter() {
+    EnterField(edtExtInp);
+}
+void TfrmMain::edtExtInpExit() {
+    ClearFieldHint();
+}
+void TfrmMain::edtTmpOutEnter() {
+    EnterField(edtTmpOut);
+}
+void TfrmMain::edtTmpOutExit() {
+    ClearFieldHint();
+}
+void TfrmMain::edtExtOutEnter() {
+    EnterField(edtExtOut);
+}
+void TfrmMain::edtExtOutExit() {
+    ClearFieldHint();
+}
+void TfrmMain::btnCreateEnter() {
+    EnterField(btnCreate);
+}
+void TfrmMain::btnCreateExit() {
+    ClearFieldHint();
+}
+void TfrmMain::btnExitEnter() {
+    EnterField(btnExit);
+}
+void TfrmMain::btnExitExit() {
+    ClearFieldHint();
+}

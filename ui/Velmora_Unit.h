@@ -17,7 +17,7 @@ public:
     /// system carries out Create runs (the real platform when null); the question always
     /// comes from this window's box.
     explicit TfrmMain(std::unique_ptr<platform::Platform> system = nullptr,
-                      QWidget* parent = nullptr);
+                      QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // Create, the mirrored output name and Exit.
@@ -32,7 +32,7 @@ public:
     void edtToChange();
 
     // The hint area.
-    void ShowFieldHint(const char* hint);
+    void ShowFieldHint(const char *hint);
     void ClearFieldHint();
 
     void edtTestSeqEnter();
@@ -61,7 +61,7 @@ public:
     void btnExitExit();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Field;
@@ -69,14 +69,14 @@ private:
 
     void SetUpLook();
     void SetUpFields();
-    void EnterField(QWidget* control);
-    void FilterDigits(QLineEdit* edit);
-    const Field* FieldOf(const QObject* control) const;
+    void EnterField(QWidget *control);
+    void FilterDigits(QLineEdit *edit);
+    const Field *FieldOf(const QObject *control) const;
 
     std::unique_ptr<platform::Platform> m_system;
     std::vector<Field> m_fields;
-    const Field* m_entered = nullptr;
+    const Field *m_entered = nullptr;
 };
 
 /// The one instance, made at start.
-extern TfrmMain* frmMain;
+extern TfrmMain *frmMain;

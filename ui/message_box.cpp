@@ -15,7 +15,7 @@ QMessageBox::StandardButton g_nextAnswer = QMessageBox::NoButton;
 std::function<void()> g_whileOpen;
 QString g_lastText, g_lastTitle;
 
-QMessageBox::StandardButton Run(QMessageBox& box) {
+QMessageBox::StandardButton Run(QMessageBox &box) {
     g_lastText = box.text();
     g_lastTitle = box.windowTitle();
     if (g_nextAnswer != QMessageBox::NoButton) {
@@ -26,14 +26,14 @@ QMessageBox::StandardButton Run(QMessageBox& box) {
         QTimer::singleShot(0, &box, [&box, answer, whileOpen] {
             if (whileOpen)
                 whileOpen();
-            if (QAbstractButton* button = box.button(answer))
+            if (QAbstractButton *button = box.button(answer))
                 button->click();
             else
                 box.reject();
         });
     }
     box.exec();
-    QAbstractButton* clicked = box.clickedButton();
+    QAbstractButton *clicked = box.clickedButton();
     return clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
 }
 
@@ -43,7 +43,7 @@ QString ApplicationTitle() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-platform::Answer AskYesNo(QWidget* parent, const QString& text) {
+platform::Answer AskYesNo(QWidget *parent, const QString &text) {
     QMessageBox box(QMessageBox::Information, ApplicationTitle(), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.button(QMessageBox::Yes)->setText(QObject::tr("&Yes"));
@@ -60,21 +60,22 @@ platform::Answer AskYesNo(QWidget* parent, const QString& text) {
     }
 }
 
-QString ErrorText(const QString& message) {
+QString ErrorText(const QString &message) {
     QString text = message;
     if (!text.endsWith('.'))
         text += '.';
-    return text + "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
+    return text +
+           "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
 }
 
-bool ShowErrorAndAskCancel(QWidget* parent, const QString& text) {
+bool ShowErrorAndAskCancel(QWidget *parent, const QString &text) {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text,
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Ok);
     return Run(box) == QMessageBox::Cancel;
 }
 
-void ShowWarning(QWidget* parent, const QString& text) {
+void ShowWarning(QWidget *parent, const QString &text) {
     QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::Ok, parent);
     Run(box);
 }
@@ -84,7 +85,11 @@ void SetNextAnswer(QMessageBox::StandardButton button, std::function<void()> whi
     g_whileOpen = std::move(whileOpen);
 }
 
-QString LastText() { return g_lastText; }
-QString LastTitle() { return g_lastTitle; }
+QString LastText() {
+    return g_lastText;
+}
+QString LastTitle() {
+    return g_lastTitle;
+}
 
 } // namespace MessageBoxes

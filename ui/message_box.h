@@ -15,16 +15,16 @@ namespace MessageBoxes {
 QString ApplicationTitle();
 
 /// The question with the information icon and Yes (default) and No; Escape and closing are No.
-platform::Answer AskYesNo(QWidget* parent, const QString& text);
+platform::Answer AskYesNo(QWidget *parent, const QString &text);
 
 /// The error box with the error icon and OK and Cancel; true when the answer is Cancel.
-bool ShowErrorAndAskCancel(QWidget* parent, const QString& text);
+bool ShowErrorAndAskCancel(QWidget *parent, const QString &text);
 
 /// A warning with the warning icon and OK.
-void ShowWarning(QWidget* parent, const QString& text);
+void ShowWarning(QWidget *parent, const QString &text);
 
 /// The error text as the box shows it: the message with a full stop, then the two choices.
-QString ErrorText(const QString& message);
+QString ErrorText(const QString &message);
 
 /// For tests: the next box shown is answered with button once the event loop runs, after
 /// whileOpen has run with the box still open.

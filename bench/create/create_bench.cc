@@ -25,27 +25,27 @@
 #include "platform/batch/file_copy.h"
 #include "platform/posix/interpreter_path.h"
 
-extern char** environ;
+extern char **environ;
 namespace fs = std::filesystem;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(const std::function<void()>& work) {
+double Seconds(const std::function<void()> &work) {
     const auto start = Clock::now();
     work();
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void Spawn(const std::vector<std::string>& argv, const std::string& folder) {
+void Spawn(const std::vector<std::string> &argv, const std::string &folder) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
     pid_t child = 0;
     if (posix_spawn(&child, argv[0].c_str(), &actions, nullptr, args.data(), environ) != 0) {
@@ -57,13 +57,13 @@ void Spawn(const std::vector<std::string>& argv, const std::string& folder) {
     waitpid(child, &status, 0);
 }
 
-void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+void WriteLines(const std::string &path, const std::vector<std::string> &lines) {
     std::ofstream out(path, std::ios::binary);
-    for (const std::string& line : lines)
+    for (const std::string &line : lines)
         out << line << "\r\n";
 }
 
-void Lay(const std::string& dir, int n, size_t bytes) {
+void Lay(const std::string &dir, int n, size_t bytes) {
     fs::create_directories(dir);
     const std::string content(bytes, 'x');
     core::CreateSettings settings;
@@ -78,12 +78,12 @@ void Lay(const std::string& dir, int n, size_t bytes) {
     WriteLines(dir + "/cr.bat", core::BuildDriverScript(settings));
 }
 
-void RemoveTests(const std::string& dir, int n) {
+void RemoveTests(const std::string &dir, int n) {
     for (int i = 1; i <= n; ++i)
         fs::remove_all(dir + "/Test" + std::to_string(i));
 }
 
-void CopyFile(const std::string& from, const std::string& to) {
+void CopyFile(const std::string &from, const std::string &to) {
     const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0 || batch::AppendFileTo(out, from, false) != 0) {
         std::perror(to.c_str());
@@ -92,7 +92,7 @@ void CopyFile(const std::string& from, const std::string& to) {
     close(out);
 }
 
-void Floor(const std::string& dir, int n) {
+void Floor(const std::string &dir, int n) {
     for (int i = 1; i <= n; ++i) {
         const std::string index = std::to_string(i);
         const std::string test = dir + "/Test" + index;
@@ -109,7 +109,7 @@ std::string BashLoop(int n) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     std::vector<int> sizes;
     bool big = true, bash = true;
     for (int i = 1; i < argc; ++i) {
@@ -139,8 +139,9 @@ int main(int argc, char** argv) {
         // The best of three rounds, taken in turns, so that both sides meet the same caches.
         double velmora = 1e9, floor = 1e9;
         for (int round = 0; round < 3; ++round) {
-            velmora = std::min(
-                velmora, Seconds([&] { Spawn({interpreter, "/C", "\"cr.bat\"  "}, dir); }));
+            velmora = std::min(velmora, Seconds([&] {
+                                   Spawn({interpreter, "/C", "\"cr.bat\"  "}, dir);
+                               }));
             if (!fs::exists(dir + "/Test" + std::to_string(n) + "/test.out")) {
                 std::fprintf(stderr, "velmora-cmd did not make all %d tests\n", n);
                 return 1;
@@ -164,13 +165,13 @@ int main(int argc, char** argv) {
         const std::string dir = root + "/big";
         const size_t bytes = size_t{200} << 20;
         Lay(dir, 2, bytes);
-        const double velmora =
-            Seconds([&] { Spawn({interpreter, "/C", "\"cr.bat\"  "}, dir); });
+        const double velmora = Seconds([&] { Spawn({interpreter, "/C", "\"cr.bat\"  "}, dir); });
         RemoveTests(dir, 2);
         const double cp = Seconds([&] {
-            Spawn({"/bin/bash", "-c", "mkdir Test1 Test2 && cp test.in1 Test1/test.in && "
-                                      "cp test.ou1 Test1/test.out && cp test.in2 Test2/test.in && "
-                                      "cp test.ou2 Test2/test.out"},
+            Spawn({"/bin/bash", "-c",
+                   "mkdir Test1 Test2 && cp test.in1 Test1/test.in && "
+                   "cp test.ou1 Test1/test.out && cp test.in2 Test2/test.in && "
+                   "cp test.ou2 Test2/test.out"},
                   dir);
         });
         const double mib = 4.0 * 200;

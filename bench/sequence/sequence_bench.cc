@@ -17,7 +17,7 @@
 #include "core/sequence.h"
 #include "platform/platform.h"
 
-extern char** environ;
+extern char **environ;
 
 namespace {
 
@@ -56,7 +56,8 @@ template <typename Work> Figure InChild(Work work) {
         }
         close(pipeFds[1]);
         Figure figure;
-        if (read(pipeFds[0], &figure, sizeof figure) == sizeof figure && figure.seconds < best.seconds)
+        if (read(pipeFds[0], &figure, sizeof figure) == sizeof figure &&
+            figure.seconds < best.seconds)
             best = figure;
         close(pipeFds[0]);
         waitpid(child, nullptr, 0);
@@ -64,15 +65,15 @@ template <typename Work> Figure InChild(Work work) {
     return best;
 }
 
-double Seq(const std::vector<std::string>& args) {
+double Seq(const std::vector<std::string> &args) {
     double best = 1e9;
     for (int round = 0; round < 3; ++round) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
+        std::vector<char *> argv;
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
         const double start = Now();
         pid_t child = 0;
@@ -90,8 +91,8 @@ volatile char g_sink;
 } // namespace
 
 int main() {
-    std::printf("%-22s %9s %9s %9s %10s %10s %10s %12s\n", "range", "make s", "seq s",
-                "memset s", "seq/make", "make/floor", "text MiB", "peak/text");
+    std::printf("%-22s %9s %9s %9s %10s %10s %10s %12s\n", "range", "make s", "seq s", "memset s",
+                "seq/make", "make/floor", "text MiB", "peak/text");
     for (const int to : {1000000, 10000000}) {
         for (const bool zeros : {false, true}) {
             const std::string toText = std::to_string(to);
@@ -108,8 +109,8 @@ int main() {
                 text.append(length, '7');
                 g_sink = text[length / 2];
             });
-            const double seq = zeros ? Seq({"seq", "-w", "-s,", "1", toText})
-                                     : Seq({"seq", "-s,", "1", toText});
+            const double seq =
+                zeros ? Seq({"seq", "-w", "-s,", "1", toText}) : Seq({"seq", "-s,", "1", toText});
             const double mib = static_cast<double>(length) / (1 << 20);
             char range[64];
             std::snprintf(range, sizeof range, "1..%d%s", to, zeros ? " zeros" : "");

@@ -19,23 +19,31 @@ namespace batch {
 
 namespace {
 
-constexpr const char* kIncorrect = "The syntax of the command is incorrect.";
-constexpr const char* kPathNotFound = "The system cannot find the path specified.";
-constexpr const char* kFileNotFound = "The system cannot find the file specified.";
-constexpr const char* kBadName =
+constexpr const char *kIncorrect = "The syntax of the command is incorrect.";
+constexpr const char *kPathNotFound = "The system cannot find the path specified.";
+constexpr const char *kFileNotFound = "The system cannot find the file specified.";
+constexpr const char *kBadName =
     "The filename, directory name, or volume label syntax is incorrect.";
-constexpr const char* kOntoItself = "The file cannot be copied onto itself.";
-constexpr const char* kAccessDenied = "Access is denied.";
+constexpr const char *kOntoItself = "The file cannot be copied onto itself.";
+constexpr const char *kAccessDenied = "Access is denied.";
 
-std::string Copied(size_t count) { return "        " + std::to_string(count) + " file(s) copied.\r\n"; }
+std::string Copied(size_t count) {
+    return "        " + std::to_string(count) + " file(s) copied.\r\n";
+}
 
 std::string ErrnoText(int error) {
     switch (error) {
-    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
         return kAccessDenied;
-    case ENOSPC: case EDQUOT:
+    case ENOSPC:
+    case EDQUOT:
         return "There is not enough space on the disk.";
-    case ENOENT: case ENOTDIR:
+    case ENOENT:
+    case ENOTDIR:
         return kPathNotFound;
     case ENAMETOOLONG:
         return "The filename or extension is too long.";
@@ -76,31 +84,38 @@ std::vector<Argument> SplitArguments(std::string_view rest, bool plusJoins) {
         arg.joined = join;
         join = false;
         bool quoted = false;
+        size_t run = i; // characters are copied in runs between quotes
         for (; i < rest.size(); ++i) {
             const char d = rest[i];
             if (d == '"') {
+                arg.text.append(rest, run, i - run);
+                run = i + 1;
                 quoted = !quoted;
                 continue;
             }
             if (!quoted && (IsDelimiter(d) || (plusJoins && d == '+')))
                 break;
-            arg.text += d;
         }
+        arg.text.append(rest, run, i - run);
         args.push_back(std::move(arg));
     }
     return args;
 }
 
-bool StatFile(const std::string& path, struct stat& info) { return stat(path.c_str(), &info) == 0; }
+bool StatFile(const std::string &path, struct stat &info) {
+    return stat(path.c_str(), &info) == 0;
+}
 
-bool IsReadOnly(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
+bool IsReadOnly(const struct stat &info) {
+    return (info.st_mode & S_IWUSR) == 0;
+}
 
-std::string Child(const std::string& dir, const std::string& name) {
+std::string Child(const std::string &dir, const std::string &name) {
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
 // Asks a yes/no question on the console; anything but an answer starting with Y is no.
-bool Confirm(Interpreter& shell, const std::string& question, bool* endOfInput = nullptr) {
+bool Confirm(Interpreter &shell, const std::string &question, bool *endOfInput = nullptr) {
     shell.Io().Out(question);
     std::string answer;
     const bool got = shell.Io().ReadLine(answer);
@@ -112,7 +127,7 @@ bool Confirm(Interpreter& shell, const std::string& question, bool* endOfInput =
 
 // ---- MD ---------------------------------------------------------------------------------
 
-int MakeFolders(Interpreter& shell, const WinPath& path, size_t count) {
+int MakeFolders(Interpreter &shell, const WinPath &path, size_t count) {
     for (size_t k = path.existing; k < count; ++k) {
         std::string parent;
         for (size_t j = 0; j < k; ++j)
@@ -126,14 +141,14 @@ int MakeFolders(Interpreter& shell, const WinPath& path, size_t count) {
     return 0;
 }
 
-void MakeDirectory(Interpreter& shell, std::string_view rest) {
+void MakeDirectory(Interpreter &shell, std::string_view rest) {
     const std::vector<Argument> args = SplitArguments(rest, false);
     if (args.empty()) {
         shell.Error(kIncorrect);
         return shell.Fail();
     }
     bool failed = false;
-    for (const Argument& arg : args) {
+    for (const Argument &arg : args) {
         const WinPath path = shell.Files().Resolve(arg.text);
         if (arg.isSwitch || (path.device && !path.nul)) {
             shell.Error(arg.isSwitch ? kIncorrect : kBadName);
@@ -189,7 +204,7 @@ struct CopyJob {
 };
 
 // Reads the switches and names; false when the command line is not a valid COPY.
-bool ParseCopy(Interpreter& shell, std::string_view rest, CopyJob& job) {
+bool ParseCopy(Interpreter &shell, std::string_view rest, CopyJob &job) {
     bool yes = false, no = false;
     if (auto preset = shell.Variable("COPYCMD")) {
         const std::string p = AsciiLower(*preset);
@@ -197,8 +212,8 @@ bool ParseCopy(Interpreter& shell, std::string_view rest, CopyJob& job) {
         no = p.find("/-y") != std::string::npos;
     }
     char mode = 0;
-    char* lastMode = nullptr;
-    for (const Argument& arg : SplitArguments(rest, true)) {
+    char *lastMode = nullptr;
+    for (const Argument &arg : SplitArguments(rest, true)) {
         if (arg.isSwitch) {
             const std::string s = AsciiLower(arg.text);
             if (s == "/a" || s == "/b") {
@@ -239,8 +254,8 @@ bool ParseCopy(Interpreter& shell, std::string_view rest, CopyJob& job) {
 
 // The files a source names: one file, the files of a folder, or the matches of a pattern.
 // Gives the error text when it names nothing.
-std::string ExpandSource(Interpreter& shell, const CopySource& source, bool joining,
-                         std::vector<SourceFile>& files, bool& listed) {
+std::string ExpandSource(Interpreter &shell, const CopySource &source, bool joining,
+                         std::vector<SourceFile> &files, bool &listed) {
     const bool ascii = source.mode == 'a' || (source.mode == 0 && joining);
     std::string folder, name;
     SplitLastComponent(source.text, folder, name);
@@ -251,7 +266,7 @@ std::string ExpandSource(Interpreter& shell, const CopySource& source, bool join
         const WinPath dir = shell.Files().Resolve(folder);
         if (dir.status != PathStatus::Ok || !dir.Exists())
             return dir.status == PathStatus::BadName ? kBadName : kPathNotFound;
-        for (const std::string& match : shell.Files().MatchFiles(dir.Posix(), name))
+        for (const std::string &match : shell.Files().MatchFiles(dir.Posix(), name))
             files.push_back({Child(dir.Posix(), match), folder + match, ascii});
         return {};
     }
@@ -267,7 +282,7 @@ std::string ExpandSource(Interpreter& shell, const CopySource& source, bool join
         std::string prefix = source.text;
         if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/')
             prefix += '\\';
-        for (const std::string& match : shell.Files().MatchFiles(path.Posix(), "*"))
+        for (const std::string &match : shell.Files().MatchFiles(path.Posix(), "*"))
             files.push_back({Child(path.Posix(), match), prefix + match, ascii});
         return {};
     }
@@ -284,11 +299,11 @@ struct Target {
     bool discard = false;
     bool intoFolder = false;
     bool absent = false; // the destination file is known not to exist yet
-    std::string posix; // the folder when intoFolder, else the file
+    std::string posix;   // the folder when intoFolder, else the file
     std::string error;
 };
 
-Target ResolveTarget(Interpreter& shell, const CopyJob& job) {
+Target ResolveTarget(Interpreter &shell, const CopyJob &job) {
     Target target;
     if (!job.hasDestination) {
         target.ok = target.intoFolder = true;
@@ -324,18 +339,19 @@ Target ResolveTarget(Interpreter& shell, const CopyJob& job) {
     return target;
 }
 
-std::string FileNameOf(const std::string& posix) { return posix.substr(posix.rfind('/') + 1); }
+std::string FileNameOf(const std::string &posix) {
+    return posix.substr(posix.rfind('/') + 1);
+}
 
 // Checks that the destination may be written: not the source itself, not a folder, not
 // read-only, and (when asked) the user agrees to overwrite it.
-bool MayWrite(Interpreter& shell, const CopyJob& job, const std::string& destination,
-              bool absent, const std::vector<const SourceFile*>& from, std::string& error,
-              bool& skipped) {
+bool MayWrite(Interpreter &shell, const CopyJob &job, const std::string &destination, bool absent,
+              const std::vector<const SourceFile *> &from, std::string &error, bool &skipped) {
     skipped = false;
     struct stat target {};
     if (absent || !StatFile(destination, target))
         return true;
-    for (const SourceFile* file : from) {
+    for (const SourceFile *file : from) {
         struct stat source {};
         if (StatFile(file->posix, source) && source.st_dev == target.st_dev &&
             source.st_ino == target.st_ino && from.size() == 1) {
@@ -366,15 +382,15 @@ bool MayWrite(Interpreter& shell, const CopyJob& job, const std::string& destina
 
 // Writes the sources one after another into destination, through a temporary file, so a
 // destination that is also a source is read before it is replaced.
-int WriteJoined(Interpreter& shell, const std::string& destination,
-                const std::vector<const SourceFile*>& from, bool asciiEnd) {
+int WriteJoined(Interpreter &shell, const std::string &destination,
+                const std::vector<const SourceFile *> &from, bool asciiEnd) {
     const bool replaceWhole = from.size() > 1 || asciiEnd;
     const std::string writing = replaceWhole ? destination + ".velmora-copy" : destination;
     const int out = open(writing.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0)
         return errno;
     int error = 0;
-    for (const SourceFile* file : from) {
+    for (const SourceFile *file : from) {
         if ((error = AppendFileTo(out, file->posix, file->ascii)) != 0)
             break;
     }
@@ -396,7 +412,7 @@ int WriteJoined(Interpreter& shell, const std::string& destination,
     return error;
 }
 
-void Copy(Interpreter& shell, std::string_view rest) {
+void Copy(Interpreter &shell, std::string_view rest) {
     CopyJob job;
     if (!ParseCopy(shell, rest, job))
         return shell.Fail();
@@ -404,7 +420,7 @@ void Copy(Interpreter& shell, std::string_view rest) {
     std::vector<SourceFile> files;
     bool listed = false;
     std::string missing;
-    for (const CopySource& source : job.sources) {
+    for (const CopySource &source : job.sources) {
         const bool joiningHere = plus || (HasWildcard(source.text) && job.hasDestination);
         std::string error = ExpandSource(shell, source, joiningHere, files, listed);
         if (missing.empty())
@@ -425,26 +441,26 @@ void Copy(Interpreter& shell, std::string_view rest) {
     }
     // Several sources into one file are joined; into a folder each is copied on its own.
     const bool join = plus || (listed && !target.intoFolder && !target.discard);
-    std::vector<std::pair<std::string, std::vector<const SourceFile*>>> writes;
+    std::vector<std::pair<std::string, std::vector<const SourceFile *>>> writes;
     if (join) {
-        std::vector<const SourceFile*> all;
-        for (const SourceFile& f : files)
+        std::vector<const SourceFile *> all;
+        for (const SourceFile &f : files)
             all.push_back(&f);
         const std::string dest =
             target.intoFolder ? Child(target.posix, FileNameOf(files[0].posix)) : target.posix;
         writes.push_back({dest, all});
     } else {
-        for (const SourceFile& f : files)
-            writes.push_back({target.intoFolder ? Child(target.posix, FileNameOf(f.posix))
-                                                : target.posix,
-                              {&f}});
+        for (const SourceFile &f : files)
+            writes.push_back(
+                {target.intoFolder ? Child(target.posix, FileNameOf(f.posix)) : target.posix,
+                 {&f}});
     }
     const bool asciiEnd = job.destinationMode == 'a' || (job.destinationMode == 0 && join);
     size_t copied = 0;
     bool failed = false;
-    for (auto& [dest, from] : writes) {
+    for (auto &[dest, from] : writes) {
         if (listed)
-            for (const SourceFile* f : from)
+            for (const SourceFile *f : from)
                 shell.Io().Out(f->shown + "\r\n");
         if (target.discard) {
             ++copied;
@@ -474,7 +490,7 @@ void Copy(Interpreter& shell, std::string_view rest) {
 
 // ---- DEL --------------------------------------------------------------------------------
 
-bool DeleteOne(Interpreter& shell, const std::string& dir, const std::string& name, bool force) {
+bool DeleteOne(Interpreter &shell, const std::string &dir, const std::string &name, bool force) {
     const std::string path = Child(dir, name);
     struct stat info {};
     if (StatFile(path, info) && IsReadOnly(info) && !force) {
@@ -492,10 +508,10 @@ bool DeleteOne(Interpreter& shell, const std::string& dir, const std::string& na
     return true;
 }
 
-void Delete(Interpreter& shell, std::string_view rest) {
+void Delete(Interpreter &shell, std::string_view rest) {
     bool quiet = false, force = false;
     std::vector<std::string> names;
-    for (const Argument& arg : SplitArguments(rest, false)) {
+    for (const Argument &arg : SplitArguments(rest, false)) {
         if (!arg.isSwitch) {
             names.push_back(arg.text);
             continue;
@@ -507,7 +523,8 @@ void Delete(Interpreter& shell, std::string_view rest) {
             force = true;
         else {
             // /S, /P and /A: deliberately not carried out here.
-            shell.Error("DEL " + arg.text + " is not supported by velmora-cmd; the command was not run.");
+            shell.Error("DEL " + arg.text +
+                        " is not supported by velmora-cmd; the command was not run.");
             return shell.Fail();
         }
     }
@@ -516,7 +533,7 @@ void Delete(Interpreter& shell, std::string_view rest) {
         return shell.Fail();
     }
     bool failed = false;
-    for (const std::string& text : names) {
+    for (const std::string &text : names) {
         std::string folder, pattern;
         SplitLastComponent(text, folder, pattern);
         const bool wildcard = HasWildcard(pattern);
@@ -555,7 +572,7 @@ void Delete(Interpreter& shell, std::string_view rest) {
             shell.Error("Could Not Find " + shown);
             continue;
         }
-        for (const std::string& name : matches)
+        for (const std::string &name : matches)
             if (!DeleteOne(shell, dir, name, force))
                 failed = true;
     }
@@ -564,7 +581,7 @@ void Delete(Interpreter& shell, std::string_view rest) {
 
 // ---- ECHO, CLS, REM, CALL ---------------------------------------------------------------
 
-void Echo(Interpreter& shell, std::string_view rest) {
+void Echo(Interpreter &shell, std::string_view rest) {
     shell.Done();
     const std::string_view body = rest.empty() ? rest : rest.substr(1);
     if (rest.empty() || IsBlank(rest[0])) {
@@ -585,31 +602,35 @@ void Echo(Interpreter& shell, std::string_view rest) {
     shell.Io().Out(line);
 }
 
-void ClearScreen(Interpreter& shell, std::string_view) {
+void ClearScreen(Interpreter &shell, std::string_view) {
     // A console is cleared; captured output gets a form feed instead.
     shell.Io().Out(shell.Io().OutIsTerminal() ? "\x1b[H\x1b[2J\x1b[3J" : "\f");
     shell.Done();
 }
 
-void Remark(Interpreter& shell, std::string_view) { shell.Done(); }
+void Remark(Interpreter &shell, std::string_view) {
+    shell.Done();
+}
 
-void CallCommand(Interpreter& shell, std::string_view rest) { shell.Call(rest); }
+void CallCommand(Interpreter &shell, std::string_view rest) {
+    shell.Call(rest);
+}
 
 struct Entry {
-    const char* name;
+    const char *name;
     Builtin run;
 };
 
 constexpr Entry kBuiltins[] = {
-    {"call", CallCommand}, {"cls", ClearScreen}, {"copy", Copy},       {"del", Delete},
-    {"echo", Echo},        {"erase", Delete},    {"md", MakeDirectory}, {"mkdir", MakeDirectory},
-    {"rem", Remark},
+    {"call", CallCommand}, {"cls", ClearScreen},     {"copy", Copy},
+    {"del", Delete},       {"echo", Echo},           {"erase", Delete},
+    {"md", MakeDirectory}, {"mkdir", MakeDirectory}, {"rem", Remark},
 };
 
 } // namespace
 
 Builtin FindBuiltin(std::string_view name) {
-    for (const Entry& entry : kBuiltins)
+    for (const Entry &entry : kBuiltins)
         if (name == entry.name)
             return entry.run;
     return nullptr;

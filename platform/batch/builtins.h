@@ -8,7 +8,7 @@ namespace batch {
 class Interpreter;
 
 /// A builtin gets the text after its name, starting with the character that ended the name.
-using Builtin = void (*)(Interpreter& shell, std::string_view rest);
+using Builtin = void (*)(Interpreter &shell, std::string_view rest);
 
 /// The builtin of that name (any case), or null.
 Builtin FindBuiltin(std::string_view name);

@@ -23,9 +23,13 @@ void WriteAll(int fd, std::string_view text) {
 
 } // namespace
 
-Console::Console() : m_outIsTerminal(isatty(1) == 1) { m_buffer.reserve(kBufferSize); }
+Console::Console() : m_outIsTerminal(isatty(1) == 1) {
+    m_buffer.reserve(kBufferSize);
+}
 
-Console::~Console() { Flush(); }
+Console::~Console() {
+    Flush();
+}
 
 void Console::Out(std::string_view text) {
     if (m_buffer.size() + text.size() > kBufferSize)
@@ -48,7 +52,7 @@ void Console::Flush() {
     m_buffer.clear();
 }
 
-bool Console::ReadLine(std::string& line) {
+bool Console::ReadLine(std::string &line) {
     Flush();
     line.clear();
     char c = 0;

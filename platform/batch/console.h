@@ -11,8 +11,8 @@ class Console {
 public:
     Console();
     ~Console();
-    Console(const Console&) = delete;
-    Console& operator=(const Console&) = delete;
+    Console(const Console &) = delete;
+    Console &operator=(const Console &) = delete;
 
     void Out(std::string_view text);
     /// Writes an error text; pending output goes first, so the two streams stay in order.
@@ -20,7 +20,7 @@ public:
     void Flush();
     bool OutIsTerminal() const { return m_outIsTerminal; }
     /// Reads one line of standard input without its line end; false at its end.
-    bool ReadLine(std::string& line);
+    bool ReadLine(std::string &line);
 
 private:
     std::string m_buffer;

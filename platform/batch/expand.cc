@@ -10,7 +10,7 @@ namespace batch {
 namespace {
 
 // %VAR:~start,length% and %VAR:old=new%.
-std::optional<std::string> ExpandWithEdit(std::string_view spec, const VariableLookup& lookup) {
+std::optional<std::string> ExpandWithEdit(std::string_view spec, const VariableLookup &lookup) {
     const size_t colon = spec.find(':');
     const std::optional<std::string> value = lookup(spec.substr(0, colon));
     if (colon == std::string_view::npos || !value)
@@ -20,7 +20,7 @@ std::optional<std::string> ExpandWithEdit(std::string_view spec, const VariableL
         edit.remove_prefix(1);
         const size_t comma = edit.find(',');
         long start = 0, length = static_cast<long>(value->size());
-        auto number = [](std::string_view text, long& out) {
+        auto number = [](std::string_view text, long &out) {
             const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
             return r.ec == std::errc() && r.ptr == text.data() + text.size();
         };
@@ -66,8 +66,8 @@ std::optional<std::string> ExpandWithEdit(std::string_view spec, const VariableL
 }
 
 // Reads "%~mods<digit>" at text[i]; on success sets the result and the length read.
-bool ReadTildeParameter(std::string_view text, size_t i, const BatchArguments& args,
-                        std::string& result, size_t& length) {
+bool ReadTildeParameter(std::string_view text, size_t i, const BatchArguments &args,
+                        std::string &result, size_t &length) {
     size_t k = i + 2;
     while (k < text.size() && IsTildeModifier(text[k]))
         ++k;
@@ -84,7 +84,15 @@ bool ReadTildeParameter(std::string_view text, size_t i, const BatchArguments& a
 
 bool IsTildeModifier(char c) {
     switch (c) {
-    case 'f': case 'd': case 'p': case 'n': case 'x': case 's': case 'a': case 't': case 'z':
+    case 'f':
+    case 'd':
+    case 'p':
+    case 'n':
+    case 'x':
+    case 's':
+    case 'a':
+    case 't':
+    case 'z':
         return true;
     default:
         return false;
@@ -92,7 +100,7 @@ bool IsTildeModifier(char c) {
 }
 
 std::string ApplyTildeModifiers(std::string_view modifiers, std::string_view value,
-                                const std::string& workingFolder) {
+                                const std::string &workingFolder) {
     std::string plain;
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         plain = std::string(value.substr(1, value.size() - 2));
@@ -111,19 +119,27 @@ std::string ApplyTildeModifiers(std::string_view modifiers, std::string_view val
     std::string out;
     for (char m : modifiers) {
         switch (m) {
-        case 'f': case 's':
+        case 'f':
+        case 's':
             return folder.empty() && !workingFolder.empty() ? workingFolder + "\\" + file : plain;
-        case 'p': out += folder; break;
-        case 'n': out += name; break;
-        case 'x': out += ext; break;
-        default: break; // d, a, t, z: no drives, attributes, times or sizes to show here
+        case 'p':
+            out += folder;
+            break;
+        case 'n':
+            out += name;
+            break;
+        case 'x':
+            out += ext;
+            break;
+        default:
+            break; // d, a, t, z: no drives, attributes, times or sizes to show here
         }
     }
     return out;
 }
 
-std::string ExpandBatchLine(std::string_view line, const BatchArguments& args,
-                            const VariableLookup& lookup) {
+std::string ExpandBatchLine(std::string_view line, const BatchArguments &args,
+                            const VariableLookup &lookup) {
     std::string out;
     out.reserve(line.size() + 64);
     size_t i = 0;
@@ -168,7 +184,7 @@ std::string ExpandBatchLine(std::string_view line, const BatchArguments& args,
     return out;
 }
 
-std::string ExpandCommandLine(std::string_view line, const VariableLookup& lookup) {
+std::string ExpandCommandLine(std::string_view line, const VariableLookup &lookup) {
     std::string out;
     size_t i = 0;
     while (i < line.size()) {

@@ -20,16 +20,16 @@ struct BatchArguments {
 };
 
 /// Expands a line of a batch file: undefined variables and lone percents vanish.
-std::string ExpandBatchLine(std::string_view line, const BatchArguments& args,
-                            const VariableLookup& lookup);
+std::string ExpandBatchLine(std::string_view line, const BatchArguments &args,
+                            const VariableLookup &lookup);
 
 /// Expands a command line given with /C: parameters, undefined variables and lone percents
 /// stay as typed.
-std::string ExpandCommandLine(std::string_view line, const VariableLookup& lookup);
+std::string ExpandCommandLine(std::string_view line, const VariableLookup &lookup);
 
 /// Applies the ~ modifiers (f d p n x, and plain ~ for removing quotes) to a parameter value.
 std::string ApplyTildeModifiers(std::string_view modifiers, std::string_view value,
-                                const std::string& workingFolder);
+                                const std::string &workingFolder);
 
 /// True when c is one of the ~ modifier letters this interpreter knows.
 bool IsTildeModifier(char c);

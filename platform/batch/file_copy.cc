@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t kChunk = 1 << 20;
 
-int WriteAll(int out, const char* data, size_t size) {
+int WriteAll(int out, const char *data, size_t size) {
     while (size > 0) {
         const ssize_t n = write(out, data, size);
         if (n < 0 && errno == EINTR)
@@ -38,8 +38,8 @@ int CopyByReading(int in, int out, bool ascii) {
             return 0;
         size_t size = static_cast<size_t>(n);
         if (ascii) {
-            if (const void* eof = std::memchr(buffer.data(), '\x1a', size))
-                return WriteAll(out, buffer.data(), static_cast<const char*>(eof) - buffer.data());
+            if (const void *eof = std::memchr(buffer.data(), '\x1a', size))
+                return WriteAll(out, buffer.data(), static_cast<const char *>(eof) - buffer.data());
         }
         if (int error = WriteAll(out, buffer.data(), size))
             return error;
@@ -60,8 +60,8 @@ int CopyInKernel(int in, int out) {
             return 0;
         if (errno == EINTR)
             continue;
-        if (first && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
-                      errno == EOPNOTSUPP || errno == EBADF))
+        if (first && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                      errno == EBADF))
             return 1;
         return errno;
     }
@@ -74,7 +74,7 @@ int CopyInKernel(int in, int out) {
 
 } // namespace
 
-int AppendFileTo(int out, const std::string& source, bool ascii) {
+int AppendFileTo(int out, const std::string &source, bool ascii) {
     const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;

@@ -13,7 +13,7 @@
 #include "platform/batch/builtins.h"
 #include "platform/batch/text.h"
 
-extern char** environ;
+extern char **environ;
 
 namespace batch {
 
@@ -22,7 +22,7 @@ namespace {
 /// Ends all batch processing (a fatal syntax error or runaway CALL nesting).
 struct BatchAbort {};
 
-constexpr const char* kStopChars = "./\\(:+[]\"";
+constexpr const char *kStopChars = "./\\(:+[]\"";
 
 std::string RemoveCarriageReturns(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
@@ -79,11 +79,11 @@ struct Interpreter::Script {
 
 struct Interpreter::Bindings {
     char variable;
-    const std::string* value;
-    const Bindings* outer;
+    const std::string *value;
+    const Bindings *outer;
 
-    const std::string* Find(char v) const {
-        for (const Bindings* b = this; b; b = b->outer)
+    const std::string *Find(char v) const {
+        for (const Bindings *b = this; b; b = b->outer)
             if (b->variable == v)
                 return b->value;
         return nullptr;
@@ -94,8 +94,8 @@ namespace {
 
 // Replaces %v and %~modsv for the variables of the running FOR loops.
 template <typename Bindings>
-std::string SubstituteForVariables(const std::string& text, const Bindings* bindings,
-                                   const std::string& workingFolder) {
+std::string SubstituteForVariables(const std::string &text, const Bindings *bindings,
+                                   const std::string &workingFolder) {
     if (!bindings || text.find('%') == std::string::npos)
         return text;
     std::string out;
@@ -105,7 +105,7 @@ std::string SubstituteForVariables(const std::string& text, const Bindings* bind
             out += text[i];
             continue;
         }
-        if (const std::string* value = bindings->Find(text[i + 1])) {
+        if (const std::string *value = bindings->Find(text[i + 1])) {
             out += *value;
             ++i;
             continue;
@@ -117,7 +117,7 @@ std::string SubstituteForVariables(const std::string& text, const Bindings* bind
             // The letters may also end in the variable itself (%~nxn): back off to find it.
             bool done = false;
             for (size_t v = std::min(end, text.size() - 1); v >= i + 2 && !done; --v) {
-                if (const std::string* value = bindings->Find(text[v])) {
+                if (const std::string *value = bindings->Find(text[v])) {
                     out += ApplyTildeModifiers(std::string_view(text).substr(i + 2, v - i - 2),
                                                *value, workingFolder);
                     i = v;
@@ -134,7 +134,7 @@ std::string SubstituteForVariables(const std::string& text, const Bindings* bind
 
 } // namespace
 
-BatchArguments SplitBatchArguments(const std::string& name, std::string_view rest) {
+BatchArguments SplitBatchArguments(const std::string &name, std::string_view rest) {
     BatchArguments args;
     args.values.push_back(name);
     size_t i = 0;
@@ -154,9 +154,13 @@ BatchArguments SplitBatchArguments(const std::string& name, std::string_view res
 Interpreter::Interpreter() {
     m_lookup = [this](std::string_view name) { return Variable(name); };
     // Names match without regard to case; of two that differ only in case, the first wins.
-    for (char** entry = environ; entry && *entry; ++entry)
-        if (const char* eq = std::strchr(*entry, '='); eq && eq != *entry)
-            m_environment.emplace(FoldCase(std::string_view(*entry, eq - *entry)), eq + 1);
+    for (char **entry = environ; entry && *entry; ++entry) {
+        if (const char *eq = std::strchr(*entry, '='); eq && eq != *entry) {
+            const std::string_view name(*entry, static_cast<size_t>(eq - *entry));
+            m_environment.emplace(name, eq + 1);
+            m_environmentFolded.emplace(FoldCase(name), eq + 1);
+        }
+    }
 }
 
 void Interpreter::Error(std::string_view text) {
@@ -168,11 +172,10 @@ void Interpreter::Error(std::string_view text) {
 std::optional<std::string> Interpreter::Variable(std::string_view name) const {
     if (name.empty())
         return std::nullopt;
-    const std::string wanted(name);
-    if (const char* value = std::getenv(wanted.c_str()))
-        return std::string(value);
+    if (auto it = m_environment.find(std::string(name)); it != m_environment.end())
+        return it->second;
     const std::string upper = FoldCase(name);
-    if (auto it = m_environment.find(upper); it != m_environment.end())
+    if (auto it = m_environmentFolded.find(upper); it != m_environmentFolded.end())
         return it->second;
     if (upper == "ERRORLEVEL")
         return std::to_string(m_errorLevel);
@@ -201,35 +204,36 @@ std::string Interpreter::Expand(std::string_view text) const {
 int Interpreter::RunCommandLine(std::string_view line) {
     try {
         const std::string expanded = RemoveCarriageReturns(ExpandCommandLine(line, m_lookup));
-        ParsedLine parsed = ParseLine(expanded, [](std::string&) { return false; });
+        ParsedLine parsed = ParseLine(expanded, [](std::string &) { return false; });
         if (parsed.node)
             Run(*parsed.node, nullptr);
-    } catch (const SyntaxError& error) {
+    } catch (const SyntaxError &error) {
         Error(error.message);
         Fail(255);
-    } catch (const BatchAbort&) {
+    } catch (const BatchAbort &) {
     }
     m_console.Flush();
     return m_errorLevel;
 }
 
-void Interpreter::Refuse(const std::string& what) {
+void Interpreter::Refuse(const std::string &what) {
     // Deliberately unlike cmd.exe, which would carry these out.
     Error(what + " is not supported by velmora-cmd; the command was not run.");
     Fail(1);
 }
 
-void Interpreter::NotRecognized(const std::string& token) {
-    Error("'" + token + "' is not recognized as an internal or external command,\r\n"
-                        "operable program or batch file.");
+void Interpreter::NotRecognized(const std::string &token) {
+    Error("'" + token +
+          "' is not recognized as an internal or external command,\r\n"
+          "operable program or batch file.");
     Fail(9009);
 }
 
-void Interpreter::EchoCommand(const std::string& text) {
+void Interpreter::EchoCommand(const std::string &text) {
     m_console.Out("\r\n" + m_files.WorkingFolderWindows() + ">" + text + " \r\n");
 }
 
-void Interpreter::Run(const Node& node, const Bindings* bindings) {
+void Interpreter::Run(const Node &node, const Bindings *bindings) {
     switch (node.kind) {
     case NodeKind::Command: {
         if (!node.text.empty() && node.text[0] == ':')
@@ -269,7 +273,7 @@ void Interpreter::Run(const Node& node, const Bindings* bindings) {
     }
 }
 
-std::vector<std::string> Interpreter::ForItems(const std::string& set) {
+std::vector<std::string> Interpreter::ForItems(const std::string &set) {
     std::vector<std::string> items;
     size_t i = 0;
     while (i < set.size()) {
@@ -290,16 +294,16 @@ std::vector<std::string> Interpreter::ForItems(const std::string& set) {
         const WinPath dir = m_files.Resolve(folder);
         if (dir.status != PathStatus::Ok || !dir.Exists() || HasWildcard(folder))
             continue;
-        for (const std::string& name : m_files.MatchFiles(dir.Posix(), pattern))
+        for (const std::string &name : m_files.MatchFiles(dir.Posix(), pattern))
             items.push_back(folder + name);
     }
     return items;
 }
 
-void Interpreter::RunFor(const Node& node, const Bindings* bindings) {
+void Interpreter::RunFor(const Node &node, const Bindings *bindings) {
     const std::string set =
         SubstituteForVariables(node.text, bindings, m_files.WorkingFolderWindows());
-    for (const std::string& item : ForItems(set)) {
+    for (const std::string &item : ForItems(set)) {
         const Bindings inner{node.variable, &item, bindings};
         if (m_echoOn && !node.left->quiet)
             EchoCommand(SubstituteForVariables(Rebuild(*node.left), &inner,
@@ -310,7 +314,7 @@ void Interpreter::RunFor(const Node& node, const Bindings* bindings) {
     }
 }
 
-void Interpreter::Dispatch(const std::string& text) {
+void Interpreter::Dispatch(const std::string &text) {
     size_t end = 0;
     while (end < text.size() && !IsDelimiter(text[end]) && !std::strchr(kStopChars, text[end]))
         ++end;
@@ -353,7 +357,7 @@ void Interpreter::Call(std::string_view arguments) {
     Dispatch(text);
 }
 
-bool Interpreter::RunBatchByName(const std::string& token, std::string_view rest, bool called) {
+bool Interpreter::RunBatchByName(const std::string &token, std::string_view rest, bool called) {
     const std::string name = RemoveQuotes(token);
     if (name.empty())
         return false;
@@ -365,7 +369,7 @@ bool Interpreter::RunBatchByName(const std::string& token, std::string_view rest
         candidates.push_back(name);
     candidates.push_back(name + ".bat");
     candidates.push_back(name + ".cmd");
-    for (const std::string& candidate : candidates) {
+    for (const std::string &candidate : candidates) {
         const WinPath path = m_files.Resolve(candidate);
         if (path.status != PathStatus::Ok || path.device || !path.IsFile())
             continue;
@@ -379,9 +383,9 @@ bool Interpreter::RunBatchByName(const std::string& token, std::string_view rest
     return false;
 }
 
-std::shared_ptr<const Interpreter::Script> Interpreter::Load(const std::string& path,
-                                                             const struct stat& info) {
-    auto& cached = m_scripts[path];
+std::shared_ptr<const Interpreter::Script> Interpreter::Load(const std::string &path,
+                                                             const struct stat &info) {
+    auto &cached = m_scripts[path];
     if (cached && cached->device == info.st_dev && cached->inode == info.st_ino &&
         cached->size == info.st_size && cached->modified.tv_sec == info.st_mtim.tv_sec &&
         cached->modified.tv_nsec == info.st_mtim.tv_nsec)
@@ -410,7 +414,7 @@ std::shared_ptr<const Interpreter::Script> Interpreter::Load(const std::string& 
     return script;
 }
 
-void Interpreter::RunBatchFile(const std::string& path, const struct stat& info,
+void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
                                BatchArguments args) {
     if (m_frames.size() >= kMaxCallDepth) {
         Error("******  B A T C H   R E C U R S I O N  exceeds STACK limits ******\r\n"
@@ -426,9 +430,9 @@ void Interpreter::RunBatchFile(const std::string& path, const struct stat& info,
         return NotRecognized(args.values[0]);
     Frame frame{std::move(args)};
     m_frames.push_back(&frame);
-    const std::vector<std::string>& lines = script->lines;
+    const std::vector<std::string> &lines = script->lines;
     size_t next = 0;
-    const LineSupplier more = [&](std::string& line) {
+    const LineSupplier more = [&](std::string &line) {
         if (next >= lines.size())
             return false;
         line = RemoveCarriageReturns(ExpandBatchLine(lines[next++], frame.args, m_lookup));
@@ -449,7 +453,7 @@ void Interpreter::RunBatchFile(const std::string& path, const struct stat& info,
                 EchoCommand(Rebuild(*parsed.node));
             Run(*parsed.node, nullptr);
         }
-    } catch (const SyntaxError& error) {
+    } catch (const SyntaxError &error) {
         m_frames.pop_back();
         Error(error.message);
         Fail(255);

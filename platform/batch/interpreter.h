@@ -28,8 +28,8 @@ public:
     int RunCommandLine(std::string_view line);
 
     // What the builtin commands share.
-    Console& Io() { return m_console; }
-    FileSystem& Files() { return m_files; }
+    Console &Io() { return m_console; }
+    FileSystem &Files() { return m_files; }
     /// Sets the outcome of a command: errorlevel and whether && and || count it a success.
     void Succeed() { m_errorLevel = 0, m_lastOk = true; }
     void Fail(int level = 1) { m_errorLevel = level, m_lastOk = false; }
@@ -45,7 +45,7 @@ public:
     void Error(std::string_view text);
 
     /// Runs a command's text: a builtin, a batch file or an unknown name.
-    void Dispatch(const std::string& text);
+    void Dispatch(const std::string &text);
     /// CALL's second pass and the call itself.
     void Call(std::string_view arguments);
 
@@ -57,32 +57,32 @@ private:
         bool leave = false;
     };
 
-    void Run(const Node& node, const Bindings* bindings);
-    void RunFor(const Node& node, const Bindings* bindings);
-    void RunBatchFile(const std::string& path, const struct stat& info, BatchArguments args);
-    bool RunBatchByName(const std::string& token, std::string_view rest, bool called);
-    std::vector<std::string> ForItems(const std::string& set);
-    void EchoCommand(const std::string& text);
-    void Refuse(const std::string& what);
-    void NotRecognized(const std::string& token);
+    void Run(const Node &node, const Bindings *bindings);
+    void RunFor(const Node &node, const Bindings *bindings);
+    void RunBatchFile(const std::string &path, const struct stat &info, BatchArguments args);
+    bool RunBatchByName(const std::string &token, std::string_view rest, bool called);
+    std::vector<std::string> ForItems(const std::string &set);
+    void EchoCommand(const std::string &text);
+    void Refuse(const std::string &what);
+    void NotRecognized(const std::string &token);
     std::string Expand(std::string_view text) const;
     /// The lines of a batch file, read again only when the file changed.
-    std::shared_ptr<const Script> Load(const std::string& path, const struct stat& info);
+    std::shared_ptr<const Script> Load(const std::string &path, const struct stat &info);
 
     Console m_console;
     FileSystem m_files;
     int m_errorLevel = 0;
     bool m_lastOk = true;
     bool m_echoOn = true;
-    std::vector<Frame*> m_frames;
+    std::vector<Frame *> m_frames;
     std::unordered_map<std::string, std::shared_ptr<const Script>> m_scripts;
     VariableLookup m_lookup;
-    /// The environment by upper-cased name: no command here changes it.
-    std::unordered_map<std::string, std::string> m_environment;
+    /// The environment by name and by upper-cased name: no command here changes it.
+    std::unordered_map<std::string, std::string> m_environment, m_environmentFolded;
 };
 
 /// Splits a CALL's or a batch file's argument text: delimiters separate, quotes group and
 /// stay; the result starts with the name for %0.
-BatchArguments SplitBatchArguments(const std::string& name, std::string_view rest);
+BatchArguments SplitBatchArguments(const std::string &name, std::string_view rest);
 
 } // namespace batch

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char *kUsage =
     "Runs a command line by the rules of the Windows command interpreter.\r\n"
     "\r\n"
     "VELMORA-CMD [/D] [/Q] [/S] /C string\r\n"
@@ -20,11 +20,11 @@ constexpr const char* kUsage =
     "Builtin commands: CALL, CLS, COPY, DEL, ECHO, ERASE, FOR, MD, MKDIR, REM.\r\n"
     "Only batch files (.bat, .cmd) are run; no other program is ever started.\r\n";
 
-bool IsBatchFile(const std::string& name) {
+bool IsBatchFile(const std::string &name) {
     struct stat info {};
     const std::string lower = batch::AsciiLower(name);
-    return (lower.ends_with(".bat") || lower.ends_with(".cmd")) &&
-           stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return (lower.ends_with(".bat") || lower.ends_with(".cmd")) && stat(name.c_str(), &info) == 0 &&
+           S_ISREG(info.st_mode);
 }
 
 // cmd.exe keeps the quotes of the string only when it is exactly one quoted name of a file
@@ -49,7 +49,7 @@ std::string StripOuterQuotes(std::string text, bool always) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::string tail;
     for (int i = 1; i < argc; ++i) {

@@ -10,11 +10,11 @@ namespace batch {
 
 namespace {
 
-constexpr const char* kIncorrect = "The syntax of the command is incorrect.";
+constexpr const char *kIncorrect = "The syntax of the command is incorrect.";
 
 enum class Mode { Line, Block, Body };
 
-SyntaxError Unexpected(const std::string& token) {
+SyntaxError Unexpected(const std::string &token) {
     return SyntaxError{token + " was unexpected at this time."};
 }
 
@@ -34,7 +34,7 @@ std::unique_ptr<Node> Chain(NodeKind kind, std::unique_ptr<Node> left,
 
 class Parser {
 public:
-    Parser(std::string text, const LineSupplier& more) : m_text(std::move(text)), m_more(more) {}
+    Parser(std::string text, const LineSupplier &more) : m_text(std::move(text)), m_more(more) {}
 
     std::unique_ptr<Node> ParseAll() { return ParseSequence(Mode::Line); }
     bool Unclosed() const { return m_unclosed; }
@@ -60,7 +60,7 @@ private:
         return AtEnd() || Peek() == '\n' || (Peek() == ')' && m_depth > 0);
     }
     // The keyword at the cursor, when it is followed by a delimiter, the end or one of stops.
-    bool AtKeyword(const char* word, const char* stops = "") const {
+    bool AtKeyword(const char *word, const char *stops = "") const {
         size_t i = 0;
         for (; word[i]; ++i) {
             const char c = Peek(i);
@@ -85,7 +85,7 @@ private:
     }
 
     // A caret takes the next character literally; at the end of a line it joins the next one.
-    bool TakeEscaped(std::string& out) {
+    bool TakeEscaped(std::string &out) {
         ++m_pos;
         if (AtEnd()) {
             if (!Pull())
@@ -146,14 +146,14 @@ private:
 
     std::unique_ptr<Node> ParseBinary(int level) {
         struct Operator {
-            const char* text;
+            const char *text;
             NodeKind kind;
         };
         static constexpr Operator kOperators[] = {
             {"||", NodeKind::Or}, {"&&", NodeKind::And}, {"|", NodeKind::Pipe}};
         if (level == 3)
             return ParseCommand();
-        const Operator& op = kOperators[level];
+        const Operator &op = kOperators[level];
         auto left = ParseBinary(level + 1);
         while (!m_unclosed && AtOperator(op.text)) {
             m_pos += std::strlen(op.text);
@@ -166,7 +166,7 @@ private:
     }
 
     // A single | is a pipe only when no second one follows.
-    bool AtOperator(const char* text) const {
+    bool AtOperator(const char *text) const {
         if (text[1] == '\0')
             return Peek() == text[0] && Peek(1) != text[0];
         return Peek() == text[0] && Peek(1) == text[1];
@@ -280,9 +280,18 @@ private:
 
     std::unique_ptr<Node> ParseSimple() {
         auto node = std::make_unique<Node>();
-        std::string& text = node->text;
+        std::string &text = node->text;
         bool quoted = false;
         while (!AtEnd()) {
+            if (!quoted) {
+                // Ordinary characters go over in one piece.
+                const size_t special = m_text.find_first_of("\n\"^&|)<>", m_pos);
+                const size_t stop = special == std::string::npos ? m_text.size() : special;
+                text.append(m_text, m_pos, stop - m_pos);
+                m_pos = stop;
+                if (AtEnd())
+                    break;
+            }
             const char c = Peek();
             if (c == '\n')
                 break;
@@ -358,7 +367,7 @@ private:
     }
 
     // The set runs to the first ')' outside quotes; it may go on over following lines.
-    bool ReadSet(std::string& set) {
+    bool ReadSet(std::string &set) {
         bool quoted = false;
         for (;;) {
             if (AtEnd()) {
@@ -399,19 +408,36 @@ private:
 
     std::string m_text;
     size_t m_pos = 0;
-    const LineSupplier& m_more;
+    const LineSupplier &m_more;
     int m_depth = 0;
     bool m_unclosed = false;
 };
 
 } // namespace
 
-ParsedLine ParseLine(std::string first, const LineSupplier& more) {
+ParsedLine ParseLine(std::string first, const LineSupplier &more) {
     ParsedLine result;
     const size_t start = first.find_first_not_of(" \t");
     // A line that starts with ')' while no block is open is skipped whole.
     if (start != std::string::npos && first[start] == ')')
         return result;
+    // Most lines are one plain command: no quote, caret, operator, block, label or keyword.
+    if (start != std::string::npos && first.find_first_of("\"^&|()<>@:") == std::string::npos) {
+        const size_t command = first.find_first_not_of(" \t,;=\x0b\x0c\xff");
+        const std::string_view word = command == std::string::npos
+                                          ? std::string_view()
+                                          : std::string_view(first).substr(command, 4);
+        auto keyword = [&](std::string_view name) {
+            return word.size() >= name.size() && AsciiLower(word.substr(0, name.size())) == name &&
+                   (word.size() == name.size() || IsDelimiter(word[name.size()]) ||
+                    word[name.size()] == '.' || word[name.size()] == '/');
+        };
+        if (command != std::string::npos && !keyword("for") && !keyword("rem")) {
+            result.node = std::make_unique<Node>();
+            result.node->text = first.substr(command);
+            return result;
+        }
+    }
     Parser parser(std::move(first), more);
     auto node = parser.ParseAll();
     if (parser.Unclosed()) {
@@ -422,7 +448,7 @@ ParsedLine ParseLine(std::string first, const LineSupplier& more) {
     return result;
 }
 
-std::string Rebuild(const Node& node) {
+std::string Rebuild(const Node &node) {
     switch (node.kind) {
     case NodeKind::Command:
     case NodeKind::Unsupported:

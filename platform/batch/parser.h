@@ -33,7 +33,7 @@ struct Node {
 
 /// Supplies the next physical line of the batch file, already through the percent phase;
 /// false at the end of the file.
-using LineSupplier = std::function<bool(std::string& line)>;
+using LineSupplier = std::function<bool(std::string &line)>;
 
 struct ParsedLine {
     std::unique_ptr<Node> node; // null for an empty line, a label or an ignored line
@@ -42,9 +42,9 @@ struct ParsedLine {
 
 /// Parses one logical line, pulling further lines for open blocks and trailing carets.
 /// Throws SyntaxError.
-ParsedLine ParseLine(std::string first, const LineSupplier& more);
+ParsedLine ParseLine(std::string first, const LineSupplier &more);
 
 /// The command as cmd echoes it when ECHO is on.
-std::string Rebuild(const Node& node);
+std::string Rebuild(const Node &node);
 
 } // namespace batch

@@ -15,7 +15,9 @@ namespace batch {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 bool IsBadNameChar(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -23,14 +25,14 @@ bool IsBadNameChar(char c) {
            c == '*';
 }
 
-std::string Join(const std::vector<std::string>& parts, size_t count, char separator) {
+std::string Join(const std::vector<std::string> &parts, size_t count, char separator) {
     std::string out;
     for (size_t i = 0; i < count; ++i)
         out.append(1, separator).append(parts[i]);
     return out.empty() ? std::string(1, separator) : out;
 }
 
-std::vector<std::string> SplitPosix(const std::string& path) {
+std::vector<std::string> SplitPosix(const std::string &path) {
     std::vector<std::string> parts;
     size_t i = 0;
     while (i < path.size()) {
@@ -45,12 +47,12 @@ std::vector<std::string> SplitPosix(const std::string& path) {
     return parts;
 }
 
-bool PathExists(const std::string& path) {
+bool PathExists(const std::string &path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
 }
 
-std::string ChildPath(const std::string& dir, std::string_view name) {
+std::string ChildPath(const std::string &dir, std::string_view name) {
     std::string path = dir;
     if (path.empty() || path.back() != '/')
         path += '/';
@@ -60,17 +62,21 @@ std::string ChildPath(const std::string& dir, std::string_view name) {
 
 } // namespace
 
-std::string WinPath::Posix() const { return Join(parts, parts.size(), '/'); }
+std::string WinPath::Posix() const {
+    return Join(parts, parts.size(), '/');
+}
 std::string WinPath::ParentPosix() const {
     return Join(parts, parts.empty() ? 0 : parts.size() - 1, '/');
 }
-std::string WinPath::Windows() const { return Join(parts, parts.size(), '\\'); }
-const std::string& WinPath::Name() const {
+std::string WinPath::Windows() const {
+    return Join(parts, parts.size(), '\\');
+}
+const std::string &WinPath::Name() const {
     static const std::string none;
     return parts.empty() ? none : parts.back();
 }
 
-bool IsDeviceName(std::string_view name, bool* isNul) {
+bool IsDeviceName(std::string_view name, bool *isNul) {
     if (isNul)
         *isNul = false;
     // Every device name is three or four letters before any dot or trailing blank.
@@ -91,7 +97,7 @@ bool IsDeviceName(std::string_view name, bool* isNul) {
     return device;
 }
 
-void SplitLastComponent(std::string_view text, std::string& folder, std::string& name) {
+void SplitLastComponent(std::string_view text, std::string &folder, std::string &name) {
     const size_t cut = text.find_last_of("\\/");
     if (cut == std::string_view::npos) {
         folder.clear();
@@ -167,17 +173,19 @@ WinPath FileSystem::Resolve(std::string_view text) {
     path.existing = known;
     if (path.device)
         return path;
+    const std::string parentPath = path.ParentPosix();
     if (path.parts.size() > known && path.parts.size() >= 1) {
         // In a folder this process has listed or made, its listing answers without a look
         // at the disk whether the name is new.
-        auto listed = m_indexes.find(path.ParentPosix());
+        auto listed = m_indexes.find(parentPath);
         if (listed != m_indexes.end() && !listed->second.count(FoldCase(path.parts.back()))) {
             path.existing = path.parts.size() - 1;
             path.parentIsFolder = true;
             return path;
         }
     }
-    const std::string full = path.Posix();
+    const std::string full =
+        path.parts.empty() ? std::string("/") : ChildPath(parentPath, path.parts.back());
     if (stat(full.c_str(), &path.info) == 0) {
         path.existing = path.parts.size();
         path.parentIsFolder = true;
@@ -188,7 +196,6 @@ WinPath FileSystem::Resolve(std::string_view text) {
     // Usually only the last name is new: check its folder, then look the name up without
     // regard to case in that folder's listing.
     struct stat parent {};
-    const std::string parentPath = path.ParentPosix();
     // A folder already listed or made here needs no second look.
     if (path.parts.size() - 1 <= known || m_indexes.count(parentPath) ||
         (stat(parentPath.c_str(), &parent) == 0 && S_ISDIR(parent.st_mode))) {
@@ -197,7 +204,7 @@ WinPath FileSystem::Resolve(std::string_view text) {
         std::string real = FindFolded(parentPath, path.parts.back());
         if (!real.empty()) {
             path.parts.back() = std::move(real);
-            if (stat(path.Posix().c_str(), &path.info) == 0)
+            if (stat(ChildPath(parentPath, path.parts.back()).c_str(), &path.info) == 0)
                 path.existing = path.parts.size();
         }
         return path;
@@ -210,18 +217,18 @@ WinPath FileSystem::Resolve(std::string_view text) {
         path.existing = k + 1;
     }
     if (path.existing + 1 == path.parts.size())
-        path.parentIsFolder = stat(path.ParentPosix().c_str(), &parent) == 0 &&
-                              S_ISDIR(parent.st_mode);
+        path.parentIsFolder =
+            stat(path.ParentPosix().c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
     return path;
 }
 
-FileSystem::Index& FileSystem::IndexOf(const std::string& dir) {
+FileSystem::Index &FileSystem::IndexOf(const std::string &dir) {
     auto found = m_indexes.find(dir);
     if (found != m_indexes.end())
         return found->second;
-    Index& index = m_indexes[dir];
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* entry = readdir(d)) {
+    Index &index = m_indexes[dir];
+    if (DIR *d = opendir(dir.c_str())) {
+        while (const dirent *entry = readdir(d)) {
             const std::string name = entry->d_name;
             if (name == "." || name == "..")
                 continue;
@@ -234,32 +241,32 @@ FileSystem::Index& FileSystem::IndexOf(const std::string& dir) {
     return index;
 }
 
-std::string FileSystem::FindEntry(const std::string& dir, std::string_view name) {
+std::string FileSystem::FindEntry(const std::string &dir, std::string_view name) {
     if (PathExists(ChildPath(dir, name)))
         return std::string(name);
     return FindFolded(dir, name);
 }
 
-std::string FileSystem::FindFolded(const std::string& dir, std::string_view name) {
-    Index& index = IndexOf(dir);
+std::string FileSystem::FindFolded(const std::string &dir, std::string_view name) {
+    Index &index = IndexOf(dir);
     auto it = index.find(FoldCase(name));
     if (it == index.end() || !PathExists(ChildPath(dir, it->second)))
         return {};
     return it->second;
 }
 
-void FileSystem::Added(const std::string& dir, const std::string& name) {
+void FileSystem::Added(const std::string &dir, const std::string &name) {
     auto it = m_indexes.find(dir);
     if (it != m_indexes.end())
         it->second.emplace(FoldCase(name), name);
 }
 
-void FileSystem::AddedFolder(const std::string& dir, const std::string& name) {
+void FileSystem::AddedFolder(const std::string &dir, const std::string &name) {
     Added(dir, name);
     m_indexes[ChildPath(dir, name)] = Index{}; // a new folder is empty: no listing needed
 }
 
-void FileSystem::Removed(const std::string& dir, const std::string& name) {
+void FileSystem::Removed(const std::string &dir, const std::string &name) {
     auto it = m_indexes.find(dir);
     if (it == m_indexes.end())
         return;
@@ -268,10 +275,10 @@ void FileSystem::Removed(const std::string& dir, const std::string& name) {
         it->second.erase(entry);
 }
 
-std::vector<std::string> FileSystem::MatchFiles(const std::string& dir, std::string_view pattern) {
+std::vector<std::string> FileSystem::MatchFiles(const std::string &dir, std::string_view pattern) {
     std::vector<std::pair<std::string, std::string>> found;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* entry = readdir(d)) {
+    if (DIR *d = opendir(dir.c_str())) {
+        while (const dirent *entry = readdir(d)) {
             const std::string name = entry->d_name;
             // Dot-files are this system's hidden files, which Windows listings skip.
             if (name.empty() || name[0] == '.' || !WildcardMatch(pattern, name))
@@ -286,7 +293,7 @@ std::vector<std::string> FileSystem::MatchFiles(const std::string& dir, std::str
     std::sort(found.begin(), found.end());
     std::vector<std::string> names;
     names.reserve(found.size());
-    for (auto& [folded, name] : found)
+    for (auto &[folded, name] : found)
         names.push_back(std::move(name));
     return names;
 }

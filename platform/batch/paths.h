@@ -36,7 +36,7 @@ struct WinPath {
     std::string ParentPosix() const;
     /// The path as Windows would print it, with backslashes.
     std::string Windows() const;
-    const std::string& Name() const;
+    const std::string &Name() const;
 };
 
 /// Resolves path names against the working folder and remembers folder listings, so that
@@ -49,26 +49,26 @@ public:
     WinPath Resolve(std::string_view text);
     /// The real name of an entry of dir equal to name without regard to case (an exact match
     /// first), or an empty text.
-    std::string FindEntry(const std::string& dir, std::string_view name);
+    std::string FindEntry(const std::string &dir, std::string_view name);
     /// Records an entry this process created or removed.
-    void Added(const std::string& dir, const std::string& name);
+    void Added(const std::string &dir, const std::string &name);
     /// Records a folder this process made, which is known to be empty.
-    void AddedFolder(const std::string& dir, const std::string& name);
-    void Removed(const std::string& dir, const std::string& name);
+    void AddedFolder(const std::string &dir, const std::string &name);
+    void Removed(const std::string &dir, const std::string &name);
     /// The visible files (no folders, no hidden dot-files) of dir that match pattern, in the
     /// upper-case name order a Windows volume lists them in.
-    std::vector<std::string> MatchFiles(const std::string& dir, std::string_view pattern);
+    std::vector<std::string> MatchFiles(const std::string &dir, std::string_view pattern);
 
-    const std::string& WorkingFolder() const { return m_cwd; }
+    const std::string &WorkingFolder() const { return m_cwd; }
     /// The working folder as Windows prints it, for the prompt.
     std::string WorkingFolderWindows() const;
 
 private:
     using Index = std::unordered_map<std::string, std::string>;
-    Index& IndexOf(const std::string& dir);
+    Index &IndexOf(const std::string &dir);
     /// The real name of an entry equal to name without regard to case, when the exact name
     /// is known to be missing.
-    std::string FindFolded(const std::string& dir, std::string_view name);
+    std::string FindFolded(const std::string &dir, std::string_view name);
 
     std::string m_cwd;
     std::vector<std::string> m_cwdParts;
@@ -76,8 +76,8 @@ private:
 };
 
 /// True for CON, PRN, AUX, NUL, COM1-9 and LPT1-9, with or without an extension.
-bool IsDeviceName(std::string_view name, bool* isNul = nullptr);
+bool IsDeviceName(std::string_view name, bool *isNul = nullptr);
 /// Splits "dir\pattern" into the folder text (with its separator) and the last component.
-void SplitLastComponent(std::string_view text, std::string& folder, std::string& name);
+void SplitLastComponent(std::string_view text, std::string &folder, std::string &name);
 
 } // namespace batch

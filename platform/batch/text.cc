@@ -9,7 +9,7 @@ namespace batch {
 namespace {
 
 // Decodes one UTF-8 sequence; invalid bytes come back as themselves with length 1.
-char32_t Decode(std::string_view s, size_t i, size_t& length) {
+char32_t Decode(std::string_view s, size_t i, size_t &length) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
     char32_t code = extra == 3 ? (c & 0x07) : extra == 2 ? (c & 0x0f) : (c & 0x1f);
@@ -29,7 +29,7 @@ char32_t Decode(std::string_view s, size_t i, size_t& length) {
     return code;
 }
 
-void Encode(char32_t code, std::string& out) {
+void Encode(char32_t code, std::string &out) {
     if (code < 0x80) {
         out += static_cast<char>(code);
     } else if (code < 0x800) {
@@ -99,7 +99,7 @@ bool EqualsFolded(std::string_view a, std::string_view b) {
 
 std::string AsciiLower(std::string_view text) {
     std::string out(text);
-    for (char& c : out)
+    for (char &c : out)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return out;

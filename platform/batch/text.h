@@ -11,7 +11,9 @@ inline bool IsDelimiter(char c) {
     return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '=' || c == '\x0b' ||
            c == '\x0c' || c == '\xff';
 }
-inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 /// Upper-cases for comparing names as Windows does; UTF-8 letters beyond ASCII too.
 std::string FoldCase(std::string_view text);

@@ -19,7 +19,7 @@ std::string ExecutableFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-bool IsExecutable(const std::string& path) {
+bool IsExecutable(const std::string &path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            access(path.c_str(), X_OK) == 0;
@@ -32,7 +32,7 @@ std::string InterpreterPath() {
         const std::string folder = ExecutableFolder();
         if (folder.empty())
             return std::string();
-        for (const char* relative : {"/velmora-cmd", "/../libexec/velmora/velmora-cmd"}) {
+        for (const char *relative : {"/velmora-cmd", "/../libexec/velmora/velmora-cmd"}) {
             const std::string candidate = folder + relative;
             if (IsExecutable(candidate)) {
                 char resolved[PATH_MAX + 1];

@@ -15,32 +15,35 @@
 #include "platform/platform.h"
 #include "platform/posix/interpreter_path.h"
 
-extern char** environ;
+extern char **environ;
 
 namespace platform {
 
 namespace {
 
-std::string ErrorText(int error) { return std::strerror(error); }
+std::string ErrorText(int error) {
+    return std::strerror(error);
+}
 
-bool IsExecutableFile(const std::string& path) {
+bool IsExecutableFile(const std::string &path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            access(path.c_str(), X_OK) == 0;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat x {}, y {};
+bool SameFile(const std::string &a, const std::string &b) {
+    struct stat x {
+    }, y{};
     return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
            x.st_ino == y.st_ino;
 }
 
 // A bare name is looked up on PATH only, in absolute folders: never in the working folder,
 // where a planted program could hide.
-std::string FindProgram(const std::string& name) {
+std::string FindProgram(const std::string &name) {
     if (name.find('/') != std::string::npos)
         return name;
-    const char* path = std::getenv("PATH");
+    const char *path = std::getenv("PATH");
     std::string_view rest = path ? path : "";
     while (!rest.empty()) {
         const size_t colon = rest.find(':');
@@ -55,11 +58,11 @@ std::string FindProgram(const std::string& name) {
     return {};
 }
 
-void SpawnAndWait(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<char*> argv;
+void SpawnAndWait(const std::string &program, const std::vector<std::string> &args) {
+    std::vector<char *> argv;
     argv.reserve(args.size() + 1);
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
     pid_t child = 0;
     if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
@@ -73,16 +76,16 @@ class PosixPlatform final : public Platform {
 public:
     explicit PosixPlatform(QuestionHandler question) : m_question(std::move(question)) {}
 
-    Answer Question(const std::string& text) override {
+    Answer Question(const std::string &text) override {
         return m_question ? m_question(text) : Answer::No;
     }
 
-    std::string Environment(const std::string& name) override {
-        if (const char* value = std::getenv(name.c_str()))
+    std::string Environment(const std::string &name) override {
+        if (const char *value = std::getenv(name.c_str()))
             return value;
         // Windows matches variable names without regard to case.
-        for (char** entry = environ; entry && *entry; ++entry) {
-            const char* eq = std::strchr(*entry, '=');
+        for (char **entry = environ; entry && *entry; ++entry) {
+            const char *eq = std::strchr(*entry, '=');
             if (eq && static_cast<size_t>(eq - *entry) == name.size() &&
                 strncasecmp(*entry, name.c_str(), name.size()) == 0)
                 return eq + 1;
@@ -90,7 +93,7 @@ public:
         return {};
     }
 
-    void Execute(const std::string& program, const std::string& arguments) override {
+    void Execute(const std::string &program, const std::string &arguments) override {
         const std::string line = BuildCommandLine(program, arguments);
         std::vector<std::string> argv = SplitCommandLine(line);
         if (argv.empty() || argv[0].empty())
@@ -120,9 +123,9 @@ public:
         }
     }
 
-    void WriteTextFile(const std::string& name, const std::vector<std::string>& lines) override {
+    void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) override {
         std::string bytes;
-        for (const std::string& line : lines)
+        for (const std::string &line : lines)
             bytes.append(line).append("\r\n");
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0)
@@ -153,14 +156,15 @@ std::unique_ptr<Platform> CreateSystemPlatform(QuestionHandler question) {
     return std::make_unique<PosixPlatform>(std::move(question));
 }
 
-void PrepareLargeBuffer(void* data, std::size_t size) {
+void PrepareLargeBuffer(void *data, std::size_t size) {
 #if defined(MADV_HUGEPAGE)
     // Only whole large pages inside the buffer can be advised; small buffers are left alone.
     constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto begin =
+        (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
     if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 #else
     (void)data;
     (void)size;
@@ -169,8 +173,9 @@ void PrepareLargeBuffer(void* data, std::size_t size) {
 
 std::uint64_t PhysicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-    return pages > 0 && size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size)
-                                 : 0;
+    return pages > 0 && size > 0
+               ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size)
+               : 0;
 }
 
 void PrepareProcess() {

@@ -11,34 +11,33 @@ namespace platform {
 namespace {
 
 // Names and texts are UTF-8 inside the program and UTF-16 at the Windows API.
-std::wstring Wide(const std::string& text) {
+std::wstring Wide(const std::string &text) {
     if (text.empty())
         return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        size);
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
     return wide;
 }
 
-std::string Narrow(const std::wstring& text) {
+std::string Narrow(const std::wstring &text) {
     if (text.empty())
         return {};
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
-                        size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size,
+                        nullptr, nullptr);
     return narrow;
 }
 
 // The system's text for an error code, without its trailing line break.
 std::string SystemText(DWORD error) {
-    wchar_t* buffer = nullptr;
+    wchar_t *buffer = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+        nullptr, error, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
     std::wstring text = length && buffer ? std::wstring(buffer, length) : std::wstring();
     if (buffer)
         LocalFree(buffer);
@@ -51,11 +50,11 @@ class WindowsPlatform final : public Platform {
 public:
     explicit WindowsPlatform(QuestionHandler question) : m_question(std::move(question)) {}
 
-    Answer Question(const std::string& text) override {
+    Answer Question(const std::string &text) override {
         return m_question ? m_question(text) : Answer::No;
     }
 
-    std::string Environment(const std::string& name) override {
+    std::string Environment(const std::string &name) override {
         const std::wstring wideName = Wide(name);
         std::wstring value(256, L'\0');
         for (;;) {
@@ -71,7 +70,7 @@ public:
         }
     }
 
-    void Execute(const std::string& program, const std::string& arguments) override {
+    void Execute(const std::string &program, const std::string &arguments) override {
         std::wstring line = Wide(BuildCommandLine(program, arguments));
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
@@ -86,9 +85,9 @@ public:
 
     void Sleep(int milliseconds) override { ::Sleep(static_cast<DWORD>(milliseconds)); }
 
-    void WriteTextFile(const std::string& name, const std::vector<std::string>& lines) override {
+    void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) override {
         std::string bytes;
-        for (const std::string& line : lines)
+        for (const std::string &line : lines)
             bytes.append(line).append("\r\n");
         const HANDLE file = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr,
                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -121,7 +120,7 @@ std::unique_ptr<Platform> CreateSystemPlatform(QuestionHandler question) {
 
 void PrepareProcess() {} // Windows gives every process its COMSPEC
 
-void PrepareLargeBuffer(void*, std::size_t) {}
+void PrepareLargeBuffer(void *, std::size_t) {}
 
 std::uint64_t PhysicalMemory() {
     MEMORYSTATUSEX status{};

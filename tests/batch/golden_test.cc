@@ -16,12 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kDriver = "\"cr.bat\"  ";
+constexpr const char *kDriver = "\"cr.bat\"  ";
 
 struct Golden {
-    const char* name;
-    std::function<void(core::CreateSettings&)> settings; // null: no generated scripts
-    std::map<std::string, std::string> files;            // a name ending in '/' is a folder
+    const char *name;
+    std::function<void(core::CreateSettings &)> settings; // null: no generated scripts
+    std::map<std::string, std::string> files;             // a name ending in '/' is a folder
     std::string command = kDriver;
     std::string out, err;
     int code = 0;
@@ -30,22 +30,22 @@ struct Golden {
     std::string input;
 };
 
-std::string Script(const std::vector<std::string>& lines) {
+std::string Script(const std::vector<std::string> &lines) {
     std::string bytes;
-    for (const std::string& line : lines)
+    for (const std::string &line : lines)
         bytes += line + "\r\n";
     return bytes;
 }
 
-std::string DoneLines(std::initializer_list<const char*> indices) {
+std::string DoneLines(std::initializer_list<const char *> indices) {
     std::string out;
-    for (const char* i : indices)
+    for (const char *i : indices)
         out += std::string("        1 file(s) copied.\n        1 file(s) copied.\n--- Done Test") +
                i + " ---\n";
     return Crlf(out);
 }
 
-void Check(const Golden& g) {
+void Check(const Golden &g) {
     SCOPED_TRACE(g.name);
     setenv("VELMORA_T", "set", 1);
     unsetenv("VELMORA_UNSET");
@@ -69,35 +69,35 @@ void Check(const Golden& g) {
     EXPECT_EQ(result.out, place(g.out));
     EXPECT_EQ(result.err, place(g.err));
     EXPECT_EQ(result.code, g.code);
-    for (const auto& [name, content] : g.expect) {
+    for (const auto &[name, content] : g.expect) {
         if (name.back() == '/')
             EXPECT_TRUE(IsDirectory(dir / name)) << name;
         else
             EXPECT_EQ(ReadFile(dir / name), content) << name;
     }
-    for (const std::string& name : g.absent)
+    for (const std::string &name : g.absent)
         EXPECT_FALSE(Exists(dir / name)) << name;
 }
 
 auto Seq(std::string seq) {
-    return [seq](core::CreateSettings& s) { s.TestSeq = seq; };
+    return [seq](core::CreateSettings &s) { s.TestSeq = seq; };
 }
 
 } // namespace
 
 TEST(GeneratedScripts, RunAsCmdExeRunsThem) {
-    auto in = [](const char* i) { return std::string("in ") + i + "\n"; };
-    auto out = [](const char* i) { return std::string("out ") + i + "\n"; };
+    auto in = [](const char *i) { return std::string("in ") + i + "\n"; };
+    auto out = [](const char *i) { return std::string("out ") + i + "\n"; };
     auto ten = TenTestFiles();
     auto withFiles = [](std::map<std::string, std::string> base,
                         std::map<std::string, std::string> more) {
-        for (auto& [k, v] : more)
+        for (auto &[k, v] : more)
             base[k] = v;
         return base;
     };
     const Golden cases[] = {
         {.name = "default settings",
-         .settings = [](core::CreateSettings&) {},
+         .settings = [](core::CreateSettings &) {},
          .files = ten,
          .out = "\f" + DoneLines({"01", "02", "03", "04", "05", "06", "07", "08", "09", "10"}),
          .expect = {{"Test01/test.in", in("01")},
@@ -117,9 +117,16 @@ TEST(GeneratedScripts, RunAsCmdExeRunsThem) {
          .absent = {"Test02/test.in"}},
         {.name = "items of any kind, split at every delimiter",
          .settings = Seq("1;1a=1b 2,,3"),
-         .files = {{"test.in1", "x"}, {"test.ou1", "y"}, {"test.in1a", "x"},
-                   {"test.ou1a", "y"}, {"test.in1b", "x"}, {"test.ou1b", "y"},
-                   {"test.in2", "x"}, {"test.ou2", "y"}, {"test.in3", "x"}, {"test.ou3", "y"}},
+         .files = {{"test.in1", "x"},
+                   {"test.ou1", "y"},
+                   {"test.in1a", "x"},
+                   {"test.ou1a", "y"},
+                   {"test.in1b", "x"},
+                   {"test.ou1b", "y"},
+                   {"test.in2", "x"},
+                   {"test.ou2", "y"},
+                   {"test.in3", "x"},
+                   {"test.ou3", "y"}},
          .out = "\f" + DoneLines({"1", "1a", "1b", "2", "3"}),
          .expect = {{"Test1a/test.in", "x"}, {"Test3/test.out", "y"}}},
         {.name = "an empty sequence runs nothing",
@@ -127,31 +134,34 @@ TEST(GeneratedScripts, RunAsCmdExeRunsThem) {
          .out = "\f",
          .absent = {"Test"}},
         {.name = "a quoted item with a blank",
-         .settings = [](core::CreateSettings& s) {
-             s.TestSeq = "\"a b\"";
-             s.TmpInp = "in.txt";
-             s.TmpOut = "out.txt";
-         },
+         .settings =
+             [](core::CreateSettings &s) {
+                 s.TestSeq = "\"a b\"";
+                 s.TmpInp = "in.txt";
+                 s.TmpOut = "out.txt";
+             },
          .files = {{"in.txt", "i"}, {"out.txt", "o"}},
          .out = "\f" + DoneLines({"\"a b\""}),
          .expect = {{"Testa b/test.in", "i"}, {"Testa b/test.out", "o"}}},
         {.name = "empty extensions: the trailing dot is dropped",
-         .settings = [](core::CreateSettings& s) {
-             s.TestSeq = "01";
-             s.ExtInp = "";
-             s.ExtOut = "";
-             s.Output = "res";
-         },
+         .settings =
+             [](core::CreateSettings &s) {
+                 s.TestSeq = "01";
+                 s.ExtInp = "";
+                 s.ExtOut = "";
+                 s.Output = "res";
+             },
          .files = {{"test.in01", "i"}, {"test.ou01", "o"}},
          .out = "\f" + DoneLines({"01"}),
          .expect = {{"Test01/test", "i"}, {"Test01/res", "o"}}},
         {.name = "folder parts and .. in the names; COPY makes no folders",
-         .settings = [](core::CreateSettings& s) {
-             s.TestSeq = "1";
-             s.TmpInp = "data\\in#.txt";
-             s.TmpOut = "data\\..\\out#.txt";
-             s.Output = "sub\\x";
-         },
+         .settings =
+             [](core::CreateSettings &s) {
+                 s.TestSeq = "1";
+                 s.TmpInp = "data\\in#.txt";
+                 s.TmpOut = "data\\..\\out#.txt";
+                 s.Output = "sub\\x";
+             },
          .files = {{"data/in1.txt", "i"}, {"out1.txt", "o"}},
          .out = "\f" + Crlf("        1 file(s) copied.\n        0 file(s) copied.\n"
                             "--- Done Test1 ---\n"),
@@ -160,18 +170,20 @@ TEST(GeneratedScripts, RunAsCmdExeRunsThem) {
          .expect = {{"Test1/test.in", "i"}},
          .absent = {"Test1/sub"}},
         {.name = "non-ASCII names stay UTF-8",
-         .settings = [](core::CreateSettings& s) {
-             s.TestSeq = "\xc3\xa4";
-             s.Input = "\xe6\xb5\x8b";
-         },
+         .settings =
+             [](core::CreateSettings &s) {
+                 s.TestSeq = "\xc3\xa4";
+                 s.Input = "\xe6\xb5\x8b";
+             },
          .files = {{"test.in\xc3\xa4", "i"}, {"test.ou\xc3\xa4", "o"}},
          .out = "\f" + DoneLines({"\xc3\xa4"}),
          .expect = {{"Test\xc3\xa4/\xe6\xb5\x8b.in", "i"}}},
         {.name = "names are found without regard to case",
-         .settings = [](core::CreateSettings& s) {
-             s.TestSeq = "01";
-             s.TmpInp = "TEST.IN#";
-         },
+         .settings =
+             [](core::CreateSettings &s) {
+                 s.TestSeq = "01";
+                 s.TmpInp = "TEST.IN#";
+             },
          .files = {{"test.in01", "i"}, {"Test.Ou01", "o"}, {"test01/", ""}},
          .out = "\f" + Crlf("        1 file(s) copied.\n        1 file(s) copied.\n"
                             "--- Done Test01 ---\n"),
@@ -194,10 +206,11 @@ TEST(GeneratedScripts, RunAsCmdExeRunsThem) {
          .err = Crlf("2) was unexpected at this time.\n"),
          .code = 255},
         {.name = "an & in a name splits the loop body on every pass",
-         .settings = [](core::CreateSettings& s) {
-             s.TestSeq = "1,2";
-             s.TmpInp = "a&b#";
-         },
+         .settings =
+             [](core::CreateSettings &s) {
+                 s.TestSeq = "1,2";
+                 s.TmpInp = "a&b#";
+             },
          // creach gets "a" alone: its second COPY names the empty folder Test1 as source.
          .out = "\f" + Crlf("        0 file(s) copied.\n--- Done Test1 ---\n"
                             "        0 file(s) copied.\n--- Done Test2 ---\n"),
@@ -212,19 +225,21 @@ TEST(GeneratedScripts, RunAsCmdExeRunsThem) {
          .code = 9009 % 256, // an exit code keeps the low eight bits of the errorlevel
          .expect = {{"Test1/", ""}, {"Test2/", ""}}},
         {.name = "a > in a name is refused and runs nothing",
-         .settings = [](core::CreateSettings& s) {
-             s.TestSeq = "1";
-             s.TmpInp = "x>y#";
-         },
+         .settings =
+             [](core::CreateSettings &s) {
+                 s.TestSeq = "1";
+                 s.TmpInp = "x>y#";
+             },
          .out = "\f",
          .err = Crlf("Redirection is not supported by velmora-cmd; the command was not run.\n"),
          .code = 1,
          .absent = {"Test1", "y1", "y%i"}},
         {.name = "a | in a name is refused",
-         .settings = [](core::CreateSettings& s) {
-             s.TestSeq = "1";
-             s.TmpInp = "x|y#";
-         },
+         .settings =
+             [](core::CreateSettings &s) {
+                 s.TestSeq = "1";
+                 s.TmpInp = "x|y#";
+             },
          .out = "\f",
          .err = Crlf("A pipe is not supported by velmora-cmd; the command was not run.\n"),
          .code = 1,
@@ -234,38 +249,42 @@ TEST(GeneratedScripts, RunAsCmdExeRunsThem) {
          .out = "\f",
          .code = 255},
         {.name = "percents: doubled ones reach CALL's second pass, undefined ones vanish",
-         .settings = [](core::CreateSettings& s) {
-             s.TestSeq = "5";
-             s.TmpInp = "in%%VELMORA_T%%.txt";
-             s.TmpOut = "o%VELMORA_UNSET%.txt";
-         },
+         .settings =
+             [](core::CreateSettings &s) {
+                 s.TestSeq = "5";
+                 s.TmpInp = "in%%VELMORA_T%%.txt";
+                 s.TmpOut = "o%VELMORA_UNSET%.txt";
+             },
          .files = {{"inset.txt", "i"}, {"o.txt", "o"}},
          .out = "\f" + DoneLines({"5"}),
          .expect = {{"Test5/test.in", "i"}, {"Test5/test.out", "o"}}},
         {.name = "carets are used up, and a doubled one survives CALL",
-         .settings = [](core::CreateSettings& s) {
-             s.TestSeq = "1";
-             s.TmpInp = "a^^^^b";
-             s.TmpOut = "c^d";
-         },
+         .settings =
+             [](core::CreateSettings &s) {
+                 s.TestSeq = "1";
+                 s.TmpInp = "a^^^^b";
+                 s.TmpOut = "c^d";
+             },
          .files = {{"a^b", "i"}, {"cd", "o"}},
          .out = "\f" + DoneLines({"1"}),
          .expect = {{"Test1/test.in", "i"}, {"Test1/test.out", "o"}}},
         {.name = "a blank in a name shifts the parameters",
-         .settings = [](core::CreateSettings& s) {
-             s.TestSeq = "1";
-             s.TmpInp = "my in#";
-         },
+         .settings =
+             [](core::CreateSettings &s) {
+                 s.TestSeq = "1";
+                 s.TmpInp = "my in#";
+             },
          .files = {{"my", "m"}, {"test.in", "t"}},
          .out = "\f" + Crlf("        1 file(s) copied.\n        1 file(s) copied.\n"
                             "--- Done Test1 ---\n"),
          .expect = {{"Test1/in1", "m"}, {"Test1/test.ou1", "t"}}},
         {.name = "a drive letter cannot exist here",
-         .settings = [](core::CreateSettings& s) {
-             s.TestSeq = "1";
-             s.TmpInp = "C:\\data\\in#";
-             s.Output = "C:\\out";
-         },
+         .settings =
+             [](core::CreateSettings &s) {
+                 s.TestSeq = "1";
+                 s.TmpInp = "C:\\data\\in#";
+                 s.Output = "C:\\out";
+             },
          .files = {{"test.ou1", "o"}},
          .out = "\f" + Crlf("        0 file(s) copied.\n--- Done Test1 ---\n"),
          .err = Crlf("The system cannot find the path specified.\n"
@@ -273,11 +292,12 @@ TEST(GeneratedScripts, RunAsCmdExeRunsThem) {
          .code = 1,
          .expect = {{"Test1/", ""}}},
         {.name = "a wildcard item loops over the matching files only",
-         .settings = [](core::CreateSettings& s) {
-             s.TestSeq = "*.txt";
-             s.TmpInp = "#";
-             s.TmpOut = "#";
-         },
+         .settings =
+             [](core::CreateSettings &s) {
+                 s.TestSeq = "*.txt";
+                 s.TmpInp = "#";
+                 s.TmpOut = "#";
+             },
          .files = {{"b.TXT", "b"}, {"a.txt", "a"}, {".hidden.txt", "h"}, {"dir.txt/", ""}},
          .out = "\f" + DoneLines({"a.txt", "b.TXT"}),
          .expect = {{"Testa.txt/test.in", "a"}, {"Testb.TXT/test.out", "b"}},
@@ -290,7 +310,7 @@ TEST(GeneratedScripts, RunAsCmdExeRunsThem) {
                      "******       B A T C H   PROCESSING IS   A B O R T E D      ******\n"),
          .code = 1},
     };
-    for (const Golden& g : cases)
+    for (const Golden &g : cases)
         Check(g);
 }
 
@@ -427,6 +447,6 @@ TEST(Commands, GiveCmdExeMessagesAndErrorlevels) {
          .code = 1,
          .absent = {"out.txt"}},
     };
-    for (const Golden& g : cases)
+    for (const Golden &g : cases)
         Check(g);
 }

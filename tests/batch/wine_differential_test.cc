@@ -18,27 +18,27 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string FindWine() {
-    for (const char* path : {"/usr/bin/wine", "/usr/local/bin/wine"})
+    for (const char *path : {"/usr/bin/wine", "/usr/local/bin/wine"})
         if (fs::exists(path))
             return path;
     return {};
 }
 
-std::map<std::string, std::string> Tree(const std::string& root) {
+std::map<std::string, std::string> Tree(const std::string &root) {
     std::map<std::string, std::string> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    for (const auto &entry : fs::recursive_directory_iterator(root)) {
         const std::string name = fs::relative(entry.path(), root).string();
         tree[name] = entry.is_directory() ? "<folder>" : ReadFile(entry.path().string());
     }
     return tree;
 }
 
-void Lay(const std::string& dir, const std::map<std::string, std::string>& files,
-         const core::CreateSettings& settings) {
+void Lay(const std::string &dir, const std::map<std::string, std::string> &files,
+         const core::CreateSettings &settings) {
     LayFiles(dir, files);
-    auto write = [&](const char* name, const std::vector<std::string>& lines) {
+    auto write = [&](const char *name, const std::vector<std::string> &lines) {
         std::string bytes;
-        for (const std::string& line : lines)
+        for (const std::string &line : lines)
             bytes += line + "\r\n";
         WriteFile(dir + "/" + name, bytes);
     };
@@ -47,8 +47,8 @@ void Lay(const std::string& dir, const std::map<std::string, std::string>& files
 }
 
 struct Case {
-    const char* name;
-    std::function<void(core::CreateSettings&)> change;
+    const char *name;
+    std::function<void(core::CreateSettings &)> change;
     std::map<std::string, std::string> files;
 };
 
@@ -65,48 +65,48 @@ TEST(WineDifferential, GeneratedScriptsLeaveTheSameTree) {
 
     const auto ten = TenTestFiles();
     const Case cases[] = {
-        {"default settings", [](core::CreateSettings&) {}, ten},
+        {"default settings", [](core::CreateSettings &) {}, ten},
         {"every delimiter between items",
-         [](core::CreateSettings& s) { s.TestSeq = "01;02=03 04\t05,,06"; }, ten},
+         [](core::CreateSettings &s) { s.TestSeq = "01;02=03 04\t05,,06"; }, ten},
         {"some inputs missing, one folder already there",
-         [](core::CreateSettings& s) { s.TestSeq = "01,02,11"; },
+         [](core::CreateSettings &s) { s.TestSeq = "01,02,11"; },
          {{"test.in01", "a"}, {"test.ou02", "b"}, {"Test02/old", "kept"}}},
         {"a quoted item with a blank",
-         [](core::CreateSettings& s) {
+         [](core::CreateSettings &s) {
              s.TestSeq = "\"a b\",c";
              s.TmpInp = "in.txt";
              s.TmpOut = "out.txt";
          },
          {{"in.txt", "i"}, {"out.txt", "o"}}},
         {"names found without regard to case",
-         [](core::CreateSettings& s) {
+         [](core::CreateSettings &s) {
              s.TestSeq = "1,2";
              s.TmpInp = "DATA\\In#.TXT";
          },
          {{"data/in1.txt", "a"}, {"data/IN2.txt", "b"}, {"test.ou1", "c"}, {"test.ou2", "d"}}},
         {"folder parts and .. in the names",
-         [](core::CreateSettings& s) {
+         [](core::CreateSettings &s) {
              s.TestSeq = "1";
              s.TmpInp = "src\\x\\..\\in#";
              s.TmpOut = "src\\out#";
          },
          {{"src/in1", "a"}, {"src/out1", "b"}}},
         {"a wildcard item loops over files",
-         [](core::CreateSettings& s) {
+         [](core::CreateSettings &s) {
              s.TestSeq = "*.txt";
              s.TmpInp = "#";
              s.TmpOut = "#";
          },
          {{"a.txt", "a"}, {"B.TXT", "b"}, {"dir.txt/x", "not a match"}}},
         {"percent expansion in the names",
-         [](core::CreateSettings& s) {
+         [](core::CreateSettings &s) {
              s.TestSeq = "1";
              s.TmpInp = "in%%VELMORA_DIFF%%#";
              s.TmpOut = "o%VELMORA_UNSET%#";
          },
          {{"inset1", "a"}, {"o1", "b"}}},
         {"a target into a missing subfolder is not made",
-         [](core::CreateSettings& s) {
+         [](core::CreateSettings &s) {
              s.TestSeq = "01";
              s.Input = "sub\\x";
          },
@@ -114,7 +114,7 @@ TEST(WineDifferential, GeneratedScriptsLeaveTheSameTree) {
     };
     setenv("VELMORA_DIFF", "set", 1);
     unsetenv("VELMORA_UNSET");
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         core::CreateSettings settings;
         c.change(settings);

@@ -15,7 +15,7 @@ TEST(ConfirmCreate, OnlyYesStartsARun) {
     } cases[] = {{platform::Answer::Yes, true},
                  {platform::Answer::No, false},
                  {platform::Answer::Cancel, false}};
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         RecordingPlatform system;
         system.answer = c.answer;
         EXPECT_EQ(core::ConfirmCreate(system), c.result);
@@ -51,7 +51,7 @@ TEST(CreateRun, LongInterpreterPathAndQuotedPathGoOutWhole) {
         {longPath, "execute \"" + longPath + "\"  /C del cr.bat"},
         {"\"C:\\x y\\cmd.exe\"", "execute \"C:\\x y\\cmd.exe\"  /C del cr.bat"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         RecordingPlatform system;
         system.environment["COMSPEC"] = c.comspec;
         core::CreateRun(system, core::CreateSettings{});
@@ -63,21 +63,25 @@ TEST(CreateRun, LongInterpreterPathAndQuotedPathGoOutWhole) {
 TEST(CreateRun, WithoutComspecNothingIsDeletedButBothPausesHappen) {
     RecordingPlatform system;
     core::CreateRun(system, core::CreateSettings{});
-    const Lines expected = {"write creach.bat", "write cr.bat", "execute \"cr.bat\"  ",
-                            "environment COMSPEC", "sleep 111", "environment COMSPEC",
+    const Lines expected = {"write creach.bat",
+                            "write cr.bat",
+                            "execute \"cr.bat\"  ",
+                            "environment COMSPEC",
+                            "sleep 111",
+                            "environment COMSPEC",
                             "sleep 111"};
     EXPECT_EQ(system.calls, expected);
 }
 
 TEST(CreateRun, AWriteFailureStopsTheRunWithNothingRunOrDeleted) {
     const struct {
-        const char* failing;
+        const char *failing;
         Lines calls;
     } cases[] = {
         {"creach.bat", {"write creach.bat"}},
         {"cr.bat", {"write creach.bat", "write cr.bat"}},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.failing);
         RecordingPlatform system;
         system.environment["COMSPEC"] = "/bin/velmora-cmd";
@@ -85,7 +89,7 @@ TEST(CreateRun, AWriteFailureStopsTheRunWithNothingRunOrDeleted) {
         try {
             core::CreateRun(system, core::CreateSettings{});
             ADD_FAILURE() << "no input/output error";
-        } catch (const platform::IoError& error) {
+        } catch (const platform::IoError &error) {
             EXPECT_STREQ(error.what(), "Permission denied");
         }
         EXPECT_EQ(system.calls, c.calls);

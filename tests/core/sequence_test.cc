@@ -38,14 +38,13 @@ TEST(MakeSequence, BuildsTheNumbersFromFromToTo) {
         {"999", "1000", true, "0999,1000"},
         {"9", "11", false, "9,10,11"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.from.substr(0, 20) + ".." + c.to + (c.addZero ? " zeros" : ""));
         const auto result = MakeSequence(c.from, c.to, c.addZero);
         EXPECT_EQ(result, c.result);
         if (result) {
-            EXPECT_EQ(result->size(),
-                      core::SequenceLength(core::ReadIndex(c.from), core::ReadIndex(c.to),
-                                           c.addZero));
+            EXPECT_EQ(result->size(), core::SequenceLength(core::ReadIndex(c.from),
+                                                           core::ReadIndex(c.to), c.addZero));
         }
     }
 }
@@ -69,12 +68,18 @@ TEST(DigitsOnly, KeepsOnlyTheTenAsciiDigits) {
         {"", ""},
         {"0123456789", "0123456789"},
         {" 4 2 ", "42"},
-        {"\xd9\xa3" "5", "5"},             // an Arabic-Indic three
-        {"\xef\xbc\x91" "2", "2"},         // a full-width one
-        {"t\xc3\xa4" "3\xe2\x82\xac", "3"}, // multi-byte letters and signs
+        {"\xd9\xa3"
+         "5",
+         "5"}, // an Arabic-Indic three
+        {"\xef\xbc\x91"
+         "2",
+         "2"}, // a full-width one
+        {"t\xc3\xa4"
+         "3\xe2\x82\xac",
+         "3"}, // multi-byte letters and signs
         {"-12+3.4e5", "12345"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(DigitsOnly(c.text), c.digits);
     }

@@ -9,7 +9,7 @@ using Lines = std::vector<std::string>;
 
 TEST(SplitMarkedLines, SplitsAtEveryMarkerAndDropsOnlyAnEmptyTail) {
     struct Case {
-        const char* text;
+        const char *text;
         Lines lines;
     } cases[] = {
         {"", {}},
@@ -24,7 +24,7 @@ TEST(SplitMarkedLines, SplitsAtEveryMarkerAndDropsOnlyAnEmptyTail) {
         {"a\\b n", {"a\\b n"}},
         {"a\\\\nb", {"a\\", "b"}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(SplitMarkedLines(c.text), c.lines);
     }
@@ -39,11 +39,11 @@ TEST(ReplaceAll, ReplacesEachOccurrenceOnceFromTheLeft) {
         {"none", "#", "%%i", "none"},
         {"", "#", "x", ""},
         {"##", "#", "", ""},
-        {"x%1y", "%1", "%1%1", "x%1%1y"},   // inserted text is not searched again
-        {"aaa", "aa", "b", "ba"},           // scanning resumes after a match
+        {"x%1y", "%1", "%1%1", "x%1%1y"}, // inserted text is not searched again
+        {"aaa", "aa", "b", "ba"},         // scanning resumes after a match
         {"%1%1", "%1", "v", "vv"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ReplaceAll(c.text, c.placeholder, c.value), c.result);
     }

@@ -9,8 +9,8 @@
 #include "platform/batch/interpreter.h"
 #include "platform/batch/parser.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const std::string text(reinterpret_cast<const char *>(data), size);
     std::vector<std::string> lines;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return std::nullopt;
     };
     size_t next = 0;
-    const batch::LineSupplier more = [&](std::string& line) {
+    const batch::LineSupplier more = [&](std::string &line) {
         if (next >= lines.size())
             return false;
         line = batch::ExpandBatchLine(lines[next++], args, lookup);
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             batch::ParsedLine parsed = batch::ParseLine(line, more);
             if (parsed.node)
                 (void)batch::Rebuild(*parsed.node);
-        } catch (const batch::SyntaxError&) {
+        } catch (const batch::SyntaxError &) {
             break; // a fatal error ends the file
         }
     }

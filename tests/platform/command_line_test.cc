@@ -16,7 +16,7 @@ TEST(BuildCommandLine, QuotesTheProgramUnlessItHoldsAQuote) {
 
 TEST(SplitCommandLine, FollowsTheWindowsRules) {
     struct Case {
-        const char* line;
+        const char *line;
         Args argv;
     } cases[] = {
         {"\"cr.bat\"  ", {"cr.bat"}},
@@ -35,7 +35,7 @@ TEST(SplitCommandLine, FollowsTheWindowsRules) {
         {"\"C:\\dir\\\"x", {"C:\\dir\\", "x"}},
         {"\"unclosed prog", {"unclosed prog"}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(platform::SplitCommandLine(c.line), c.argv);
     }
@@ -48,8 +48,8 @@ TEST(CommandTail, IsTheRawTextAfterTheProgram) {
 }
 
 TEST(IsBatchFileName, KnowsBothExtensionsInAnyCase) {
-    for (const char* yes : {"cr.bat", "CR.BAT", "x.Cmd", "a/b.bat"})
+    for (const char *yes : {"cr.bat", "CR.BAT", "x.Cmd", "a/b.bat"})
         EXPECT_TRUE(platform::IsBatchFileName(yes)) << yes;
-    for (const char* no : {"bat", ".ba", "x.bats", "x.exe", "cr.bat.txt"})
+    for (const char *no : {"bat", ".ba", "x.bats", "x.exe", "cr.bat.txt"})
         EXPECT_FALSE(platform::IsBatchFileName(no)) << no;
 }

@@ -13,7 +13,9 @@ using namespace testing_support;
 
 namespace {
 
-std::unique_ptr<platform::Platform> System() { return platform::CreateSystemPlatform(); }
+std::unique_ptr<platform::Platform> System() {
+    return platform::CreateSystemPlatform();
+}
 
 } // namespace
 
@@ -35,20 +37,20 @@ TEST(SystemPlatform, WriteFailuresCarryTheSystemText) {
     std::filesystem::create_directory(dir / "folder.bat");
     WriteFile(dir / "plain", "");
     struct Case {
-        const char* name;
-        const char* text;
+        const char *name;
+        const char *text;
     } cases[] = {
         {"full.bat", "No space left on device"},
         {"folder.bat", "Is a directory"},
         {"plain/cr.bat", "Not a directory"},
         {"missing/cr.bat", "No such file or directory"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         try {
             System()->WriteTextFile(c.name, {"@echo off"});
             ADD_FAILURE() << "no input/output error";
-        } catch (const platform::IoError& error) {
+        } catch (const platform::IoError &error) {
             EXPECT_STREQ(error.what(), c.text);
         }
     }
@@ -65,7 +67,7 @@ TEST(SystemPlatform, AnUnwritableFolderGivesPermissionDenied) {
     try {
         System()->WriteTextFile("cr.bat", {"x"});
         ADD_FAILURE() << "no input/output error";
-    } catch (const platform::IoError& error) {
+    } catch (const platform::IoError &error) {
         EXPECT_STREQ(error.what(), "Permission denied");
     }
     chmod(dir.path().c_str(), 0755);
@@ -112,7 +114,7 @@ TEST(SystemPlatform, SleepPausesAtLeastThatLong) {
 
 TEST(SystemPlatform, TheDefaultQuestionAnswersNo) {
     EXPECT_EQ(System()->Question("Do Create?"), platform::Answer::No);
-    auto asked = platform::CreateSystemPlatform([](const std::string& text) {
+    auto asked = platform::CreateSystemPlatform([](const std::string &text) {
         return text == "Do Create?" ? platform::Answer::Yes : platform::Answer::No;
     });
     EXPECT_EQ(asked->Question("Do Create?"), platform::Answer::Yes);

@@ -13,7 +13,9 @@ using namespace testing_support;
 
 namespace {
 
-std::unique_ptr<platform::Platform> System() { return platform::CreateSystemPlatform(); }
+std::unique_ptr<platform::Platform> System() {
+    return platform::CreateSystemPlatform();
+}
 
 } // namespace
 
@@ -33,15 +35,15 @@ TEST(WindowsPlatform, WriteFailuresCarryTheSystemText) {
     ScopedWorkingDir cwd(dir.path());
     std::filesystem::create_directory(dir / "folder.bat");
     struct Case {
-        const char* name;
+        const char *name;
         DWORD error;
     } cases[] = {{"folder.bat", ERROR_ACCESS_DENIED}, {"missing\\cr.bat", ERROR_PATH_NOT_FOUND}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         try {
             System()->WriteTextFile(c.name, {"@echo off"});
             ADD_FAILURE() << "no input/output error";
-        } catch (const platform::IoError& error) {
+        } catch (const platform::IoError &error) {
             const std::string text = error.what();
             EXPECT_FALSE(text.empty());
             EXPECT_NE(text.back(), '\n');

@@ -12,7 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string TwoDigits(int i) { return std::string(1, char('0' + i / 10)) + char('0' + i % 10); }
+std::string TwoDigits(int i) {
+    return std::string(1, char('0' + i / 10)) + char('0' + i % 10);
+}
 
 } // namespace
 
@@ -25,8 +27,8 @@ std::map<std::string, std::string> TenTestFiles() {
     return files;
 }
 
-void LayFiles(const std::string& dir, const std::map<std::string, std::string>& files) {
-    for (const auto& [name, content] : files) {
+void LayFiles(const std::string &dir, const std::map<std::string, std::string> &files) {
+    for (const auto &[name, content] : files) {
         const fs::path path = fs::path(dir) / name;
         if (name.back() == '/') {
             fs::create_directories(path);
@@ -37,7 +39,7 @@ void LayFiles(const std::string& dir, const std::map<std::string, std::string>& 
     }
 }
 
-void ExpectTenTestFolders(const std::string& dir) {
+void ExpectTenTestFolders(const std::string &dir) {
     for (int i = 1; i <= 10; ++i) {
         const std::string folder = dir + "/Test" + TwoDigits(i);
         EXPECT_EQ(ReadFile(folder + "/test.in"), "in " + TwoDigits(i) + "\n") << folder;

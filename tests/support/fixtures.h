@@ -10,9 +10,9 @@ namespace testing_support {
 std::map<std::string, std::string> TenTestFiles();
 
 /// Writes the files below dir, making folders as needed; a name ending in '/' is a folder.
-void LayFiles(const std::string& dir, const std::map<std::string, std::string>& files);
+void LayFiles(const std::string &dir, const std::map<std::string, std::string> &files);
 
 /// Expects Test01..Test10 in dir with the copies of TenTestFiles, and no script left behind.
-void ExpectTenTestFolders(const std::string& dir);
+void ExpectTenTestFolders(const std::string &dir);
 
 } // namespace testing_support

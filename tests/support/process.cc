@@ -10,12 +10,12 @@
 #include "platform/posix/interpreter_path.h"
 #include "tests/support/temp_dir.h"
 
-extern char** environ;
+extern char **environ;
 
 namespace testing_support {
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& folder,
-                         const std::string& input) {
+ProcessResult RunProcess(const std::vector<std::string> &argv, const std::string &folder,
+                         const std::string &input) {
     TempDir io;
     WriteFile(io / "in", input);
     posix_spawn_file_actions_t actions;
@@ -26,9 +26,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     posix_spawn_file_actions_addopen(&actions, 2, (io / "err").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
     pid_t child = 0;
     ProcessResult result;
@@ -50,12 +50,12 @@ std::string InterpreterProgram() {
     return path;
 }
 
-ProcessResult RunInterpreter(const std::string& commandLine, const std::string& folder,
-                             const std::string& input) {
+ProcessResult RunInterpreter(const std::string &commandLine, const std::string &folder,
+                             const std::string &input) {
     return RunProcess({InterpreterProgram(), "/C", commandLine}, folder, input);
 }
 
-std::string Crlf(const std::string& text) {
+std::string Crlf(const std::string &text) {
     std::string out;
     for (char c : text) {
         if (c == '\n')

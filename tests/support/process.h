@@ -13,17 +13,17 @@ struct ProcessResult {
 };
 
 /// Runs argv (argv[0] a full path) in folder with input on standard input.
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& folder,
-                         const std::string& input = "");
+ProcessResult RunProcess(const std::vector<std::string> &argv, const std::string &folder,
+                         const std::string &input = "");
 
 /// The full path of the built velmora-cmd, which lies beside the test programs.
 std::string InterpreterProgram();
 
 /// Runs velmora-cmd /C commandLine in folder.
-ProcessResult RunInterpreter(const std::string& commandLine, const std::string& folder,
-                             const std::string& input = "");
+ProcessResult RunInterpreter(const std::string &commandLine, const std::string &folder,
+                             const std::string &input = "");
 
 /// The text with every "\n" turned into CR LF, for writing expected console output.
-std::string Crlf(const std::string& text);
+std::string Crlf(const std::string &text);
 
 } // namespace testing_support

@@ -3,18 +3,18 @@
 
 namespace testing_support {
 
-platform::Answer RecordingPlatform::Question(const std::string& text) {
+platform::Answer RecordingPlatform::Question(const std::string &text) {
     calls.push_back("question " + text);
     return answer;
 }
 
-std::string RecordingPlatform::Environment(const std::string& name) {
+std::string RecordingPlatform::Environment(const std::string &name) {
     calls.push_back("environment " + name);
     auto it = environment.find(name);
     return it == environment.end() ? std::string() : it->second;
 }
 
-void RecordingPlatform::Execute(const std::string& program, const std::string& arguments) {
+void RecordingPlatform::Execute(const std::string &program, const std::string &arguments) {
     calls.push_back("execute " + platform::BuildCommandLine(program, arguments));
 }
 
@@ -22,8 +22,8 @@ void RecordingPlatform::Sleep(int milliseconds) {
     calls.push_back("sleep " + std::to_string(milliseconds));
 }
 
-void RecordingPlatform::WriteTextFile(const std::string& name,
-                                      const std::vector<std::string>& lines) {
+void RecordingPlatform::WriteTextFile(const std::string &name,
+                                      const std::vector<std::string> &lines) {
     calls.push_back("write " + name);
     if (name == failWrite)
         throw platform::IoError(failText);

@@ -12,11 +12,11 @@ namespace testing_support {
 /// Records each call as one text line; answers and failures are set by the test.
 class RecordingPlatform : public platform::Platform {
 public:
-    platform::Answer Question(const std::string& text) override;
-    std::string Environment(const std::string& name) override;
-    void Execute(const std::string& program, const std::string& arguments) override;
+    platform::Answer Question(const std::string &text) override;
+    std::string Environment(const std::string &name) override;
+    void Execute(const std::string &program, const std::string &arguments) override;
     void Sleep(int milliseconds) override;
-    void WriteTextFile(const std::string& name, const std::vector<std::string>& lines) override;
+    void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) override;
 
     /// The calls so far, e.g. "write cr.bat", "execute \"cr.bat\"  ", "sleep 111".
     std::vector<std::string> calls;

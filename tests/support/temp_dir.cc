@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
-#include <random>
 
 namespace testing_support {
 
@@ -36,7 +36,7 @@ TempDir::~TempDir() {
     fs::remove_all(m_path, ignored);
 }
 
-ScopedWorkingDir::ScopedWorkingDir(const std::string& path) : m_old(fs::current_path().string()) {
+ScopedWorkingDir::ScopedWorkingDir(const std::string &path) : m_old(fs::current_path().string()) {
     fs::current_path(path);
 }
 
@@ -45,24 +45,24 @@ ScopedWorkingDir::~ScopedWorkingDir() {
     fs::current_path(m_old, ignored);
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+void WriteFile(const std::string &path, const std::string &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
 }
 
-bool Exists(const std::string& path) {
+bool Exists(const std::string &path) {
     std::error_code ignored;
     return fs::exists(fs::symlink_status(path, ignored));
 }
 
-bool IsDirectory(const std::string& path) {
+bool IsDirectory(const std::string &path) {
     std::error_code ignored;
     return fs::is_directory(path, ignored);
 }

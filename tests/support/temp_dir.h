@@ -10,12 +10,12 @@ class TempDir {
 public:
     TempDir();
     ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
 
-    const std::string& path() const { return m_path; }
+    const std::string &path() const { return m_path; }
     /// path() + "/" + relative.
-    std::string operator/(const std::string& relative) const { return m_path + "/" + relative; }
+    std::string operator/(const std::string &relative) const { return m_path + "/" + relative; }
 
 private:
     std::string m_path;
@@ -24,7 +24,7 @@ private:
 /// Makes the folder the working directory for the scope, then restores the old one.
 class ScopedWorkingDir {
 public:
-    explicit ScopedWorkingDir(const std::string& path);
+    explicit ScopedWorkingDir(const std::string &path);
     ~ScopedWorkingDir();
 
 private:
@@ -32,10 +32,10 @@ private:
 };
 
 /// Writes bytes to a file, creating or truncating it.
-void WriteFile(const std::string& path, const std::string& bytes);
+void WriteFile(const std::string &path, const std::string &bytes);
 /// The whole content of a file; an empty text when it cannot be read.
-std::string ReadFile(const std::string& path);
-bool Exists(const std::string& path);
-bool IsDirectory(const std::string& path);
+std::string ReadFile(const std::string &path);
+bool Exists(const std::string &path);
+bool IsDirectory(const std::string &path);
 
 } // namespace testing_support

@@ -21,25 +21,25 @@ using testing_support::RecordingPlatform;
 
 namespace {
 
-QStringList MemoLines(TfrmMain& window) {
-    const QString text = window.findChild<QPlainTextEdit*>("memHint")->toPlainText();
+QStringList MemoLines(TfrmMain &window) {
+    const QString text = window.findChild<QPlainTextEdit *>("memHint")->toPlainText();
     return text.isEmpty() ? QStringList() : text.split('\n');
 }
 
-template <typename T = QWidget> T* Child(TfrmMain& window, const char* name) {
-    T* child = window.findChild<T*>(name);
+template <typename T = QWidget> T *Child(TfrmMain &window, const char *name) {
+    T *child = window.findChild<T *>(name);
     if (!child)
         qFatal("no control %s", name);
     return child;
 }
 
-const char* const kTabOrder[] = {"edtTestSeq", "edtFrom",   "edtTo",     "chkAddZero",
+const char *const kTabOrder[] = {"edtTestSeq", "edtFrom",   "edtTo",     "chkAddZero",
                                  "btnMakeSeq", "edtTmpInp", "edtInput",  "edtExtInp",
                                  "edtTmpOut",  "edtExtOut", "btnCreate", "btnExit"};
 
 using Handler = void (TfrmMain::*)();
 
-Handler ExitHandler(const QString& name) {
+Handler ExitHandler(const QString &name) {
     static const std::map<QString, Handler> handlers = {
         {"edtTestSeq", &TfrmMain::edtTestSeqExit}, {"edtFrom", &TfrmMain::edtFromExit},
         {"edtTo", &TfrmMain::edtToExit},           {"chkAddZero", &TfrmMain::chkAddZeroExit},
@@ -57,10 +57,10 @@ class WindowTest : public QObject {
     Q_OBJECT
 
 private:
-    RecordingPlatform* m_system = nullptr;
+    RecordingPlatform *m_system = nullptr;
     std::unique_ptr<TfrmMain> m_window;
 
-    TfrmMain& Window() { return *m_window; }
+    TfrmMain &Window() { return *m_window; }
 
 private slots:
     void init() {
@@ -83,8 +83,8 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<int>("pixels"); // 0: the default size
         QTest::addColumn<bool>("monospaced");
-        auto row = [](const char* name, const char* kind, const char* text, QRect g,
-                      bool enabled, int pixels, bool mono) {
+        auto row = [](const char *name, const char *kind, const char *text, QRect g, bool enabled,
+                      int pixels, bool mono) {
             QTest::newRow(name) << name << kind << text << g << enabled << pixels << mono;
         };
         row("lblTestSeq", "QLabel", "Test Sequence:", {16, 16, 133, 26}, true, 19, false);
@@ -97,8 +97,8 @@ private slots:
         row("lblOutput", "QLabel", "Output:", {79, 176, 70, 26}, true, 19, false);
         row("lblDotInp1", "QLabel", ".", {290, 176, 6, 26}, true, 19, false);
         row("lblHint", "QLabel", "Hint:", {104, 240, 45, 26}, true, 19, false);
-        row("edtTestSeq", "QLineEdit", "01,02,03,04,05,06,07,08,09,10", {160, 16, 304, 26}, true,
-            0, true);
+        row("edtTestSeq", "QLineEdit", "01,02,03,04,05,06,07,08,09,10", {160, 16, 304, 26}, true, 0,
+            true);
         row("edtFrom", "QLineEdit", "1", {160, 48, 48, 26}, true, 0, true);
         row("edtTo", "QLineEdit", "10", {248, 48, 48, 26}, true, 0, true);
         row("chkAddZero", "QCheckBox", "Add zero", {304, 49, 88, 25}, true, 16, false);
@@ -123,17 +123,17 @@ private slots:
         QFETCH(int, pixels);
         QFETCH(bool, monospaced);
         TfrmMain fresh; // never shown, so no control has been entered yet
-        QWidget* control = fresh.findChild<QWidget*>(name);
+        QWidget *control = fresh.findChild<QWidget *>(name);
         QVERIFY(control);
         QCOMPARE(control->metaObject()->className(), kind);
         QString shown;
-        if (auto* edit = qobject_cast<QLineEdit*>(control))
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
             shown = edit->text();
-        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        else if (auto *button = qobject_cast<QAbstractButton *>(control))
             shown = button->text();
-        else if (auto* label = qobject_cast<QLabel*>(control))
+        else if (auto *label = qobject_cast<QLabel *>(control))
             shown = label->text();
-        else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
             shown = memo->toPlainText();
         QCOMPARE(shown, text);
         if (kind == "QLabel") // captions may grow to the left; the right edge stays
@@ -148,14 +148,14 @@ private slots:
     }
 
     void buttonsAndMemoLook() {
-        for (const char* name : {"btnMakeSeq", "btnCreate", "btnExit"}) {
-            auto* button = Child<QPushButton>(Window(), name);
+        for (const char *name : {"btnMakeSeq", "btnCreate", "btnExit"}) {
+            auto *button = Child<QPushButton>(Window(), name);
             QVERIFY(button->font().bold() && button->font().italic());
             QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(Qt::red));
             QVERIFY(!button->isDefault() && !button->autoDefault());
         }
         QVERIFY(Child<QCheckBox>(Window(), "chkAddZero")->isChecked());
-        auto* memo = Child<QPlainTextEdit>(Window(), "memHint");
+        auto *memo = Child<QPlainTextEdit>(Window(), "memHint");
         QCOMPARE(memo->palette().color(QPalette::Disabled, QPalette::Base), QColor(Qt::yellow));
         QCOMPARE(memo->palette().color(QPalette::Disabled, QPalette::Text), QColor(Qt::red));
         QVERIFY(memo->font().bold());
@@ -189,8 +189,8 @@ private slots:
     }
 
     void inputNameIsMirroredAtEveryKey() {
-        auto* input = Child<QLineEdit>(Window(), "edtInput");
-        auto* output = Child<QLineEdit>(Window(), "edtOutput");
+        auto *input = Child<QLineEdit>(Window(), "edtInput");
+        auto *output = Child<QLineEdit>(Window(), "edtOutput");
         input->setFocus(Qt::TabFocusReason);
         input->clear();
         QCOMPARE(output->text(), QString());
@@ -206,9 +206,9 @@ private slots:
 
     void longTextsSurviveInEveryEdit() {
         const QString text(100000, 'x');
-        for (const char* name : {"edtTestSeq", "edtTmpInp", "edtInput", "edtExtInp",
-                                 "edtTmpOut", "edtExtOut", "edtOutput"}) {
-            auto* edit = Child<QLineEdit>(Window(), name);
+        for (const char *name : {"edtTestSeq", "edtTmpInp", "edtInput", "edtExtInp", "edtTmpOut",
+                                 "edtExtOut", "edtOutput"}) {
+            auto *edit = Child<QLineEdit>(Window(), name);
             edit->setText(text);
             QCOMPARE(edit->text().size(), text.size());
         }
@@ -221,8 +221,8 @@ private slots:
         QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
         QVERIFY(m_system->calls.empty());
         QCOMPARE(MessageBoxes::LastText(), QString("Do Create?"));
-        QCOMPARE(MessageBoxes::LastTitle(), QFileInfo(QCoreApplication::applicationFilePath())
-                                                .completeBaseName());
+        QCOMPARE(MessageBoxes::LastTitle(),
+                 QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
         QCOMPARE(Child<QLineEdit>(Window(), "edtTestSeq")->text(),
                  QString("01,02,03,04,05,06,07,08,09,10"));
     }
@@ -261,7 +261,7 @@ private slots:
         QVERIFY(Window().isVisible());
         Window().activateWindow(); // offscreen does not give the activation back by itself
         QVERIFY(QTest::qWaitForWindowActive(&Window()));
-        auto* seq = Child<QLineEdit>(Window(), "edtTestSeq");
+        auto *seq = Child<QLineEdit>(Window(), "edtTestSeq");
         seq->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(seq, "7");
         QCOMPARE(seq->text(), QString("7"));
@@ -289,7 +289,7 @@ private slots:
     // ---- Make and the digits-only fields ----------------------------------------------
 
     void indexFieldsKeepOnlyDigits() {
-        auto* from = Child<QLineEdit>(Window(), "edtFrom");
+        auto *from = Child<QLineEdit>(Window(), "edtFrom");
         from->setFocus(Qt::TabFocusReason);
         from->clear();
         QTest::keyClicks(from, "1a2");
@@ -306,7 +306,7 @@ private slots:
         QTest::keyClicks(from, "3");
         QCOMPARE(from->text(), QString("35"));
         QCOMPARE(from->cursorPosition(), 1); // typing a digit never moves the caret
-        auto* to = Child<QLineEdit>(Window(), "edtTo");
+        auto *to = Child<QLineEdit>(Window(), "edtTo");
         to->clear();
         QApplication::clipboard()->setText("1a2\u0663");
         to->paste();
@@ -314,7 +314,7 @@ private slots:
     }
 
     void makeFillsTheSequenceThatCreateThenUses() {
-        auto* seq = Child<QLineEdit>(Window(), "edtTestSeq");
+        auto *seq = Child<QLineEdit>(Window(), "edtTestSeq");
         Child<QLineEdit>(Window(), "edtFrom")->setText("98");
         Child<QLineEdit>(Window(), "edtTo")->setText("102");
         QTest::mouseClick(Child(Window(), "btnMakeSeq"), Qt::LeftButton);
@@ -332,7 +332,7 @@ private slots:
     }
 
     void aRangeTooLargeForTheFieldLeavesItAsItWas() {
-        auto* seq = Child<QLineEdit>(Window(), "edtTestSeq");
+        auto *seq = Child<QLineEdit>(Window(), "edtTestSeq");
         Child<QLineEdit>(Window(), "edtFrom")->setText("0");
         Child<QLineEdit>(Window(), "edtTo")->setText("2147483647");
         MessageBoxes::SetNextAnswer(QMessageBox::Ok);
@@ -348,7 +348,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<bool>("selects");
-        auto row = [](const char* name, QStringList lines, bool selects) {
+        auto row = [](const char *name, QStringList lines, bool selects) {
             QTest::newRow(name) << name << lines << selects;
         };
         row("edtTestSeq",
@@ -382,12 +382,12 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(bool, selects);
         // Start from a control that is not the one under test.
-        QWidget* other = Child(Window(), name == "edtTo" ? "edtFrom" : "edtTo");
+        QWidget *other = Child(Window(), name == "edtTo" ? "edtFrom" : "edtTo");
         other->setFocus(Qt::TabFocusReason);
-        QWidget* control = Window().findChild<QWidget*>(name);
+        QWidget *control = Window().findChild<QWidget *>(name);
         control->setFocus(Qt::TabFocusReason);
         QCOMPARE(MemoLines(Window()), lines);
-        if (auto* edit = qobject_cast<QLineEdit*>(control))
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
             QCOMPARE(edit->selectedText(), selects ? edit->text() : QString());
         other->setFocus(Qt::TabFocusReason);
         QVERIFY(MemoLines(Window()) != lines); // the other control's hint, not both
@@ -399,7 +399,7 @@ private slots:
     }
 
     void anEmptyEditIsNotSelected() {
-        auto* edit = Child<QLineEdit>(Window(), "edtExtInp");
+        auto *edit = Child<QLineEdit>(Window(), "edtExtInp");
         edit->clear();
         edit->setFocus(Qt::TabFocusReason);
         QCOMPARE(edit->selectedText(), QString());
@@ -407,7 +407,7 @@ private slots:
     }
 
     void firstActivationEntersTheTestSequence() {
-        auto* seq = Child<QLineEdit>(Window(), "edtTestSeq");
+        auto *seq = Child<QLineEdit>(Window(), "edtTestSeq");
         QVERIFY(seq->hasFocus());
         QCOMPARE(MemoLines(Window()).size(), 4);
         QCOMPARE(seq->selectedText(), seq->text());
@@ -427,7 +427,7 @@ private slots:
     }
 
     void theQuestionKeepsTheCreateHintAndReactivationShowsItAgain() {
-        auto* memo = Child<QPlainTextEdit>(Window(), "memHint");
+        auto *memo = Child<QPlainTextEdit>(Window(), "memHint");
         QString whileOpen;
         MessageBoxes::SetNextAnswer(QMessageBox::No, [&] { whileOpen = memo->toPlainText(); });
         QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
@@ -440,7 +440,7 @@ private slots:
     }
 
     void anotherWindowTakingTheActivationKeepsTheHintAndReturningSelectsAnew() {
-        auto* tmp = Child<QLineEdit>(Window(), "edtTmpInp");
+        auto *tmp = Child<QLineEdit>(Window(), "edtTmpInp");
         tmp->setFocus(Qt::TabFocusReason);
         QWidget other;
         other.show();
@@ -455,7 +455,7 @@ private slots:
     }
 
     void aContextMenuKeepsTheHint() {
-        auto* input = Child<QLineEdit>(Window(), "edtInput");
+        auto *input = Child<QLineEdit>(Window(), "edtInput");
         input->setFocus(Qt::TabFocusReason);
         QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
         QApplication::sendEvent(input, &out);
@@ -469,8 +469,8 @@ private slots:
 
     void theDisabledControlsNeverShowAHint() {
         Child(Window(), "btnExit")->setFocus(Qt::TabFocusReason);
-        for (const char* name : {"edtOutput", "memHint"}) {
-            QWidget* control = Child(Window(), name);
+        for (const char *name : {"edtOutput", "memHint"}) {
+            QWidget *control = Child(Window(), name);
             control->setFocus(Qt::MouseFocusReason);
             QTest::mouseClick(control, Qt::LeftButton);
             QVERIFY(!control->hasFocus());
@@ -479,7 +479,7 @@ private slots:
     }
 
     void aClickIntoAnEditKeepsTheWholeTextSelected() {
-        auto* tmp = Child<QLineEdit>(Window(), "edtTmpOut");
+        auto *tmp = Child<QLineEdit>(Window(), "edtTmpOut");
         QTest::mouseClick(tmp, Qt::LeftButton, {}, QPoint(20, 10));
         QTRY_COMPARE(tmp->selectedText(), QString("test.ou#"));
         QTest::keyClicks(tmp, "x#");
@@ -496,7 +496,7 @@ private slots:
 };
 
 // Child mode: a real program run for the scenarios that end the process.
-static int RunChild(const QString& scenario) {
+static int RunChild(const QString &scenario) {
     auto system = std::make_unique<RecordingPlatform>();
     system->failWrite = "creach.bat";
     TfrmMain window(std::move(system));
@@ -506,14 +506,14 @@ static int RunChild(const QString& scenario) {
         QTimer::singleShot(0, [] { MessageBoxes::SetNextAnswer(QMessageBox::Cancel); });
         window.btnCreateClick();
     } else {
-        window.findChild<QWidget*>("btnExit")->setFocus(Qt::TabFocusReason);
-        QTest::mouseClick(window.findChild<QWidget*>("btnExit"), Qt::LeftButton);
+        window.findChild<QWidget *>("btnExit")->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(window.findChild<QWidget *>("btnExit"), Qt::LeftButton);
     }
     std::puts("returned");
     return 3;
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     if (argc == 3 && QString(argv[1]) == "--child")
