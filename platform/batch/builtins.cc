@@ -19,6 +19,10 @@ namespace batch {
 
 namespace {
 
+// cmd.exe's own texts. Not checked against a real Windows transcript, and used as cmd.exe is
+// known to word them: kIncorrect, kBadName, the path-not-found text for COPY and DEL, the
+// "Could Not Find" and "Are you sure (Y/N)?" lines of DEL, its read-only answer, "ECHO is
+// on."/"ECHO is off.", COPY's "Overwrite ...? (Yes/No/All):" and "Invalid switch" lines.
 constexpr const char *kIncorrect = "The syntax of the command is incorrect.";
 constexpr const char *kPathNotFound = "The system cannot find the path specified.";
 constexpr const char *kFileNotFound = "The system cannot find the file specified.";
