@@ -32,9 +32,18 @@ app=\$!
 window=\$(xdotool search --sync --onlyvisible --name '^Velmora\$' | head -n 1)
 sleep 1
 eval \$(xdotool getwindowgeometry --shell "\$window")
-# The Create button's middle, in the window's client area.
-xdotool mousemove \$((X + 204)) \$((Y + 340)) click 1
-question=\$(xdotool search --sync --onlyvisible --name '^velmora\$' | head -n 1)
+# The Create button's middle, in the window's client area; a click that comes too early for the
+# window is tried again.
+question=""
+for _ in 1 2 3 4 5; do
+    xdotool mousemove \$((X + 204)) \$((Y + 340)) click 1
+    for _ in \$(seq 1 50); do
+        question=\$(xdotool search --onlyvisible --name '^velmora\$' 2>/dev/null | head -n 1 || true)
+        [ -n "\$question" ] && break 2
+        sleep 0.1
+    done
+done
+[ -n "\$question" ] || { echo "the question did not appear"; kill \$app; exit 1; }
 sleep 0.5
 # Without a window manager the keyboard goes to the window under the pointer.
 xdotool mousemove --window "\$question" 5 5
