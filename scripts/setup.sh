@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libgl-dev fonts-liberation xvfb xauth xdotool desktop-file-utils
-          appstream file dpkg-dev googletest g++-mingw-w64-x86-64-posix wine wine64 clang)
+          appstream file dpkg-dev googletest g++-mingw-w64-x86-64-posix wine wine64 clang
+          libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
