@@ -40,9 +40,9 @@ constexpr const char *kHintExtOut = "The output file extension.";
 constexpr const char *kHintCreate = "Click to create the Test folders.";
 constexpr const char *kHintExit = "Click to exit this tool!";
 
-// What the Test Sequence field costs per character: its own text, the UTF-16 copy, and the
-// line edit's layout of it, measured on Qt 6.4 with some room to spare.
-constexpr std::uint64_t kFieldBytesPerCharacter = 64;
+// What the Test Sequence field costs per character: its UTF-16 text and the line edit's layout
+// of it, measured on Qt 6.4 at 43 (8 million characters) to 70 bytes (1 million).
+constexpr std::uint64_t kFieldBytesPerCharacter = 80;
 
 QFont Monospaced() {
     QFont font;
