@@ -56,6 +56,10 @@ void PrepareProcess();
 /// back, so it can back it with large pages.
 void PrepareLargeBuffer(void *data, std::size_t size);
 
+/// True when a window can be shown: a desktop session, or a Qt platform other than X11 and
+/// Wayland chosen with QT_QPA_PLATFORM.
+bool DisplayAvailable();
+
 /// The machine's physical memory in bytes, or 0 when it cannot be read.
 std::uint64_t PhysicalMemory();
 

@@ -171,6 +171,16 @@ void PrepareLargeBuffer(void *data, std::size_t size) {
 #endif
 }
 
+bool DisplayAvailable() {
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    if (chosen && *chosen && std::strncmp(chosen, "xcb", 3) != 0 &&
+        std::strncmp(chosen, "wayland", 7) != 0)
+        return true;
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
 std::uint64_t PhysicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
     return pages > 0 && size > 0

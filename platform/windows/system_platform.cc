@@ -122,6 +122,8 @@ void PrepareProcess() {} // Windows gives every process its COMSPEC
 
 void PrepareLargeBuffer(void *, std::size_t) {}
 
+bool DisplayAvailable() { return true; } // every Windows session has a desktop
+
 std::uint64_t PhysicalMemory() {
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;

@@ -17,6 +17,14 @@ for f in bin/velmora libexec/velmora/velmora-cmd share/man/man1/velmora.1 \
     [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
 
+# Without a display the program says so in one line and exits non-zero, instead of Qt's abort.
+set +e
+message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/velmora" 2>&1)
+code=$?
+set -e
+[ "$code" -eq 2 ] && [[ "$message" == *"xvfb-run"* ]] ||
+    { echo "no-display start gave $code: $message"; exit 1; }
+
 data="$work/data"
 mkdir -p "$data"
 for i in 01 02 03 04 05 06 07 08 09 10; do
