@@ -51,6 +51,12 @@ void Check(const Golden &g) {
     unsetenv("VELMORA_UNSET");
     TempDir dir;
     LayFiles(dir.path(), g.files);
+    for (const auto &[name, content] : g.files)
+        if (name.starts_with("ro")) // read-only, as Windows sees a file without write access
+            fs::permissions(dir / name,
+                            fs::perms::owner_write | fs::perms::group_write |
+                                fs::perms::others_write,
+                            fs::perm_options::remove);
     if (g.settings) {
         core::CreateSettings settings;
         g.settings(settings);
@@ -440,6 +446,23 @@ TEST(Commands, GiveCmdExeMessagesAndErrorlevels) {
          .files = {{"p.bat", "@echo [%1][%~1][%2][%9][%*]\r\n"},
                    {"cr.bat", "@call p \"a b\",c;d=e f g h i j k l\r\n"}},
          .out = Crlf("[\"a b\"][a b][c][j][\"a b\",c;d=e f g h i j k l]\n")},
+        {.name = "del leaves a read-only file unless forced",
+         .files = {{"ro.txt", "r"}, {"ro2.txt", "r"}},
+         .command = "del ro.txt & del /f ro2.txt",
+         .out = Crlf("PROMPT\\ro.txt\n"),
+         .err = Crlf("Access is denied.\n"),
+         .expect = {{"ro.txt", "r"}},
+         .absent = {"ro2.txt"}},
+        {.name = "FOR variables with ~ modifiers, and %0",
+         .files = {{"cr.bat", "@echo off\r\necho %0\r\n"
+                              "for %%i in (\"a b.txt\" c\\d.e) do echo [%%~i][%%~ni][%%~xi]"
+                              "[%%~pi][%%I]\r\n"}},
+         .out = Crlf("cr.bat\n[a b.txt][a b][.txt][][%I]\n[c\\d.e][d][.e][c\\][%I]\n")},
+        {.name = "a CALL of a missing batch file",
+         .files = {{"cr.bat", "@call nosuch 1 2\r\n"}},
+         .err = Crlf("'nosuch' is not recognized as an internal or external command,\n"
+                     "operable program or batch file.\n"),
+         .code = 9009 % 256},
         {.name = "pipes and redirection are refused, nothing runs",
          .command = "echo x > out.txt & echo y | echo z",
          .err = Crlf("Redirection is not supported by velmora-cmd; the command was not run.\n"
