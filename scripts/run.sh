@@ -8,7 +8,7 @@ scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)"
 
-demo="${VELMORA_DEMO:-$HOME/velmora-demo}"
+demo="${VELMORA_DEMO:-${HOME:-/tmp}/velmora-demo}"
 if [ ! -d "$demo" ]; then
     mkdir -p "$demo"
     for i in 01 02 03 04 05 06 07 08 09 10; do

@@ -4,6 +4,8 @@
 # Windows build's suites under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# wine needs a home folder even with a prefix of its own; CI may start without one.
+export HOME="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}"
 scripts/setup.sh
 
 jobs=$(nproc)
