@@ -25,8 +25,16 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
 cmake --build build-fuzz -j "$jobs" --target parser_fuzz
 corpus="$(mktemp -d)"
 cp tests/fuzz/corpus/* "$corpus/"
-build-fuzz/bin/parser_fuzz -max_total_time="${VELMORA_FUZZ_SECONDS:-30}" -timeout=10 \
-    -print_final_stats=1 "$corpus" 2>&1 | tail -n 3
+if ! build-fuzz/bin/parser_fuzz -max_total_time="${VELMORA_FUZZ_SECONDS:-30}" -timeout=10 \
+        -print_final_stats=1 -artifact_prefix="$corpus/" "$corpus" > "$corpus/log" 2>&1; then
+    tail -n 60 "$corpus/log"
+    echo "the fuzzer found a fault; the input that shows it:"
+    for found in "$corpus"/crash-* "$corpus"/timeout-* "$corpus"/oom-*; do
+        [ -e "$found" ] && head -c 2000 "$found" | od -c | head -n 40
+    done
+    exit 1
+fi
+tail -n 5 "$corpus/log"
 rm -rf "$corpus"
 
 # The window-free program for Windows, cross-built with MinGW-w64; its suites run under wine,

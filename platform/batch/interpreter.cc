@@ -252,19 +252,19 @@ void Interpreter::Run(const Node &node, const Bindings *bindings) {
     case NodeKind::For:
         return RunFor(node, bindings);
     case NodeKind::Sequence:
-        Run(*node.left, bindings);
-        if (m_frames.empty() || !m_frames.back()->leave)
-            Run(*node.right, bindings);
+        for (const auto &operand : node.operands) {
+            Run(*operand, bindings);
+            if (!m_frames.empty() && m_frames.back()->leave)
+                return;
+        }
         return;
     case NodeKind::And:
-        Run(*node.left, bindings);
-        if (m_lastOk)
-            Run(*node.right, bindings);
-        return;
     case NodeKind::Or:
-        Run(*node.left, bindings);
-        if (!m_lastOk)
-            Run(*node.right, bindings);
+        // a && b && c runs each next command while the last one succeeded; || while it failed.
+        Run(*node.operands.front(), bindings);
+        for (size_t i = 1; i < node.operands.size(); ++i)
+            if (m_lastOk == (node.kind == NodeKind::And))
+                Run(*node.operands[i], bindings);
         return;
     case NodeKind::Pipe:
         return Refuse("A pipe");

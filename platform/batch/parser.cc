@@ -11,6 +11,7 @@ namespace batch {
 namespace {
 
 constexpr const char *kIncorrect = "The syntax of the command is incorrect.";
+constexpr int kMaxNesting = 200;
 
 enum class Mode { Line, Block, Body };
 
@@ -24,11 +25,15 @@ std::unique_ptr<Node> Chain(NodeKind kind, std::unique_ptr<Node> left,
         return right;
     if (!right)
         return left;
+    if (left->kind == kind) {
+        left->operands.push_back(std::move(right));
+        return left;
+    }
     auto node = std::make_unique<Node>();
     node->kind = kind;
     node->quiet = left->quiet;
-    node->left = std::move(left);
-    node->right = std::move(right);
+    node->operands.push_back(std::move(left));
+    node->operands.push_back(std::move(right));
     return node;
 }
 
@@ -210,7 +215,19 @@ private:
         return node;
     }
 
+    // Blocks and FOR commands nest by recursion; their depth is bounded so that no line can
+    // exhaust the stack (a deliberate limit, where cmd.exe has its own).
+    struct Nesting {
+        explicit Nesting(int& depth) : m_depth(depth) {
+            if (++m_depth > kMaxNesting)
+                throw SyntaxError{kIncorrect};
+        }
+        ~Nesting() { --m_depth; }
+        int& m_depth;
+    };
+
     std::unique_ptr<Node> ParseBlock() {
+        Nesting nesting(m_nesting);
         ++m_pos;
         ++m_depth;
         auto node = std::make_unique<Node>();
@@ -325,6 +342,7 @@ private:
     }
 
     std::unique_ptr<Node> ParseFor() {
+        Nesting nesting(m_nesting);
         m_pos += 3;
         SkipDelimiters();
         if (Peek() == '/') {
@@ -409,7 +427,8 @@ private:
     std::string m_text;
     size_t m_pos = 0;
     const LineSupplier &m_more;
-    int m_depth = 0;
+    int m_depth = 0;   // open ( blocks, in which ) ends a command
+    int m_nesting = 0; // blocks and FOR commands inside each other
     bool m_unclosed = false;
 };
 
@@ -459,15 +478,22 @@ std::string Rebuild(const Node &node) {
         return std::string("for %") + node.variable + " in (" + node.text + ") do " +
                (node.left ? Rebuild(*node.left) : std::string());
     case NodeKind::Sequence:
-        return Rebuild(*node.left) + " & " + Rebuild(*node.right);
     case NodeKind::And:
-        return Rebuild(*node.left) + " && " + Rebuild(*node.right);
     case NodeKind::Or:
-        return Rebuild(*node.left) + " || " + Rebuild(*node.right);
     case NodeKind::Pipe:
-        return Rebuild(*node.left) + " | " + Rebuild(*node.right);
+        break;
     }
-    return {};
+    const char *separator = node.kind == NodeKind::Sequence ? " & "
+                            : node.kind == NodeKind::And    ? " && "
+                            : node.kind == NodeKind::Or     ? " || "
+                                                            : " | ";
+    std::string text;
+    for (const auto &operand : node.operands) {
+        if (!text.empty())
+            text += separator;
+        text += Rebuild(*operand);
+    }
+    return text;
 }
 
 } // namespace batch

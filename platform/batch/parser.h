@@ -27,8 +27,11 @@ struct Node {
     bool redirected = false;
     /// For: the loop variable.
     char variable = 0;
-    /// Sequence, And, Or, Pipe: both sides. For: the body in left. Block: its content in left.
-    std::unique_ptr<Node> left, right;
+    /// For: the body. Block: its content.
+    std::unique_ptr<Node> left;
+    /// Sequence, And, Or, Pipe: the commands the operator joins, in order (a chain of any
+    /// length is one node, so no depth of recursion grows with it).
+    std::vector<std::unique_ptr<Node>> operands;
 };
 
 /// Supplies the next physical line of the batch file, already through the percent phase;

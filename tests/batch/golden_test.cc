@@ -473,3 +473,41 @@ TEST(Commands, GiveCmdExeMessagesAndErrorlevels) {
     for (const Golden &g : cases)
         Check(g);
 }
+
+TEST(Commands, HugeAndDeeplyNestedLinesNeitherCrashNorOverflowTheStack) {
+    std::string chain = "@echo off\r\n";
+    for (int i = 0; i < 100000; ++i)
+        chain += "echo x&& ";
+    chain += "echo end\r\n";
+    std::string deep = "@echo off\r\n" + std::string(5000, '(') + "echo deep\r\necho after\r\n";
+    std::string fors = "@echo off\r\n";
+    for (int i = 0; i < 5000; ++i)
+        fors += "for %%a in (1) do ";
+    fors += "echo x\r\necho after\r\n";
+    std::string shallow = "@echo off\r\n" + std::string(100, '(') + "echo in" +
+                          std::string(100, ')') + "\r\n";
+    struct Case {
+        const char *name;
+        std::string script;
+        size_t lines; // lines of output expected
+        std::string err;
+        int code;
+    } table[] = {
+        {"a chain of 100,000 commands", chain, 100001, "", 0},
+        {"5,000 nested blocks are refused", deep, 0,
+         Crlf("The syntax of the command is incorrect.\n"), 255},
+        {"5,000 nested FOR commands are refused", fors, 0,
+         Crlf("The syntax of the command is incorrect.\n"), 255},
+        {"100 nested blocks run", shallow, 1, "", 0},
+    };
+    for (const Case &c : table) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFile(dir / "cr.bat", c.script);
+        const ProcessResult result = RunInterpreter(kDriver, dir.path());
+        EXPECT_EQ(static_cast<size_t>(std::count(result.out.begin(), result.out.end(), '\n')),
+                  c.lines);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.code, c.code);
+    }
+}
