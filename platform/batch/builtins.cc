@@ -512,6 +512,52 @@ bool DeleteOne(Interpreter &shell, const std::string &dir, const std::string &na
     return true;
 }
 
+// Deletes the visible files of dir that match pattern; * and *.* ask first unless /Q.
+bool DeleteMatching(Interpreter &shell, const std::string &dir, const std::string &pattern,
+                    const std::string &shown, bool quiet, bool force) {
+    if ((pattern == "*" || pattern == "*.*") && !quiet &&
+        !Confirm(shell, shown + ", Are you sure (Y/N)? "))
+        return true;
+    const std::vector<std::string> matches = shell.Files().MatchFiles(dir, pattern);
+    if (matches.empty())
+        shell.Error("Could Not Find " + shown);
+    bool ok = true;
+    for (const std::string &name : matches)
+        ok = DeleteOne(shell, dir, name, force) && ok;
+    return ok;
+}
+
+bool DeleteName(Interpreter &shell, const std::string &text, bool quiet, bool force) {
+    std::string folder, pattern;
+    SplitLastComponent(text, folder, pattern);
+    if (HasWildcard(pattern)) {
+        const WinPath dir = shell.Files().Resolve(folder);
+        if (dir.status != PathStatus::Ok || !dir.IsFolder()) {
+            shell.Error(StatusText(dir.status));
+            return false;
+        }
+        const std::string shown = dir.Windows() + (dir.parts.empty() ? "" : "\\") + pattern;
+        return DeleteMatching(shell, dir.Posix(), pattern, shown, quiet, force);
+    }
+    const WinPath path = shell.Files().Resolve(text);
+    if (path.status != PathStatus::Ok) {
+        shell.Error(StatusText(path.status));
+        return false;
+    }
+    if (path.device)
+        return true;
+    if (path.IsFolder()) // a folder stands for all its files
+        return DeleteMatching(shell, path.Posix(), "*", path.Windows() + "\\*", quiet, force);
+    if (path.Exists())
+        return DeleteOne(shell, path.ParentPosix(), path.Name(), force);
+    if (!path.parentIsFolder) {
+        shell.Error(kPathNotFound);
+        return false;
+    }
+    shell.Error("Could Not Find " + path.Windows()); // the errorlevel stays 0
+    return true;
+}
+
 void Delete(Interpreter &shell, std::string_view rest) {
     bool quiet = false, force = false;
     std::vector<std::string> names;
@@ -521,11 +567,11 @@ void Delete(Interpreter &shell, std::string_view rest) {
             continue;
         }
         const std::string s = AsciiLower(arg.text);
-        if (s == "/q")
+        if (s == "/q") {
             quiet = true;
-        else if (s == "/f")
+        } else if (s == "/f") {
             force = true;
-        else {
+        } else {
             // /S, /P and /A: deliberately not carried out here.
             shell.Error("DEL " + arg.text +
                         " is not supported by velmora-cmd; the command was not run.");
@@ -536,51 +582,10 @@ void Delete(Interpreter &shell, std::string_view rest) {
         shell.Error(kIncorrect);
         return shell.Fail();
     }
-    bool failed = false;
-    for (const std::string &text : names) {
-        std::string folder, pattern;
-        SplitLastComponent(text, folder, pattern);
-        const bool wildcard = HasWildcard(pattern);
-        const WinPath path = shell.Files().Resolve(wildcard ? folder : text);
-        if (path.status != PathStatus::Ok || (wildcard && !path.Exists()) ||
-            (!wildcard && !path.ParentExists())) {
-            shell.Error(path.status == PathStatus::BadName ? kBadName : kPathNotFound);
-            failed = true;
-            continue;
-        }
-        if (path.device)
-            continue;
-        std::string dir = path.Posix(), shown = path.Windows();
-        if (!wildcard && path.IsFolder())
-            pattern = "*"; // a folder stands for all its files
-        else if (!wildcard)
-            dir = path.ParentPosix();
-        else
-            shown = path.Windows() + (path.parts.empty() ? "" : "\\") + pattern;
-        const bool all = pattern == "*" || pattern == "*.*";
-        if (!wildcard && !path.IsFolder()) {
-            if (!path.Exists()) {
-                shell.Error("Could Not Find " + shown);
-                continue;
-            }
-            if (!DeleteOne(shell, dir, path.Name(), force))
-                failed = true;
-            continue;
-        }
-        if (!wildcard)
-            shown = path.Windows() + "\\*";
-        if (all && !quiet && !Confirm(shell, shown + ", Are you sure (Y/N)? "))
-            continue;
-        const std::vector<std::string> matches = shell.Files().MatchFiles(dir, pattern);
-        if (matches.empty()) {
-            shell.Error("Could Not Find " + shown);
-            continue;
-        }
-        for (const std::string &name : matches)
-            if (!DeleteOne(shell, dir, name, force))
-                failed = true;
-    }
-    failed ? shell.Fail() : shell.Succeed();
+    bool ok = true;
+    for (const std::string &text : names)
+        ok = DeleteName(shell, text, quiet, force) && ok;
+    ok ? shell.Succeed() : shell.Fail();
 }
 
 // ---- ECHO, CLS, REM, CALL ---------------------------------------------------------------
