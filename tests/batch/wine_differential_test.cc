@@ -62,6 +62,7 @@ TEST(WineDifferential, GeneratedScriptsLeaveTheSameTree) {
     setenv("WINEPREFIX", (prefix / "wine").c_str(), 1);
     setenv("WINEDEBUG", "-all", 1);
     setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    setenv("LC_ALL", "C.UTF-8", 1); // wine names files in the locale's character set
 
     const auto ten = TenTestFiles();
     const Case cases[] = {
