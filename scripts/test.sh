@@ -18,14 +18,16 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=
 cmake --build build-sanitize -j "$jobs"
 (cd build-sanitize && ctest --output-on-failure -j "$jobs" -L windowfree)
 
-# The parser and expander under libFuzzer, for a bounded time: no crash, hang or sanitizer report.
+# The parser and expander under libFuzzer, for a bounded number of inputs: no crash, hang or
+# sanitizer report.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_WINDOW=OFF \
     -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target parser_fuzz
 corpus="$(mktemp -d)"
 cp tests/fuzz/corpus/* "$corpus/"
-if ! build-fuzz/bin/parser_fuzz -max_total_time="${VELMORA_FUZZ_SECONDS:-30}" -timeout=10 \
+# A fixed seed and count make the run the same on every machine: about half a minute here.
+if ! build-fuzz/bin/parser_fuzz -seed=1 -runs="${VELMORA_FUZZ_RUNS:-400000}" -timeout=10 \
         -print_final_stats=1 -artifact_prefix="$corpus/" "$corpus" > "$corpus/log" 2>&1; then
     tail -n 60 "$corpus/log"
     echo "the fuzzer found a fault; the input that shows it:"
