@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/platform.h"
 
@@ -121,6 +122,25 @@ std::optional<std::string> MakeSequence(std::string_view fromText, std::string_v
     }
     text.pop_back();
     return text;
+}
+
+SequenceResult MakeSequenceWithin(std::string_view fromText, std::string_view toText, bool addZero,
+                                  std::uint64_t limit) {
+    SequenceResult result;
+    result.from = ReadIndex(fromText);
+    result.to = ReadIndex(toText);
+    if (result.to < result.from)
+        return result;
+    result.length = SequenceLength(result.from, result.to, addZero);
+    result.kind = SequenceResult::Kind::TooLarge;
+    if (result.length > limit)
+        return result;
+    try {
+        result.text = std::move(*MakeSequence(fromText, toText, addZero));
+        result.kind = SequenceResult::Kind::Made;
+    } catch (const std::bad_alloc &) {
+    }
+    return result;
 }
 
 std::string DigitsOnly(std::string_view text) {

@@ -19,6 +19,19 @@ std::uint64_t SequenceLength(std::int64_t from, std::int64_t to, bool addZero);
 std::optional<std::string> MakeSequence(std::string_view fromText, std::string_view toText,
                                         bool addZero);
 
+/// What Make does with a range: nothing (to below from), a text, or a refusal when the text
+/// would be longer than the limit or cannot be allocated.
+struct SequenceResult {
+    enum class Kind { Unchanged, Made, TooLarge } kind = Kind::Unchanged;
+    std::string text;
+    std::int64_t from = 0, to = 0;
+    std::uint64_t length = 0;
+};
+
+/// MakeSequence for a field that holds at most limit characters.
+SequenceResult MakeSequenceWithin(std::string_view fromText, std::string_view toText, bool addZero,
+                                  std::uint64_t limit);
+
 /// The text with every character other than the ASCII digits 0-9 removed.
 std::string DigitsOnly(std::string_view text);
 

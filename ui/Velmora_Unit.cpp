@@ -44,6 +44,25 @@ constexpr const char *kHintExit = "Click to exit this tool!";
 // of it, measured on Qt 6.4 at 43 (8 million characters) to 70 bytes (1 million).
 constexpr std::uint64_t kFieldBytesPerCharacter = 80;
 
+// The longest text the Test Sequence field takes: Qt's limit, and what half the memory holds.
+std::uint64_t FieldLimit() {
+    const std::uint64_t memory = platform::PhysicalMemory();
+    const std::uint64_t qtLimit = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    return memory == 0 ? qtLimit : std::min(qtLimit, memory / 2 / kFieldBytesPerCharacter);
+}
+
+QString Size(std::uint64_t bytes);
+
+QString TooLargeText(const core::SequenceResult &result) {
+    return QString("The sequence from %1 to %2 would be %3 characters long (%4 in the field), "
+                   "more than this machine can hold in the Test Sequence field.\n"
+                   "The field keeps its text; choose a smaller range.")
+        .arg(result.from)
+        .arg(result.to)
+        .arg(result.length)
+        .arg(Size(result.length * kFieldBytesPerCharacter));
+}
+
 QFont Monospaced() {
     QFont font;
     font.setFamilies(
@@ -256,35 +275,13 @@ core::CreateSettings TfrmMain::ReadCreateSettings() const {
 // ---- Make and the digits-only fields ------------------------------------------------------
 
 void TfrmMain::btnMakeSeqClick() {
-    const std::string fromText = edtFrom->text().toStdString();
-    const std::string toText = edtTo->text().toStdString();
-    const std::int64_t from = core::ReadIndex(fromText), to = core::ReadIndex(toText);
-    if (to < from)
-        return;
-    const bool addZero = chkAddZero->isChecked();
-    const std::uint64_t length = core::SequenceLength(from, to, addZero);
-    const std::uint64_t memory = platform::PhysicalMemory();
-    const bool fits = length <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()) &&
-                      (memory == 0 || length <= memory / 2 / kFieldBytesPerCharacter);
-    std::optional<std::string> text;
-    if (fits) {
-        try {
-            text = core::MakeSequence(fromText, toText, addZero);
-        } catch (const std::bad_alloc &) {
-        }
-    }
-    if (!text) {
-        MessageBoxes::ShowWarning(
-            this, QString("The sequence from %1 to %2 would be %3 characters long (%4 in the "
-                          "field), more than this machine can hold in the Test Sequence field.\n"
-                          "The field keeps its text; choose a smaller range.")
-                      .arg(from)
-                      .arg(to)
-                      .arg(length)
-                      .arg(Size(length * kFieldBytesPerCharacter)));
-        return;
-    }
-    edtTestSeq->setText(QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())));
+    const core::SequenceResult result =
+        core::MakeSequenceWithin(edtFrom->text().toStdString(), edtTo->text().toStdString(),
+                                 chkAddZero->isChecked(), FieldLimit());
+    if (result.kind == core::SequenceResult::Kind::Made)
+        edtTestSeq->setText(QString::fromStdString(result.text));
+    else if (result.kind == core::SequenceResult::Kind::TooLarge)
+        MessageBoxes::ShowWarning(this, TooLargeText(result));
 }
 
 void TfrmMain::FilterDigits(QLineEdit *edit) {

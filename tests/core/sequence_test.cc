@@ -84,3 +84,26 @@ TEST(DigitsOnly, KeepsOnlyTheTenAsciiDigits) {
         EXPECT_EQ(DigitsOnly(c.text), c.digits);
     }
 }
+
+TEST(MakeSequenceWithin, RefusesATextLongerThanTheLimit) {
+    using Kind = core::SequenceResult::Kind;
+    const struct {
+        const char *from, *to;
+        std::uint64_t limit;
+        Kind kind;
+    } cases[] = {
+        {"1", "10", 29, Kind::Made}, // "01,...,10" is 29 characters
+        {"1", "10", 28, Kind::TooLarge},
+        {"10", "2", 0, Kind::Unchanged}, // to below from: nothing at all
+        {"0", "2147483647", std::uint64_t(1) << 40, Kind::TooLarge},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + ".." + c.to);
+        const auto result = core::MakeSequenceWithin(c.from, c.to, true, c.limit);
+        EXPECT_EQ(result.kind, c.kind);
+        EXPECT_EQ(result.text, c.kind == Kind::Made ? "01,02,03,04,05,06,07,08,09,10" : "");
+    }
+    const auto huge = core::MakeSequenceWithin("0", "2147483647", true, 1000);
+    EXPECT_EQ(huge.length, 23622320127u);
+    EXPECT_EQ(huge.to, 2147483647);
+}
