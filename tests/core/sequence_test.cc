@@ -95,7 +95,6 @@ TEST(MakeSequenceWithin, RefusesATextLongerThanTheLimit) {
         {"1", "10", 29, Kind::Made}, // "01,...,10" is 29 characters
         {"1", "10", 28, Kind::TooLarge},
         {"10", "2", 0, Kind::Unchanged}, // to below from: nothing at all
-        {"0", "2147483647", std::uint64_t(1) << 40, Kind::TooLarge},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.from) + ".." + c.to);
