@@ -10,12 +10,12 @@ namespace batch {
 namespace {
 
 // %VAR:~start,length% and %VAR:old=new%.
-std::optional<std::string> ExpandWithEdit(std::string_view spec, const VariableLookup &lookup) {
-    const size_t colon = spec.find(':');
-    const std::optional<std::string> value = lookup(spec.substr(0, colon));
+std::optional<std::string> ExpandWithEdit(std::string_view reference, const VariableLookup &lookup) {
+    const size_t colon = reference.find(':');
+    const std::optional<std::string> value = lookup(reference.substr(0, colon));
     if (colon == std::string_view::npos || !value)
         return value;
-    std::string_view edit = spec.substr(colon + 1);
+    std::string_view edit = reference.substr(colon + 1);
     if (!edit.empty() && edit[0] == '~') {
         edit.remove_prefix(1);
         const size_t comma = edit.find(',');
