@@ -10,7 +10,8 @@ namespace batch {
 namespace {
 
 // %VAR:~start,length% and %VAR:old=new%.
-std::optional<std::string> ExpandWithEdit(std::string_view reference, const VariableLookup &lookup) {
+std::optional<std::string> ExpandWithEdit(std::string_view reference,
+                                          const VariableLookup &lookup) {
     const size_t colon = reference.find(':');
     const std::optional<std::string> value = lookup(reference.substr(0, colon));
     if (colon == std::string_view::npos || !value)
