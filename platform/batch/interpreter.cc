@@ -22,7 +22,23 @@ namespace {
 /// Ends all batch processing (a fatal syntax error or runaway CALL nesting).
 struct BatchAbort {};
 
-constexpr const char *kStopChars = "./\\(:+[]\"";
+// The characters that end a builtin's name, as in "echo." or "md\\x".
+bool EndsCommandName(char c) {
+    switch (c) {
+    case '.':
+    case '/':
+    case '\\':
+    case '(':
+    case ':':
+    case '+':
+    case '[':
+    case ']':
+    case '"':
+        return true;
+    default:
+        return IsDelimiter(c);
+    }
+}
 
 std::string RemoveCarriageReturns(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
@@ -316,7 +332,7 @@ void Interpreter::RunFor(const Node &node, const Bindings *bindings) {
 
 void Interpreter::Dispatch(const std::string &text) {
     size_t end = 0;
-    while (end < text.size() && !IsDelimiter(text[end]) && !std::strchr(kStopChars, text[end]))
+    while (end < text.size() && !EndsCommandName(text[end]))
         ++end;
     if (end > 0) {
         if (Builtin builtin = FindBuiltin(AsciiLower(std::string_view(text).substr(0, end)))) {

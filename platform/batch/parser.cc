@@ -2,6 +2,7 @@
 // FOR command, turned into a tree of commands.
 #include "platform/batch/parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/batch/text.h"
@@ -218,12 +219,12 @@ private:
     // Blocks and FOR commands nest by recursion; their depth is bounded so that no line can
     // exhaust the stack (a deliberate limit, where cmd.exe has its own).
     struct Nesting {
-        explicit Nesting(int& depth) : m_depth(depth) {
+        explicit Nesting(int &depth) : m_depth(depth) {
             if (++m_depth > kMaxNesting)
                 throw SyntaxError{kIncorrect};
         }
         ~Nesting() { --m_depth; }
-        int& m_depth;
+        int &m_depth;
     };
 
     std::unique_ptr<Node> ParseBlock() {
@@ -441,7 +442,24 @@ ParsedLine ParseLine(std::string first, const LineSupplier &more) {
     if (start != std::string::npos && first[start] == ')')
         return result;
     // Most lines are one plain command: no quote, caret, operator, block, label or keyword.
-    if (start != std::string::npos && first.find_first_of("\"^&|()<>@:") == std::string::npos) {
+    const bool plain = std::none_of(first.begin(), first.end(), [](char c) {
+        switch (c) {
+        case '"':
+        case '^':
+        case '&':
+        case '|':
+        case '(':
+        case ')':
+        case '<':
+        case '>':
+        case '@':
+        case ':':
+            return true;
+        default:
+            return false;
+        }
+    });
+    if (start != std::string::npos && plain) {
         const size_t command = first.find_first_not_of(" \t,;=\x0b\x0c\xff");
         const std::string_view word = command == std::string::npos
                                           ? std::string_view()

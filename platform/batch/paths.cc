@@ -26,7 +26,11 @@ bool IsBadNameChar(char c) {
 }
 
 std::string Join(const std::vector<std::string> &parts, size_t count, char separator) {
+    size_t length = 1;
+    for (size_t i = 0; i < count; ++i)
+        length += parts[i].size() + 1;
     std::string out;
+    out.reserve(length);
     for (size_t i = 0; i < count; ++i)
         out.append(1, separator).append(parts[i]);
     return out.empty() ? std::string(1, separator) : out;

@@ -72,8 +72,19 @@ bool MatchFrom(std::string_view p, size_t pi, std::string_view n, size_t ni) {
 } // namespace
 
 std::string FoldCase(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+    std::string out(text);
+    bool ascii = true;
+    for (char &c : out) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (ascii)
+        return out; // the common case, in place
+    out.clear();
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
