@@ -472,8 +472,7 @@ void Copy(Interpreter &shell, std::string_view rest) {
         }
         std::string error;
         bool skipped = false;
-        if (!MayWrite(shell, job, dest, target.absent && !target.intoFolder, from, error,
-                      skipped)) {
+        if (!MayWrite(shell, job, dest, target.absent, from, error, skipped)) {
             if (!skipped) {
                 if (!error.empty())
                     shell.Error(error);

@@ -7,7 +7,6 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include "platform/batch/builtins.h"

@@ -178,7 +178,7 @@ WinPath FileSystem::Resolve(std::string_view text) {
     if (path.device)
         return path;
     const std::string parentPath = path.ParentPosix();
-    if (path.parts.size() > known && path.parts.size() >= 1) {
+    if (path.parts.size() > known) {
         // In a folder this process has listed or made, its listing answers without a look
         // at the disk whether the name is new.
         auto listed = m_indexes.find(parentPath);

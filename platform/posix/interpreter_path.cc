@@ -19,13 +19,13 @@ std::string ExecutableFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-bool IsExecutable(const std::string &path) {
+} // namespace
+
+bool IsExecutableFile(const std::string &path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            access(path.c_str(), X_OK) == 0;
 }
-
-} // namespace
 
 std::string InterpreterPath() {
     static const std::string found = [] {
@@ -34,7 +34,7 @@ std::string InterpreterPath() {
             return std::string();
         for (const char *relative : {"/velmora-cmd", "/../libexec/velmora/velmora-cmd"}) {
             const std::string candidate = folder + relative;
-            if (IsExecutable(candidate)) {
+            if (IsExecutableFile(candidate)) {
                 char resolved[PATH_MAX + 1];
                 return realpath(candidate.c_str(), resolved) ? std::string(resolved) : candidate;
             }

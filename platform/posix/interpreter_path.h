@@ -5,6 +5,9 @@
 
 namespace platform {
 
+/// True for a regular file this process may execute.
+bool IsExecutableFile(const std::string &path);
+
 /// The full path of velmora-cmd beside the running executable, else in ../libexec/velmora/
 /// from it; empty when neither exists.
 std::string InterpreterPath();

@@ -25,12 +25,6 @@ std::string ErrorText(int error) {
     return std::strerror(error);
 }
 
-bool IsExecutableFile(const std::string &path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           access(path.c_str(), X_OK) == 0;
-}
-
 bool SameFile(const std::string &a, const std::string &b) {
     struct stat x {
     }, y{};
@@ -172,12 +166,12 @@ void PrepareLargeBuffer(void *data, std::size_t size) {
 }
 
 bool DisplayAvailable() {
-    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    const char *chosen = std::getenv("QT_QPA_PLATFORM");
     if (chosen && *chosen && std::strncmp(chosen, "xcb", 3) != 0 &&
         std::strncmp(chosen, "wayland", 7) != 0)
         return true;
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char *x = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
 }
 
