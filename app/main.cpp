@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "ui/Velmora_Unit.h"
+#include "ui/qt/main_window.h"
 
 int main(int argc, char **argv) {
     // Qt aborts when it cannot reach a display; say plainly what is missing instead.
@@ -21,8 +22,8 @@ int main(int argc, char **argv) {
     QIcon icon(":/icons/velmora.png");
     icon.addFile(":/icons/velmora-32.png");
     QApplication::setWindowIcon(icon);
-    TfrmMain window;
-    frmMain = &window;
+    ui::qt::MainWindow window;
+    frmMain = &window.Form();
     window.show();
     application.exec();
     return 0; // closing the window ends the program with exit code 0

@@ -1,24 +1,28 @@
-// The main window: its controls and defaults, Create, Make, Exit and the field hints.
+// The main window's behaviour: Create, Make, Exit, the mirrored output name and the field
+// hints, written once over the widget seam that each toolkit binding provides.
 #pragma once
 
 #include <memory>
-
-#include <QWidget>
+#include <string>
 
 #include "core/scripts.h"
 #include "platform/platform.h"
-#include "ui_Velmora_Unit.h"
+#include "ui/controls.h"
+#include "ui/widgets.h"
 
-/// The program's one window; its fields are the controls of the stored layout.
-class TfrmMain : public QWidget, private Ui::TfrmMain {
-    Q_OBJECT
-
+/// The program's one window: its handlers, named after the control and the event.
+class TfrmMain {
 public:
-    /// system carries out Create runs (the real platform when null); the question always
-    /// comes from this window's box.
-    explicit TfrmMain(std::unique_ptr<platform::Platform> system = nullptr,
-                      QWidget *parent = nullptr);
-    ~TfrmMain() override;
+    /// widgets are the toolkit's controls; system carries out Create runs (the real platform
+    /// when null) and asks its question through the widgets.
+    explicit TfrmMain(ui::Widgets &widgets, std::unique_ptr<platform::Platform> system = nullptr);
+    ~TfrmMain();
+
+    // Events from the binding, routed to the handlers below.
+    void Clicked(ui::ControlId id);
+    void Changed(ui::ControlId id);
+    void FocusIn(ui::ControlId id, ui::FocusCause cause);
+    void FocusOut(ui::ControlId id, ui::FocusCause cause);
 
     // Create, the mirrored output name and Exit.
     void btnCreateClick();
@@ -60,23 +64,31 @@ public:
     void btnExitEnter();
     void btnExitExit();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    /// The control whose enter handler ran last and whose exit handler has not run since.
+    ui::ControlId Entered() const { return m_entered; }
 
 private:
-    struct Field;
     class WindowPlatform;
+    void EnterField(ui::ControlId id);
+    void FilterDigits(ui::ControlId id);
 
-    void SetUpLook();
-    void SetUpFields();
-    void EnterField(QWidget *control);
-    void FilterDigits(QLineEdit *edit);
-    const Field *FieldOf(const QObject *control) const;
-
+    ui::Widgets &m_widgets;
     std::unique_ptr<platform::Platform> m_system;
-    std::vector<Field> m_fields;
-    const Field *m_entered = nullptr;
+    ui::ControlId m_entered = ui::kControlCount;
 };
 
 /// The one instance, made at start.
 extern TfrmMain *frmMain;
+
+namespace ui {
+
+/// The error box's text: the message with a full stop, an empty line, then the two choices.
+std::string ErrorText(const std::string &message);
+
+/// The warning for a range whose text the Test Sequence field cannot hold.
+std::string TooLargeText(std::int64_t from, std::int64_t to, std::uint64_t length);
+
+/// The caret in the filtered text of a digits-only field: the digits that stood before it.
+int CaretAfterDigitsOnly(const std::string &text, int caret);
+
+} // namespace ui

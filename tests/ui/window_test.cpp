@@ -15,18 +15,22 @@
 #include "core/scripts.h"
 #include "tests/support/recording_platform.h"
 #include "ui/Velmora_Unit.h"
-#include "ui/message_box.h"
+#include "ui/qt/long_line_edit.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/message_box.h"
 
 using testing_support::RecordingPlatform;
+using ui::qt::LongLineEdit;
+using ui::qt::MainWindow;
 
 namespace {
 
-QStringList MemoLines(TfrmMain &window) {
+QStringList MemoLines(QWidget &window) {
     const QString text = window.findChild<QPlainTextEdit *>("memHint")->toPlainText();
     return text.isEmpty() ? QStringList() : text.split('\n');
 }
 
-template <typename T = QWidget> T *Child(TfrmMain &window, const char *name) {
+template <typename T = QWidget> T *Child(QWidget &window, const char *name) {
     T *child = window.findChild<T *>(name);
     if (!child)
         qFatal("no control %s", name);
@@ -58,15 +62,15 @@ class WindowTest : public QObject {
 
 private:
     RecordingPlatform *m_system = nullptr;
-    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
 
-    TfrmMain &Window() { return *m_window; }
+    MainWindow &Window() { return *m_window; }
 
 private slots:
     void init() {
         auto system = std::make_unique<RecordingPlatform>();
         m_system = system.get();
-        m_window = std::make_unique<TfrmMain>(std::move(system));
+        m_window = std::make_unique<MainWindow>(std::move(system));
         m_window->show();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -97,8 +101,8 @@ private slots:
         row("lblOutput", "QLabel", "Output:", {79, 176, 70, 26}, true, 19, false);
         row("lblDotInp1", "QLabel", ".", {290, 176, 6, 26}, true, 19, false);
         row("lblHint", "QLabel", "Hint:", {104, 240, 45, 26}, true, 19, false);
-        row("edtTestSeq", "QLineEdit", "01,02,03,04,05,06,07,08,09,10", {160, 16, 304, 26}, true, 0,
-            true);
+        row("edtTestSeq", "ui::qt::LongLineEdit", "01,02,03,04,05,06,07,08,09,10",
+            {160, 16, 304, 26}, true, 0, true);
         row("edtFrom", "QLineEdit", "1", {160, 48, 48, 26}, true, 0, true);
         row("edtTo", "QLineEdit", "10", {248, 48, 48, 26}, true, 0, true);
         row("chkAddZero", "QCheckBox", "Add zero", {304, 49, 88, 25}, true, 16, false);
@@ -122,13 +126,15 @@ private slots:
         QFETCH(bool, enabled);
         QFETCH(int, pixels);
         QFETCH(bool, monospaced);
-        TfrmMain fresh; // never shown, so no control has been entered yet
+        MainWindow fresh; // never shown, so no control has been entered yet
         QWidget *control = fresh.findChild<QWidget *>(name);
         QVERIFY(control);
         QCOMPARE(control->metaObject()->className(), kind);
         QString shown;
         if (auto *edit = qobject_cast<QLineEdit *>(control))
             shown = edit->text();
+        else if (auto *seq = qobject_cast<LongLineEdit *>(control))
+            shown = seq->text();
         else if (auto *button = qobject_cast<QAbstractButton *>(control))
             shown = button->text();
         else if (auto *label = qobject_cast<QLabel *>(control))
@@ -206,8 +212,11 @@ private slots:
 
     void longTextsSurviveInEveryEdit() {
         const QString text(100000, 'x');
-        for (const char *name : {"edtTestSeq", "edtTmpInp", "edtInput", "edtExtInp", "edtTmpOut",
-                                 "edtExtOut", "edtOutput"}) {
+        auto *seq = Child<LongLineEdit>(Window(), "edtTestSeq");
+        seq->setText(text);
+        QCOMPARE(seq->text().size(), text.size());
+        for (const char *name :
+             {"edtTmpInp", "edtInput", "edtExtInp", "edtTmpOut", "edtExtOut", "edtOutput"}) {
             auto *edit = Child<QLineEdit>(Window(), name);
             edit->setText(text);
             QCOMPARE(edit->text().size(), text.size());
@@ -223,7 +232,7 @@ private slots:
         QCOMPARE(MessageBoxes::LastText(), QString("Do Create?"));
         QCOMPARE(MessageBoxes::LastTitle(),
                  QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-        QCOMPARE(Child<QLineEdit>(Window(), "edtTestSeq")->text(),
+        QCOMPARE(Child<LongLineEdit>(Window(), "edtTestSeq")->text(),
                  QString("01,02,03,04,05,06,07,08,09,10"));
     }
 
@@ -234,7 +243,7 @@ private slots:
     }
 
     void yesRunsWithTheCurrentFieldTexts() {
-        Child<QLineEdit>(Window(), "edtTestSeq")->setText("1,1a");
+        Child<LongLineEdit>(Window(), "edtTestSeq")->setText("1,1a");
         Child<QLineEdit>(Window(), "edtTmpInp")->setText("in #.txt");
         Child<QLineEdit>(Window(), "edtInput")->setText("data");
         Child<QLineEdit>(Window(), "edtExtInp")->setText("");
@@ -261,11 +270,11 @@ private slots:
         QVERIFY(Window().isVisible());
         Window().activateWindow(); // offscreen does not give the activation back by itself
         QVERIFY(QTest::qWaitForWindowActive(&Window()));
-        auto *seq = Child<QLineEdit>(Window(), "edtTestSeq");
+        auto *seq = Child<LongLineEdit>(Window(), "edtTestSeq");
         seq->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(seq, "7");
         QCOMPARE(seq->text(), QString("7"));
-        QCOMPARE(MessageBoxes::ErrorText("Access is denied."),
+        QCOMPARE(QString::fromStdString(ui::ErrorText("Access is denied.")),
                  QString("Access is denied.\n\nPress OK to ignore and risk data corruption.\n"
                          "Press Cancel to kill the program."));
     }
@@ -306,6 +315,13 @@ private slots:
         QTest::keyClicks(from, "3");
         QCOMPARE(from->text(), QString("35"));
         QCOMPARE(from->cursorPosition(), 1); // typing a digit never moves the caret
+        from->setText("132");
+        from->setCursorPosition(2);
+        QTest::keyClicks(from, "x");
+        QCOMPARE(from->text(), QString("132"));
+        QCOMPARE(from->cursorPosition(), 2); // a removed letter leaves the caret where it was
+        QTest::keyClicks(from, "4");
+        QCOMPARE(from->text(), QString("1342"));
         auto *to = Child<QLineEdit>(Window(), "edtTo");
         to->clear();
         QApplication::clipboard()->setText("1a2\u0663");
@@ -314,7 +330,7 @@ private slots:
     }
 
     void makeFillsTheSequenceThatCreateThenUses() {
-        auto *seq = Child<QLineEdit>(Window(), "edtTestSeq");
+        auto *seq = Child<LongLineEdit>(Window(), "edtTestSeq");
         Child<QLineEdit>(Window(), "edtFrom")->setText("98");
         Child<QLineEdit>(Window(), "edtTo")->setText("102");
         QTest::mouseClick(Child(Window(), "btnMakeSeq"), Qt::LeftButton);
@@ -332,7 +348,7 @@ private slots:
     }
 
     void aRangeTooLargeForTheFieldLeavesItAsItWas() {
-        auto *seq = Child<QLineEdit>(Window(), "edtTestSeq");
+        auto *seq = Child<LongLineEdit>(Window(), "edtTestSeq");
         Child<QLineEdit>(Window(), "edtFrom")->setText("0");
         Child<QLineEdit>(Window(), "edtTo")->setText("2147483647");
         MessageBoxes::SetNextAnswer(QMessageBox::Ok);
@@ -389,12 +405,14 @@ private slots:
         QCOMPARE(MemoLines(Window()), lines);
         if (auto *edit = qobject_cast<QLineEdit *>(control))
             QCOMPARE(edit->selectedText(), selects ? edit->text() : QString());
+        if (auto *seq = qobject_cast<LongLineEdit *>(control))
+            QCOMPARE(seq->selectedText(), seq->text());
         other->setFocus(Qt::TabFocusReason);
         QVERIFY(MemoLines(Window()) != lines); // the other control's hint, not both
         // Its exit handler, run by itself, empties the memo.
         control->setFocus(Qt::TabFocusReason);
         QCOMPARE(MemoLines(Window()), lines);
-        (Window().*ExitHandler(name))();
+        (Window().Form().*ExitHandler(name))();
         QCOMPARE(MemoLines(Window()), QStringList());
     }
 
@@ -407,7 +425,7 @@ private slots:
     }
 
     void firstActivationEntersTheTestSequence() {
-        auto *seq = Child<QLineEdit>(Window(), "edtTestSeq");
+        auto *seq = Child<LongLineEdit>(Window(), "edtTestSeq");
         QVERIFY(seq->hasFocus());
         QCOMPARE(MemoLines(Window()).size(), 4);
         QCOMPARE(seq->selectedText(), seq->text());
@@ -499,12 +517,12 @@ private slots:
 static int RunChild(const QString &scenario) {
     auto system = std::make_unique<RecordingPlatform>();
     system->failWrite = "creach.bat";
-    TfrmMain window(std::move(system));
+    MainWindow window(std::move(system));
     window.show();
     if (scenario == "cancel") {
         MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         QTimer::singleShot(0, [] { MessageBoxes::SetNextAnswer(QMessageBox::Cancel); });
-        window.btnCreateClick();
+        window.Form().btnCreateClick();
     } else {
         window.findChild<QWidget *>("btnExit")->setFocus(Qt::TabFocusReason);
         QTest::mouseClick(window.findChild<QWidget *>("btnExit"), Qt::LeftButton);

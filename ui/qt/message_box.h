@@ -23,9 +23,6 @@ bool ShowErrorAndAskCancel(QWidget *parent, const QString &text);
 /// A warning with the warning icon and OK.
 void ShowWarning(QWidget *parent, const QString &text);
 
-/// The error text as the box shows it: the message with a full stop, then the two choices.
-QString ErrorText(const QString &message);
-
 /// For tests: the next box shown is answered with button once the event loop runs, after
 /// whileOpen has run with the box still open.
 void SetNextAnswer(QMessageBox::StandardButton button, std::function<void()> whileOpen = {});

@@ -1,6 +1,6 @@
 // The program's two message boxes, the "Do Create?" question and the error box, with a seam
 // through which tests answer them.
-#include "ui/message_box.h"
+#include "ui/qt/message_box.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -58,14 +58,6 @@ platform::Answer AskYesNo(QWidget *parent, const QString &text) {
     default:
         return platform::Answer::Cancel;
     }
-}
-
-QString ErrorText(const QString &message) {
-    QString text = message;
-    if (!text.endsWith('.'))
-        text += '.';
-    return text +
-           "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
 }
 
 bool ShowErrorAndAskCancel(QWidget *parent, const QString &text) {

@@ -1,0 +1,317 @@
+// The window's behaviour on a fake widget set: the handlers, the focus rules and Make, with
+// no toolkit at all.
+#include <array>
+#include <gtest/gtest.h>
+
+#include "tests/support/recording_platform.h"
+#include "ui/Velmora_Unit.h"
+
+using namespace ui;
+using testing_support::RecordingPlatform;
+
+namespace {
+
+struct Ended {
+    int code;
+};
+
+// Widgets that keep texts in memory and log what the handlers do to them.
+class FakeWidgets : public Widgets {
+public:
+    FakeWidgets() {
+        for (const ControlSpec &spec : Controls()) {
+            texts[spec.id] = spec.text;
+            carets[spec.id] = static_cast<int>(texts[spec.id].size());
+            checked[spec.id] = spec.checked;
+        }
+    }
+
+    TfrmMain *form = nullptr;
+    std::array<std::string, kControlCount> texts;
+    std::array<int, kControlCount> carets{};
+    std::array<bool, kControlCount> checked{};
+    std::vector<std::string> memo{"(never set)"};
+    std::vector<std::string> log;
+    platform::Answer answer = platform::Answer::Yes;
+    bool cancelError = false;
+    std::uint64_t limit = 1000000;
+
+    std::string Text(ControlId id) const override { return texts[id]; }
+    bool HasText(ControlId id) const override { return !texts[id].empty(); }
+    void SetText(ControlId id, std::string text) override {
+        if (text == texts[id])
+            return;
+        texts[id] = std::move(text);
+        carets[id] = static_cast<int>(texts[id].size()); // a set text puts the caret at its end
+        form->Changed(id);
+    }
+    int Caret(ControlId id) const override { return carets[id]; }
+    void SetCaret(ControlId id, int position) override { carets[id] = position; }
+    void SelectAll(ControlId id) override {
+        log.push_back(std::string("select ") + Control(id).name);
+    }
+    bool Checked(ControlId id) const override { return checked[id]; }
+    void SetLines(ControlId, const std::vector<std::string> &lines) override { memo = lines; }
+    std::uint64_t TextLimit(ControlId) const override { return limit; }
+    platform::Answer AskQuestion(const std::string &text) override {
+        log.push_back("ask " + text + " / memo " + (memo.empty() ? "" : memo[0]));
+        return answer;
+    }
+    bool ShowErrorAndAskCancel(const std::string &text) override {
+        log.push_back("error " + text);
+        return cancelError;
+    }
+    void ShowWarning(const std::string &text) override { log.push_back("warning " + text); }
+    void EndProcess(int code) override { throw Ended{code}; }
+};
+
+class FormTest : public testing::Test {
+protected:
+    FormTest() {
+        auto recording = std::make_unique<RecordingPlatform>();
+        system = recording.get();
+        form = std::make_unique<TfrmMain>(widgets, std::move(recording));
+        widgets.form = form.get();
+    }
+    FakeWidgets widgets;
+    RecordingPlatform *system;
+    std::unique_ptr<TfrmMain> form;
+};
+
+TEST_F(FormTest, EachControlShowsItsHintAndSelectsOnlyAnEdit) {
+    struct Case {
+        ControlId id;
+        std::vector<std::string> lines;
+        bool selects;
+    } cases[] = {
+        {edtTestSeq,
+         {"Sequence of values assigned to #.", "Ex: 01,02,03 ...", "or: 1,1a,1b,2,3 ...",
+          "Use \"Make\" to generate a NUMERIC sequence."},
+         true},
+        {edtTmpInp,
+         {"The input file name form.", "# symbol will be replaced by the indices.", "Ex: test.in#"},
+         true},
+        {edtInput,
+         {"The input file name (without extension).",
+          "(The output file name will be assigned automatically)."},
+         true},
+        {btnMakeSeq, {"Click to generate the Test Seqence."}, false},
+        {chkAddZero, {"Fill zero(es) before the indices?"}, false},
+        {btnExit, {"Click to exit this tool!"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(Control(c.id).name);
+        widgets.log.clear();
+        form->FocusIn(c.id, FocusCause::Move);
+        EXPECT_EQ(widgets.memo, c.lines);
+        EXPECT_EQ(widgets.log.size(), c.selects ? 1u : 0u);
+        form->FocusOut(c.id, FocusCause::Move);
+        EXPECT_TRUE(widgets.memo.empty());
+    }
+}
+
+TEST_F(FormTest, EveryExitHandlerAloneEmptiesTheMemo) {
+    void (TfrmMain::*exits[])() = {
+        &TfrmMain::edtTestSeqExit, &TfrmMain::edtFromExit,    &TfrmMain::edtToExit,
+        &TfrmMain::chkAddZeroExit, &TfrmMain::btnMakeSeqExit, &TfrmMain::edtTmpInpExit,
+        &TfrmMain::edtInputExit,   &TfrmMain::edtExtInpExit,  &TfrmMain::edtTmpOutExit,
+        &TfrmMain::edtExtOutExit,  &TfrmMain::btnCreateExit,  &TfrmMain::btnExitExit};
+    for (auto exit : exits) {
+        form->edtTestSeqEnter();
+        ASSERT_EQ(widgets.memo.size(), 4u);
+        (form.get()->*exit)();
+        EXPECT_TRUE(widgets.memo.empty());
+    }
+}
+
+TEST_F(FormTest, TheThreeFocusRules) {
+    struct Event {
+        bool in;
+        ControlId id;
+        FocusCause cause;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Event> events;
+        std::vector<std::string> memo;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"a move empties the memo, then fills it",
+         {{true, edtTmpInp, FocusCause::Move},
+          {false, edtTmpInp, FocusCause::Move},
+          {true, btnExit, FocusCause::Move}},
+         {"Click to exit this tool!"},
+         {"select edtTmpInp"}},
+        {"a toolkit that reports the new control first still runs the old exit first",
+         {{true, edtFrom, FocusCause::Move}, {true, edtTo, FocusCause::Move}},
+         {"Last index of the sequence."},
+         {"select edtFrom", "select edtTo"}},
+        {"deactivation runs no exit; reactivation enters again",
+         {{true, edtTmpOut, FocusCause::Move},
+          {false, edtTmpOut, FocusCause::Activation},
+          {true, edtTmpOut, FocusCause::Activation}},
+         {"The output file name form.", "# symbol will be replaced by the indices.",
+          "Ex: test.ou#"},
+         {"select edtTmpOut", "select edtTmpOut"}},
+        {"the control's own popup is no exit and no entry",
+         {{true, edtInput, FocusCause::Move},
+          {false, edtInput, FocusCause::Popup},
+          {true, edtInput, FocusCause::Popup}},
+         {"The input file name (without extension).",
+          "(The output file name will be assigned automatically)."},
+         {"select edtInput"}},
+        {"the disabled controls have no handlers",
+         {{true, btnExit, FocusCause::Move},
+          {true, edtOutput, FocusCause::Move},
+          {true, memHint, FocusCause::Move},
+          {false, memHint, FocusCause::Move}},
+         {"Click to exit this tool!"},
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeWidgets fresh;
+        TfrmMain window(fresh, std::make_unique<RecordingPlatform>());
+        fresh.form = &window;
+        for (const Event &e : c.events)
+            e.in ? window.FocusIn(e.id, e.cause) : window.FocusOut(e.id, e.cause);
+        EXPECT_EQ(fresh.memo, c.memo);
+        EXPECT_EQ(fresh.log, c.log);
+    }
+}
+
+TEST_F(FormTest, AnEmptyEditIsNotSelected) {
+    widgets.texts[edtExtInp].clear();
+    form->FocusIn(edtExtInp, FocusCause::Move);
+    EXPECT_TRUE(widgets.log.empty());
+    EXPECT_EQ(widgets.memo, std::vector<std::string>{"The input file extension."});
+}
+
+TEST_F(FormTest, OnlyYesRunsCreateWithTheFieldTextsAndTheQuestionKeepsTheHint) {
+    for (auto answer : {platform::Answer::No, platform::Answer::Cancel}) {
+        widgets.answer = answer;
+        form->Clicked(btnCreate);
+        EXPECT_TRUE(system->calls.empty());
+    }
+    form->FocusIn(btnCreate, FocusCause::Move);
+    widgets.answer = platform::Answer::Yes;
+    system->environment["COMSPEC"] = "/x/velmora-cmd";
+    widgets.texts[edtTestSeq] = "1,1a";
+    widgets.texts[edtExtInp] = "";
+    widgets.SetText(edtInput, "data");
+    form->Clicked(btnCreate);
+    EXPECT_EQ(widgets.log.back(), "ask Do Create? / memo Click to create the Test folders.");
+    const core::CreateSettings expected{"1,1a", "test.in#", "data", "", "test.ou#", "data", "out"};
+    EXPECT_EQ(system->files["cr.bat"], core::BuildDriverScript(expected));
+    EXPECT_EQ(system->calls.size(), 9u);
+}
+
+TEST_F(FormTest, AWriteFailureShowsTheErrorBoxWhoseCancelEndsWithCodeZero) {
+    system->failWrite = "cr.bat";
+    system->failText = "No space left on device";
+    form->btnCreateClick();
+    EXPECT_EQ(widgets.log.back(), "error No space left on device.\n\nPress OK to ignore and risk "
+                                  "data corruption.\nPress Cancel to kill the program.");
+    widgets.cancelError = true;
+    try {
+        form->btnCreateClick();
+        FAIL() << "Cancel did not end the process";
+    } catch (const Ended &ended) {
+        EXPECT_EQ(ended.code, 0);
+    }
+    EXPECT_EQ(ErrorText("Access is denied."),
+              "Access is denied.\n\nPress OK to ignore and risk "
+              "data corruption.\nPress Cancel to kill the program.");
+}
+
+TEST_F(FormTest, ExitEndsTheProcessWithCodeZeroAndAsksNothing) {
+    form->FocusIn(btnExit, FocusCause::Move);
+    try {
+        form->Clicked(btnExit);
+        FAIL() << "Exit returned";
+    } catch (const Ended &ended) {
+        EXPECT_EQ(ended.code, 0);
+    }
+    EXPECT_TRUE(widgets.log.empty());
+}
+
+TEST_F(FormTest, TheOutputNameFollowsTheInputName) {
+    for (const char *typed : {"d", "da", "", "set by the program"}) {
+        widgets.SetText(edtInput, typed);
+        EXPECT_EQ(widgets.texts[edtOutput], typed);
+    }
+}
+
+TEST_F(FormTest, MakeFillsTheSequenceOrLeavesIt) {
+    struct Case {
+        const char *from, *to;
+        bool addZero;
+        const char *expected;
+    } cases[] = {
+        {"1", "10", true, "01,02,03,04,05,06,07,08,09,10"},
+        {"1", "10", false, "1,2,3,4,5,6,7,8,9,10"},
+        {"98", "102", true, "098,099,100,101,102"},
+        {"5", "5", true, "5"},
+        {"", "", true, "0"},
+        {"", "3", true, "0,1,2,3"},
+        {"10", "2", true, "unchanged"},
+        {"1", "99999999999", true, "unchanged"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + ".." + c.to);
+        widgets.texts[edtTestSeq] = "unchanged";
+        widgets.texts[edtFrom] = c.from;
+        widgets.texts[edtTo] = c.to;
+        widgets.checked[chkAddZero] = c.addZero;
+        form->Clicked(btnMakeSeq);
+        EXPECT_EQ(widgets.texts[edtTestSeq], c.expected);
+        EXPECT_TRUE(widgets.log.empty());
+    }
+}
+
+TEST_F(FormTest, ARangeLongerThanTheFieldHoldsWarnsAndKeepsTheText) {
+    widgets.limit = 1000;
+    widgets.texts[edtFrom] = "1";
+    widgets.texts[edtTo] = "1000";
+    form->btnMakeSeqClick();
+    EXPECT_EQ(widgets.texts[edtTestSeq], "01,02,03,04,05,06,07,08,09,10");
+    ASSERT_EQ(widgets.log.size(), 1u);
+    EXPECT_NE(widgets.log[0].find("from 1 to 1000 would be 4999 characters"), std::string::npos);
+}
+
+TEST_F(FormTest, TheIndexFieldsKeepDigitsAndTheCaretWhereTheUserTyped) {
+    struct Case {
+        const char *typed; // the field's text after a keystroke or a paste
+        int caret;         // where the caret stood then (UTF-16 units)
+        const char *text;
+        int caretAfter;
+    } cases[] = {
+        {"13x2", 3, "132", 2},   // a letter typed after "13" is removed, the caret stays
+        {"1a2", 3, "12", 2},     // pasted at the end
+        {"x", 1, "", 0},         // a letter typed alone
+        {"a1b2c3", 0, "123", 0}, // the caret at the start
+        {"\xD9\xA3"
+         "12",
+         1, "12", 0}, // an Arabic-Indic digit is no digit
+        {"\xF0\x9F\x98\x80"
+         "7",
+         2, "7", 0}, // a character of two UTF-16 units
+    };
+    for (ControlId id : {edtFrom, edtTo}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.typed);
+            widgets.texts[id] = c.typed;
+            widgets.carets[id] = c.caret;
+            form->Changed(id);
+            EXPECT_EQ(widgets.texts[id], c.text);
+            EXPECT_EQ(widgets.carets[id], c.caretAfter);
+        }
+        // Only digits typed: nothing is assigned, so the caret is not moved.
+        widgets.texts[id] = "35";
+        widgets.carets[id] = 1;
+        form->Changed(id);
+        EXPECT_EQ(widgets.carets[id], 1);
+    }
+}
+
+} // namespace

@@ -1,0 +1,279 @@
+// The long edit's model: editing, caret and selection rules, undo, and the layout of the
+// visible part at ten million characters.
+#include <gtest/gtest.h>
+#include <random>
+
+#include "ui/long_edit.h"
+
+using ui::GapText;
+using ui::LongEdit;
+using Motion = LongEdit::Motion;
+
+namespace {
+
+// A command of the edit, as a key or a mouse action would run it.
+struct Command {
+    enum Kind { Type, Move, Back, Delete, All, Caret, Word, Cut, Undo, Redo } kind;
+    std::string text;
+    Motion motion = Motion::Left;
+    bool shift = false; // Shift for motions and Caret; Ctrl for Back and Delete
+    std::size_t at = 0;
+};
+
+void Apply(LongEdit &edit, const Command &c) {
+    switch (c.kind) {
+    case Command::Type:
+        edit.Insert(c.text);
+        break;
+    case Command::Move:
+        edit.Move(c.motion, c.shift);
+        break;
+    case Command::Back:
+        edit.Backspace(c.shift);
+        break;
+    case Command::Delete:
+        edit.DeleteForward(c.shift);
+        break;
+    case Command::All:
+        edit.SelectAll();
+        break;
+    case Command::Caret:
+        edit.SetCaret(c.at, c.shift);
+        break;
+    case Command::Word:
+        edit.SelectWordAt(c.at);
+        break;
+    case Command::Cut:
+        edit.Cut();
+        break;
+    case Command::Undo:
+        edit.Undo();
+        break;
+    case Command::Redo:
+        edit.Redo();
+        break;
+    }
+}
+
+Command T(const char *text) {
+    return {Command::Type, text};
+}
+Command M(Motion motion, bool shift = false) {
+    return {Command::Move, "", motion, shift};
+}
+Command C(std::size_t at, bool shift = false) {
+    return {Command::Caret, "", Motion::Left, shift, at};
+}
+Command K(Command::Kind kind, bool modifier = false, std::size_t at = 0) {
+    return {kind, "", Motion::Left, modifier, at};
+}
+
+TEST(LongEdit, KeyAndMouseCases) {
+    struct Case {
+        const char *name;
+        const char *start;
+        std::vector<Command> commands;
+        const char *text;
+        std::size_t caret, anchor;
+    } cases[] = {
+        {"typing at the end", "01,02", {T("x"), T("y")}, "01,02xy", 7, 7},
+        {"typing replaces a selection", "01,02", {K(Command::All), T("7")}, "7", 1, 1},
+        {"Home then type", "01,02", {M(Motion::Home), T("9")}, "901,02", 1, 1},
+        {"Shift+Home selects back to the start", "01,02", {M(Motion::Home, true)}, "01,02", 0, 5},
+        {"Left collapses a selection to its start",
+         "01,02",
+         {C(1), C(4, true), M(Motion::Left)},
+         "01,02",
+         1,
+         1},
+        {"Right collapses a selection to its end",
+         "01,02",
+         {C(4), C(1, true), M(Motion::Right)},
+         "01,02",
+         4,
+         4},
+        {"Ctrl+Right stops after each run",
+         "01,02 ab",
+         {C(0), M(Motion::WordRight)},
+         "01,02 ab",
+         2,
+         2},
+        {"Ctrl+Right skips the blanks after a word",
+         "ab  cd",
+         {C(0), M(Motion::WordRight)},
+         "ab  cd",
+         4,
+         4},
+        {"Ctrl+Left from the end", "ab  cd", {M(Motion::WordLeft)}, "ab  cd", 4, 4},
+        {"Ctrl+Shift+Left selects the word", "ab  cd", {M(Motion::WordLeft, true)}, "ab  cd", 4, 6},
+        {"Backspace", "123", {T("\b"), K(Command::Back)}, "12", 2, 2},
+        {"Ctrl+Backspace removes the word before", "01,02", {K(Command::Back, true)}, "01,", 3, 3},
+        {"Delete at the caret", "123", {C(1), K(Command::Delete)}, "13", 1, 1},
+        {"Ctrl+Delete removes the word after",
+         "ab cd",
+         {C(0), K(Command::Delete, true)},
+         "cd",
+         0,
+         0},
+        {"Delete at the end does nothing", "12", {K(Command::Delete)}, "12", 2, 2},
+        {"double-click selects a word", "01,02,03", {K(Command::Word, false, 4)}, "01,02,03", 5, 3},
+        {"double-click past the end selects the last word",
+         "ab cd",
+         {K(Command::Word, false, 9)},
+         "ab cd",
+         5,
+         3},
+        {"Shift+click extends", "abcdef", {C(1), C(4, true)}, "abcdef", 4, 1},
+        {"cut removes the selection", "abcdef", {C(1), C(4, true), K(Command::Cut)}, "aef", 1, 1},
+        {"a paste keeps one line", "ab", {T("1\r\n2\t3")}, "ab123", 5, 5},
+        {"undo joins typed characters",
+         "ab",
+         {T("x"), T("y"), T("z"), K(Command::Undo)},
+         "ab",
+         2,
+         2},
+        {"undo and redo a deletion",
+         "abc",
+         {K(Command::Back), K(Command::Back), K(Command::Undo), K(Command::Redo)},
+         "a",
+         1,
+         1},
+        {"undo restores the selection it replaced",
+         "abc",
+         {K(Command::All), T("z"), K(Command::Undo)},
+         "abc",
+         3,
+         0},
+        {"a new edit drops the redo",
+         "abc",
+         {K(Command::Back), K(Command::Undo), T("d"), K(Command::Redo)},
+         "abcd",
+         4,
+         4},
+        {"moving right over a two-byte character",
+         "\xC3\xA9x",
+         {C(0), M(Motion::Right)},
+         "\xC3\xA9x",
+         2,
+         2},
+        {"Backspace removes a whole four-byte character",
+         "a\xF0\x9F\x98\x80",
+         {K(Command::Back)},
+         "a",
+         1,
+         1},
+        {"a caret inside a character goes to its start",
+         "\xE2\x82\xAC",
+         {C(2)},
+         "\xE2\x82\xAC",
+         0,
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LongEdit edit;
+        edit.SetText(c.start);
+        for (const Command &command : c.commands)
+            Apply(edit, command);
+        EXPECT_EQ(edit.Text(), c.text);
+        EXPECT_EQ(edit.Caret(), c.caret);
+        EXPECT_EQ(edit.Anchor(), c.anchor);
+    }
+}
+
+TEST(LongEdit, TheChangeEventRunsForEveryChangeAndNeverForAnEqualText) {
+    LongEdit edit;
+    int changes = 0;
+    edit.onChanged = [&] { ++changes; };
+    edit.SetText("12");
+    EXPECT_EQ(changes, 1);
+    edit.SetCaret(1);
+    edit.SetText("12"); // an equal text: no event, the caret stays
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(edit.Caret(), 1u);
+    edit.Insert("3");
+    edit.Backspace();
+    edit.Undo();
+    edit.Redo();
+    EXPECT_EQ(changes, 5);
+    edit.Move(Motion::End, false);
+    edit.DeleteForward(); // nothing to delete: no change
+    EXPECT_EQ(changes, 5);
+}
+
+TEST(GapText, RandomEditsMatchAPlainString) {
+    std::mt19937 random(7);
+    GapText text;
+    std::string plain = "0123456789";
+    text.Assign(plain);
+    for (int step = 0; step < 20000; ++step) {
+        const std::size_t at = random() % (plain.size() + 1);
+        if (random() % 3 == 0 && at < plain.size()) {
+            const std::size_t count = std::min<std::size_t>(random() % 50, plain.size() - at);
+            plain.erase(at, count);
+            text.Erase(at, count);
+        } else {
+            const std::string piece(random() % 40, static_cast<char>('a' + step % 26));
+            plain.insert(at, piece);
+            text.Insert(at, piece);
+        }
+        ASSERT_EQ(text.Size(), plain.size());
+        if (step % 500 == 0) {
+            ASSERT_EQ(text.All(), plain);
+        }
+    }
+    EXPECT_EQ(text.All(), plain);
+    const std::size_t mid = plain.size() / 2;
+    EXPECT_EQ(text.Slice(mid - 10, mid + 10), plain.substr(mid - 10, 20));
+    EXPECT_TRUE(text.Equals(plain));
+}
+
+// A font whose digits are 8 pixels wide and whose characters beyond ASCII are 16.
+int Cell(char32_t c) {
+    return c < 128 ? 8 : 16;
+}
+
+TEST(LongEdit, TheTailOfTenMillionCharactersIsLaidOutFromTheCaretAlone) {
+    std::string text;
+    for (int i = 0; i < 1000000; ++i)
+        text += "0123456789";
+    LongEdit edit;
+    edit.SetText(text);
+    int measured = 0;
+    const ui::Measure measure = [&](char32_t c) {
+        ++measured;
+        return Cell(c);
+    };
+    edit.KeepCaretVisible(300, measure);
+    // 300 pixels show 37 cells with room for the caret: the last 37 characters.
+    EXPECT_EQ(edit.Scroll(), text.size() - 37);
+    EXPECT_EQ(edit.VisibleEnd(300, measure), text.size());
+    EXPECT_EQ(edit.XOf(edit.Caret(), measure), 296);
+    EXPECT_LT(measured, 200);
+    edit.Insert("x");
+    edit.KeepCaretVisible(300, measure);
+    EXPECT_EQ(edit.Slice(edit.Scroll(), edit.Size()).back(), 'x');
+    edit.Move(Motion::Home, false);
+    edit.KeepCaretVisible(300, measure);
+    EXPECT_EQ(edit.Scroll(), 0u);
+    EXPECT_EQ(edit.HitTest(8 * 5 + 3, measure), 5u); // left half of the sixth cell
+    EXPECT_EQ(edit.HitTest(8 * 5 + 5, measure), 6u); // right half: after it
+    EXPECT_LT(measured, 400);
+}
+
+TEST(LongEdit, WideCharactersAndUtf16Offsets) {
+    LongEdit edit;
+    edit.SetText("a\xE4\xB8\xAD"
+                 "b\xF0\x9F\x98\x80"
+                 "c"); // a, a CJK character, b, an emoji, c
+    EXPECT_FALSE(edit.IsAscii());
+    EXPECT_EQ(edit.Utf16Length(), 6u);
+    EXPECT_EQ(edit.PositionOfUtf16(3), 5u); // after "a", the CJK character and "b"
+    EXPECT_EQ(edit.Utf16OfPosition(9), 5u);
+    edit.KeepCaretVisible(40, Cell); // a 8, CJK 16, b 8, emoji 16, c 8: 56 pixels in all
+    EXPECT_EQ(edit.Scroll(), 4u);    // from "b" on: 8 + 16 + 8 = 32 pixels
+    edit.SetText("abc");
+    EXPECT_TRUE(edit.IsAscii());
+}
+
+} // namespace

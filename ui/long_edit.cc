@@ -1,0 +1,442 @@
+// The long single-line edit's model: gap buffer, caret and selection rules, undo and the
+// layout of the visible part.
+#include "ui/long_edit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "platform/platform.h"
+
+namespace ui {
+
+std::uint64_t LongEditLimit() {
+    const std::uint64_t memory = platform::PhysicalMemory();
+    const std::uint64_t most = std::numeric_limits<std::size_t>::max() / 2;
+    return memory == 0 ? most : std::min(most, memory / 2 / kLongEditBytesPerCharacter);
+}
+
+// ---- GapText ---------------------------------------------------------------------------------
+
+std::string GapText::Slice(std::size_t from, std::size_t to) const {
+    std::string slice;
+    if (to <= from)
+        return slice;
+    slice.resize(to - from);
+    char *out = slice.data();
+    if (from < m_gapStart) {
+        const std::size_t front = std::min(to, m_gapStart) - from;
+        std::memcpy(out, m_buffer.data() + from, front);
+        out += front;
+        from += front;
+    }
+    if (from < to)
+        std::memcpy(out, m_buffer.data() + from + Gap(), to - from);
+    return slice;
+}
+
+void GapText::Assign(std::string text) {
+    m_buffer = std::move(text);
+    m_gapStart = m_gapEnd = m_buffer.size();
+}
+
+bool GapText::Equals(std::string_view text) const {
+    if (text.size() != Size())
+        return false;
+    const std::size_t front = m_gapStart;
+    return std::memcmp(m_buffer.data(), text.data(), front) == 0 &&
+           std::memcmp(m_buffer.data() + m_gapEnd, text.data() + front, text.size() - front) == 0;
+}
+
+void GapText::MoveGap(std::size_t to) {
+    char *data = m_buffer.data();
+    if (to < m_gapStart) {
+        const std::size_t count = m_gapStart - to;
+        std::memmove(data + m_gapEnd - count, data + to, count);
+        m_gapStart -= count;
+        m_gapEnd -= count;
+    } else if (to > m_gapStart) {
+        const std::size_t count = to - m_gapStart;
+        std::memmove(data + m_gapStart, data + m_gapEnd, count);
+        m_gapStart += count;
+        m_gapEnd += count;
+    }
+}
+
+void GapText::Reserve(std::size_t bytes) {
+    if (Gap() >= bytes)
+        return;
+    // The gap grows by an eighth of the text: a copy of the whole text now and then, a small
+    // fraction of it per typed character, and little memory beyond the text.
+    const std::size_t size = Size();
+    const std::size_t gap = bytes + size / 8 + 64;
+    std::string grown;
+    grown.resize(size + gap);
+    std::memcpy(grown.data(), m_buffer.data(), m_gapStart);
+    const std::size_t back = m_buffer.size() - m_gapEnd;
+    std::memcpy(grown.data() + m_gapStart + gap, m_buffer.data() + m_gapEnd, back);
+    m_buffer.swap(grown);
+    m_gapEnd = m_gapStart + gap;
+}
+
+void GapText::Insert(std::size_t at, std::string_view text) {
+    if (text.empty())
+        return;
+    if (Gap() < text.size()) {
+        MoveGap(at);
+        Reserve(text.size());
+    }
+    MoveGap(at);
+    std::memcpy(m_buffer.data() + m_gapStart, text.data(), text.size());
+    m_gapStart += text.size();
+}
+
+void GapText::Erase(std::size_t at, std::size_t count) {
+    MoveGap(at);
+    m_gapEnd += count;
+}
+
+// ---- characters ------------------------------------------------------------------------------
+
+namespace {
+
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+std::size_t CountNonAscii(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return c & 0x80; }));
+}
+
+// Drops what a single line cannot hold: line breaks, tabs and other control characters.
+std::string SingleLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+            line += c;
+    return line;
+}
+
+} // namespace
+
+char32_t DecodeAt(const GapText &text, std::size_t i, std::size_t *length) {
+    const auto lead = static_cast<unsigned char>(text.At(i));
+    std::size_t count = lead < 0x80    ? 1
+                        : lead >= 0xF0 ? 4
+                        : lead >= 0xE0 ? 3
+                        : lead >= 0xC0 ? 2
+                                       : 0;
+    char32_t c = count == 1 ? lead : count == 2 ? lead & 0x1F : count == 3 ? lead & 0x0F : lead & 7;
+    if (count == 0 || i + count > text.Size()) {
+        *length = 1;
+        return 0xFFFD;
+    }
+    for (std::size_t k = 1; k < count; ++k) {
+        const char next = text.At(i + k);
+        if (!IsContinuation(next)) {
+            *length = 1;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (static_cast<unsigned char>(next) & 0x3F);
+    }
+    *length = count;
+    return c;
+}
+
+std::size_t LongEdit::Next(std::size_t position) const {
+    if (position >= Size())
+        return Size();
+    std::size_t length;
+    DecodeAt(m_text, position, &length);
+    return position + length;
+}
+
+std::size_t LongEdit::Previous(std::size_t position) const {
+    if (position == 0)
+        return 0;
+    std::size_t p = position - 1;
+    for (int k = 0; k < 3 && p > 0 && IsContinuation(m_text.At(p)); ++k)
+        --p;
+    return Next(p) == position ? p : position - 1;
+}
+
+std::size_t LongEdit::Utf16Length() const {
+    return Utf16OfPosition(Size());
+}
+
+std::size_t LongEdit::Utf16OfPosition(std::size_t position) const {
+    if (IsAscii())
+        return position;
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < position;) {
+        std::size_t length;
+        units += DecodeAt(m_text, i, &length) > 0xFFFF ? 2 : 1;
+        i += length;
+    }
+    return units;
+}
+
+std::size_t LongEdit::PositionOfUtf16(std::size_t offset) const {
+    if (IsAscii())
+        return std::min(offset, Size());
+    std::size_t units = 0, i = 0;
+    while (i < Size() && units < offset) {
+        std::size_t length;
+        units += DecodeAt(m_text, i, &length) > 0xFFFF ? 2 : 1;
+        i += length;
+    }
+    return i;
+}
+
+// ---- the text --------------------------------------------------------------------------------
+
+void LongEdit::SetText(std::string text) {
+    // An equal text changes nothing: no change event, the caret and selection stay.
+    if (m_text.Equals(text))
+        return;
+    m_nonAscii = CountNonAscii(text);
+    m_text.Assign(std::move(text));
+    m_caret = m_anchor = Size();
+    m_steps.clear();
+    m_done = 0;
+    Changed();
+}
+
+void LongEdit::Changed() {
+    if (onChanged)
+        onChanged();
+}
+
+// ---- caret and selection ---------------------------------------------------------------------
+
+void LongEdit::SetCaret(std::size_t position, bool extend) {
+    position = std::min(position, Size());
+    while (position > 0 && position < Size() && IsContinuation(m_text.At(position)))
+        --position;
+    m_caret = position;
+    if (!extend)
+        m_anchor = position;
+}
+
+void LongEdit::Move(Motion motion, bool extend) {
+    std::size_t to = m_caret;
+    switch (motion) {
+    case Motion::Left:
+        // Without Shift, a selection collapses to its start.
+        to = HasSelection() && !extend ? SelectionStart() : Previous(m_caret);
+        break;
+    case Motion::Right:
+        to = HasSelection() && !extend ? SelectionEnd() : Next(m_caret);
+        break;
+    case Motion::WordLeft:
+        to = WordBoundary(m_caret, false);
+        break;
+    case Motion::WordRight:
+        to = WordBoundary(m_caret, true);
+        break;
+    case Motion::Home:
+        to = 0;
+        break;
+    case Motion::End:
+        to = Size();
+        break;
+    }
+    SetCaret(to, extend);
+}
+
+void LongEdit::SelectAll() {
+    m_anchor = 0;
+    m_caret = Size();
+}
+
+// 0: blank, 1: punctuation, 2: a word character (letters, digits, '_' and every non-ASCII one).
+int LongEdit::ClassAt(std::size_t position) const {
+    const auto c = static_cast<unsigned char>(m_text.At(position));
+    if (c == ' ')
+        return 0;
+    if (c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
+        return 2;
+    return 1;
+}
+
+std::size_t LongEdit::WordBoundary(std::size_t position, bool forward) const {
+    if (forward) {
+        // To the start of the next word: past this run, then past the blanks after it.
+        if (position >= Size())
+            return Size();
+        const int kind = ClassAt(position);
+        while (position < Size() && ClassAt(position) == kind)
+            position = Next(position);
+        while (position < Size() && ClassAt(position) == 0)
+            position = Next(position);
+        return position;
+    }
+    while (position > 0 && ClassAt(Previous(position)) == 0)
+        position = Previous(position);
+    if (position == 0)
+        return 0;
+    const int kind = ClassAt(Previous(position));
+    while (position > 0 && ClassAt(Previous(position)) == kind)
+        position = Previous(position);
+    return position;
+}
+
+void LongEdit::SelectWordAt(std::size_t position) {
+    if (Empty())
+        return;
+    position = std::min(position, Previous(Size()));
+    SetCaret(position);
+    position = m_caret;
+    const int kind = ClassAt(position);
+    std::size_t start = position, end = position;
+    while (start > 0 && ClassAt(Previous(start)) == kind)
+        start = Previous(start);
+    while (end < Size() && ClassAt(end) == kind)
+        end = Next(end);
+    m_anchor = start;
+    m_caret = end;
+}
+
+// ---- editing ---------------------------------------------------------------------------------
+
+void LongEdit::Replace(std::size_t at, std::size_t removeCount, std::string_view insert) {
+    if (removeCount > 0) {
+        m_nonAscii -= CountNonAscii(m_text.Slice(at, at + removeCount));
+        m_text.Erase(at, removeCount);
+    }
+    m_text.Insert(at, insert);
+    m_nonAscii += CountNonAscii(insert);
+}
+
+void LongEdit::Apply(std::size_t at, std::size_t removeCount, std::string_view insert,
+                     bool typing) {
+    if (removeCount == 0 && insert.empty())
+        return;
+    m_steps.resize(m_done); // a new edit drops what could be redone
+    Step *last = m_steps.empty() ? nullptr : &m_steps.back();
+    const bool joins = typing && removeCount == 0 && last && last->typing &&
+                       last->at + last->inserted.size() == at;
+    if (joins) {
+        last->inserted += insert;
+    } else {
+        m_steps.push_back({at, m_text.Slice(at, at + removeCount), std::string(insert), m_caret,
+                           m_anchor, typing});
+        m_done = m_steps.size();
+    }
+    Replace(at, removeCount, insert);
+    m_caret = m_anchor = at + insert.size();
+    Changed();
+}
+
+void LongEdit::Insert(std::string_view text) {
+    const std::string line = SingleLine(text);
+    if (line.empty() && !HasSelection())
+        return;
+    const bool typing = !HasSelection() && line.size() <= 4;
+    Apply(SelectionStart(), SelectionEnd() - SelectionStart(), line, typing);
+}
+
+void LongEdit::Backspace(bool word) {
+    if (HasSelection())
+        return Apply(SelectionStart(), SelectionEnd() - SelectionStart(), {}, false);
+    const std::size_t from = word ? WordBoundary(m_caret, false) : Previous(m_caret);
+    Apply(from, m_caret - from, {}, false);
+}
+
+void LongEdit::DeleteForward(bool word) {
+    if (HasSelection())
+        return Apply(SelectionStart(), SelectionEnd() - SelectionStart(), {}, false);
+    const std::size_t to = word ? WordBoundary(m_caret, true) : Next(m_caret);
+    Apply(m_caret, to - m_caret, {}, false);
+}
+
+std::string LongEdit::Cut() {
+    std::string text = SelectedText();
+    if (!text.empty())
+        Apply(SelectionStart(), text.size(), {}, false);
+    return text;
+}
+
+void LongEdit::Undo() {
+    if (!CanUndo())
+        return;
+    const Step &step = m_steps[--m_done];
+    Replace(step.at, step.inserted.size(), step.removed);
+    m_caret = step.caretBefore;
+    m_anchor = step.anchorBefore;
+    Changed();
+}
+
+void LongEdit::Redo() {
+    if (!CanRedo())
+        return;
+    const Step &step = m_steps[m_done++];
+    Replace(step.at, step.removed.size(), step.inserted);
+    m_caret = m_anchor = step.at + step.inserted.size();
+    Changed();
+}
+
+// ---- layout ----------------------------------------------------------------------------------
+
+void LongEdit::KeepCaretVisible(int viewWidth, const Measure &measure) {
+    m_scroll = std::min(m_scroll, Size());
+    while (m_scroll > 0 && m_scroll < Size() && IsContinuation(m_text.At(m_scroll)))
+        --m_scroll;
+    if (m_caret <= m_scroll) {
+        m_scroll = m_caret;
+        return;
+    }
+    // Walk back from the caret no further than the view is wide: the cost is the view's.
+    const int room = std::max(1, viewWidth - 1); // the caret itself needs a pixel
+    int width = 0;
+    std::size_t first = m_caret;
+    while (first > m_scroll) {
+        const std::size_t before = Previous(first);
+        std::size_t length;
+        width += measure(DecodeAt(m_text, before, &length));
+        if (width > room)
+            break;
+        first = before;
+    }
+    if (first > m_scroll)
+        m_scroll = first;
+}
+
+std::size_t LongEdit::HitTest(int x, const Measure &measure) const {
+    std::size_t position = m_scroll;
+    int left = 0;
+    while (position < Size()) {
+        std::size_t length;
+        const int width = measure(DecodeAt(m_text, position, &length));
+        if (x < left + width / 2)
+            break;
+        left += width;
+        position += length;
+    }
+    return position;
+}
+
+int LongEdit::XOf(std::size_t position, const Measure &measure) const {
+    int x = 0;
+    for (std::size_t i = m_scroll; i < position && i < Size();) {
+        std::size_t length;
+        x += measure(DecodeAt(m_text, i, &length));
+        i += length;
+    }
+    return x;
+}
+
+std::size_t LongEdit::VisibleEnd(int viewWidth, const Measure &measure) const {
+    std::size_t position = m_scroll;
+    int x = 0;
+    while (position < Size() && x < viewWidth) {
+        std::size_t length;
+        x += measure(DecodeAt(m_text, position, &length));
+        position += length;
+    }
+    return position;
+}
+
+} // namespace ui

@@ -1,0 +1,146 @@
+// A single-line edit's text, caret, selection, editing commands, undo and layout, free of any
+// toolkit, for fields that hold millions of characters: the text lives once, in a gap buffer of
+// UTF-8, and only the characters around the visible part are ever measured.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+/// What the field costs in memory for each character it holds, beyond nothing else: its UTF-8
+/// text (one byte for the digits and commas Make writes), the gap, and the copy that Create
+/// reads, with room to spare.
+constexpr std::uint64_t kLongEditBytesPerCharacter = 4;
+
+/// The longest text the field takes on this machine: what half the memory holds.
+std::uint64_t LongEditLimit();
+
+/// UTF-8 text with a gap at the last edit, so that typing costs the same at any length.
+class GapText {
+public:
+    std::size_t Size() const { return m_buffer.size() - (m_gapEnd - m_gapStart); }
+    char At(std::size_t i) const { return i < m_gapStart ? m_buffer[i] : m_buffer[i + Gap()]; }
+    std::string Slice(std::size_t from, std::size_t to) const;
+    std::string All() const { return Slice(0, Size()); }
+    /// Takes the text over without copying it; the gap grows at the first insert.
+    void Assign(std::string text);
+    void Insert(std::size_t at, std::string_view text);
+    void Erase(std::size_t at, std::size_t count);
+    bool Equals(std::string_view text) const;
+    /// The bytes the buffer holds, gap included.
+    std::size_t Capacity() const { return m_buffer.capacity(); }
+
+private:
+    std::size_t Gap() const { return m_gapEnd - m_gapStart; }
+    void MoveGap(std::size_t to);
+    void Reserve(std::size_t bytes);
+
+    std::string m_buffer;
+    std::size_t m_gapStart = 0, m_gapEnd = 0;
+};
+
+/// The width in pixels of one character (a Unicode code point) in the field's font.
+using Measure = std::function<int(char32_t)>;
+
+/// Decodes the UTF-8 character that starts at byte i of text; a broken sequence reads as one
+/// byte of U+FFFD.
+char32_t DecodeAt(const GapText &text, std::size_t i, std::size_t *length);
+
+/// The model of a single-line edit. Positions are byte offsets of the UTF-8 text, always at
+/// the start of a character.
+class LongEdit {
+public:
+    enum class Motion { Left, Right, WordLeft, WordRight, Home, End };
+
+    /// Runs after every change of the text, as a line edit's change event does.
+    std::function<void()> onChanged;
+
+    // ---- the text
+    std::size_t Size() const { return m_text.Size(); }
+    bool Empty() const { return m_text.Size() == 0; }
+    std::string Text() const { return m_text.All(); }
+    std::string Slice(std::size_t from, std::size_t to) const { return m_text.Slice(from, to); }
+    const GapText &Buffer() const { return m_text; }
+    /// Replaces the whole text, as a program does: the caret goes to the end, the selection and
+    /// the undo history are dropped; the change event runs only when the text differs.
+    void SetText(std::string text);
+
+    // ---- caret and selection
+    std::size_t Caret() const { return m_caret; }
+    std::size_t Anchor() const { return m_anchor; }
+    bool HasSelection() const { return m_caret != m_anchor; }
+    std::size_t SelectionStart() const { return std::min(m_caret, m_anchor); }
+    std::size_t SelectionEnd() const { return std::max(m_caret, m_anchor); }
+    std::string SelectedText() const { return m_text.Slice(SelectionStart(), SelectionEnd()); }
+    /// Puts the caret at position (moved back to a character's start); extend keeps the anchor.
+    void SetCaret(std::size_t position, bool extend = false);
+    void Move(Motion motion, bool extend);
+    void SelectAll();
+    void Deselect() { m_anchor = m_caret; }
+    /// Selects the word (or the run of blanks or of punctuation) around position.
+    void SelectWordAt(std::size_t position);
+
+    // ---- editing, each one undoable step
+    /// Types or pastes text over the selection; line breaks and other control characters
+    /// are dropped, since the field holds one line.
+    void Insert(std::string_view text);
+    void Backspace(bool word = false);
+    void DeleteForward(bool word = false);
+    /// Removes the selection and gives its text.
+    std::string Cut();
+    bool CanUndo() const { return m_done > 0; }
+    bool CanRedo() const { return m_done < m_steps.size(); }
+    void Undo();
+    void Redo();
+
+    // ---- layout of the visible part
+    /// The first character shown at the left edge.
+    std::size_t Scroll() const { return m_scroll; }
+    /// Scrolls so that the caret is inside a view this many pixels wide.
+    void KeepCaretVisible(int viewWidth, const Measure &measure);
+    /// The position nearest to x pixels right of the left edge.
+    std::size_t HitTest(int x, const Measure &measure) const;
+    /// How far right of the left edge position stands; position must not be before Scroll().
+    int XOf(std::size_t position, const Measure &measure) const;
+    /// The end of the characters that a view this wide shows from Scroll() on.
+    std::size_t VisibleEnd(int viewWidth, const Measure &measure) const;
+
+    // ---- characters, for accessibility: counts without copying the text
+    /// True when the text is all ASCII, so character offsets are byte offsets.
+    bool IsAscii() const { return m_nonAscii == 0; }
+    /// The number of UTF-16 code units of the whole text.
+    std::size_t Utf16Length() const;
+    /// The byte position of a UTF-16 offset, and back.
+    std::size_t PositionOfUtf16(std::size_t offset) const;
+    std::size_t Utf16OfPosition(std::size_t position) const;
+
+    std::size_t Next(std::size_t position) const;
+    std::size_t Previous(std::size_t position) const;
+
+private:
+    struct Step {
+        std::size_t at;
+        std::string removed, inserted;
+        std::size_t caretBefore, anchorBefore;
+        bool typing; // one typed character: later ones join it
+    };
+
+    void Apply(std::size_t at, std::size_t removeCount, std::string_view insert, bool typing);
+    void Replace(std::size_t at, std::size_t removeCount, std::string_view insert);
+    std::size_t WordBoundary(std::size_t position, bool forward) const;
+    int ClassAt(std::size_t position) const;
+    void Changed();
+
+    GapText m_text;
+    std::size_t m_caret = 0, m_anchor = 0, m_scroll = 0;
+    std::size_t m_nonAscii = 0; // bytes of 0x80 and above in the text
+    std::vector<Step> m_steps;
+    std::size_t m_done = 0;
+};
+
+} // namespace ui

@@ -1,0 +1,472 @@
+// The long single-line edit on Qt.
+#include "ui/qt/long_line_edit.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+namespace ui::qt {
+
+namespace {
+
+constexpr int kMargin = 2;
+
+QString Utf16(const std::string &text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+LongLineEdit::LongLineEdit(QWidget *parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setCursor(Qt::IBeamCursor);
+    setBackgroundRole(QPalette::Base);
+    m_measure = [this](char32_t c) { return Advance(c); };
+    m_model.onChanged = [this] { emit changed(); };
+    m_blink.setInterval(qMax(100, QApplication::cursorFlashTime() / 2));
+    connect(&m_blink, &QTimer::timeout, this, [this] {
+        m_caretShown = !m_caretShown;
+        update(TextArea());
+    });
+}
+
+QSize LongLineEdit::sizeHint() const {
+    return {200, fontMetrics().height() + 2 * kMargin + 4};
+}
+
+int LongLineEdit::Advance(char32_t c) const {
+    if (c < 128) {
+        int &width = m_ascii[c];
+        if (width == 0)
+            width = qMax(1, fontMetrics().horizontalAdvance(QChar(static_cast<char16_t>(c))));
+        return width;
+    }
+    return qMax(1, fontMetrics().horizontalAdvance(QString::fromUcs4(&c, 1)));
+}
+
+QRect LongLineEdit::TextArea() const {
+    QStyleOptionFrame option;
+    option.initFrom(this);
+    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    const int frame = option.lineWidth;
+    return rect().adjusted(frame + kMargin, frame, -frame - kMargin, -frame);
+}
+
+void LongLineEdit::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::FontChange)
+        m_ascii.fill(0);
+    QWidget::changeEvent(event);
+}
+
+void LongLineEdit::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    m_model.KeepCaretVisible(TextArea().width(), m_measure);
+}
+
+void LongLineEdit::Updated() {
+    m_model.KeepCaretVisible(TextArea().width(), m_measure);
+    m_caretShown = true;
+    if (hasFocus())
+        m_blink.start();
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent event(this, cursorPosition());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void LongLineEdit::SetUtf8(std::string text) {
+    m_model.SetText(std::move(text));
+    Updated();
+}
+
+int LongLineEdit::cursorPosition() const {
+    return static_cast<int>(m_model.Utf16OfPosition(m_model.Caret()));
+}
+
+void LongLineEdit::setCursorPosition(int position) {
+    m_model.SetCaret(m_model.PositionOfUtf16(static_cast<std::size_t>(qMax(0, position))));
+    Updated();
+}
+
+void LongLineEdit::selectAll() {
+    m_model.SelectAll();
+    Updated();
+}
+
+void LongLineEdit::deselect() {
+    m_model.Deselect();
+    Updated();
+}
+
+void LongLineEdit::copy() const {
+    if (m_model.HasSelection())
+        QApplication::clipboard()->setText(selectedText());
+}
+
+void LongLineEdit::cut() {
+    if (!m_model.HasSelection())
+        return;
+    copy();
+    m_model.Cut();
+    Updated();
+}
+
+void LongLineEdit::paste() {
+    m_model.Insert(QApplication::clipboard()->text().toStdString());
+    Updated();
+}
+
+void LongLineEdit::undo() {
+    m_model.Undo();
+    Updated();
+}
+
+void LongLineEdit::redo() {
+    m_model.Redo();
+    Updated();
+}
+
+// ---- painting: only the visible characters ----------------------------------------------------
+
+void LongLineEdit::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    option.initFrom(this);
+    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+
+    const QRect area = TextArea();
+    painter.setClipRect(area);
+    const QFontMetrics metrics = fontMetrics();
+    const int baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+    const std::size_t first = m_model.Scroll();
+    const std::size_t end = m_model.VisibleEnd(area.width(), m_measure);
+    const std::size_t selStart = m_model.SelectionStart(), selEnd = m_model.SelectionEnd();
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Normal : QPalette::Disabled;
+    int x = area.left();
+    for (std::size_t i = first; i < end;) {
+        std::size_t length;
+        const char32_t c = DecodeAt(m_model.Buffer(), i, &length);
+        const int width = Advance(c);
+        const bool selected = i >= selStart && i < selEnd && (hasFocus() || selStart != selEnd);
+        if (selected)
+            painter.fillRect(QRect(x, area.top() + 1, width, area.height() - 2),
+                             palette().color(group, QPalette::Highlight));
+        painter.setPen(
+            palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter.drawText(QPoint(x, baseline), QString::fromUcs4(&c, 1));
+        x += width;
+        i += length;
+    }
+    if (hasFocus() && m_caretShown) {
+        const int caretX = area.left() + m_model.XOf(m_model.Caret(), m_measure);
+        painter.fillRect(QRect(caretX, baseline - metrics.ascent(), 1, metrics.height()),
+                         palette().color(group, QPalette::Text));
+    }
+}
+
+// ---- keyboard -----------------------------------------------------------------------------------
+
+void LongLineEdit::keyPressEvent(QKeyEvent *event) {
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    using Motion = LongEdit::Motion;
+    if (event == QKeySequence::Copy)
+        copy();
+    else if (event == QKeySequence::Cut)
+        cut();
+    else if (event == QKeySequence::Paste)
+        paste();
+    else if (event == QKeySequence::Undo)
+        undo();
+    else if (event == QKeySequence::Redo)
+        redo();
+    else if (event == QKeySequence::SelectAll)
+        selectAll();
+    else {
+        switch (event->key()) {
+        case Qt::Key_Left:
+            m_model.Move(control ? Motion::WordLeft : Motion::Left, shift);
+            break;
+        case Qt::Key_Right:
+            m_model.Move(control ? Motion::WordRight : Motion::Right, shift);
+            break;
+        case Qt::Key_Home:
+            m_model.Move(Motion::Home, shift);
+            break;
+        case Qt::Key_End:
+            m_model.Move(Motion::End, shift);
+            break;
+        case Qt::Key_Backspace:
+            m_model.Backspace(control);
+            break;
+        case Qt::Key_Delete:
+            m_model.DeleteForward(control);
+            break;
+        default: {
+            const QString typed = event->text();
+            if (typed.isEmpty() || !typed.at(0).isPrint() || control) {
+                event->ignore();
+                return;
+            }
+            m_model.Insert(typed.toStdString());
+        }
+        }
+    }
+    event->accept();
+    Updated();
+}
+
+void LongLineEdit::inputMethodEvent(QInputMethodEvent *event) {
+    if (!event->commitString().isEmpty()) {
+        m_model.Insert(event->commitString().toStdString());
+        Updated();
+    }
+    event->accept();
+}
+
+QVariant LongLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+    case Qt::ImCursorRectangle: {
+        const QRect area = TextArea();
+        return QRect(area.left() + m_model.XOf(m_model.Caret(), m_measure), area.top(), 1,
+                     area.height());
+    }
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition:
+        return 0; // the surrounding text below starts at the caret
+    case Qt::ImSurroundingText:
+    case Qt::ImCurrentSelection:
+        return QString();
+    case Qt::ImEnabled:
+        return true;
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
+}
+
+// ---- mouse --------------------------------------------------------------------------------------
+
+std::size_t LongLineEdit::PositionAt(const QPoint &point) const {
+    return m_model.HitTest(point.x() - TextArea().left(), m_measure);
+}
+
+void LongLineEdit::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_model.SetCaret(PositionAt(event->position().toPoint()),
+                     event->modifiers() & Qt::ShiftModifier);
+    Updated();
+}
+
+void LongLineEdit::mouseMoveEvent(QMouseEvent *event) {
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    m_model.SetCaret(PositionAt(event->position().toPoint()), true);
+    Updated();
+}
+
+void LongLineEdit::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_model.SelectWordAt(PositionAt(event->position().toPoint()));
+    Updated();
+}
+
+void LongLineEdit::contextMenuEvent(QContextMenuEvent *event) {
+    QMenu menu(this);
+    menu.addAction(tr("&Undo"), QKeySequence::Undo, this, &LongLineEdit::undo)
+        ->setEnabled(m_model.CanUndo());
+    menu.addAction(tr("&Redo"), QKeySequence::Redo, this, &LongLineEdit::redo)
+        ->setEnabled(m_model.CanRedo());
+    menu.addSeparator();
+    menu.addAction(tr("Cu&t"), QKeySequence::Cut, this, &LongLineEdit::cut)
+        ->setEnabled(m_model.HasSelection());
+    menu.addAction(tr("&Copy"), QKeySequence::Copy, this, &LongLineEdit::copy)
+        ->setEnabled(m_model.HasSelection());
+    menu.addAction(tr("&Paste"), QKeySequence::Paste, this, &LongLineEdit::paste)
+        ->setEnabled(!QApplication::clipboard()->text().isEmpty());
+    menu.addAction(tr("Delete"), this,
+                   [this] {
+                       m_model.DeleteForward();
+                       Updated();
+                   })
+        ->setEnabled(m_model.HasSelection());
+    menu.addSeparator();
+    menu.addAction(tr("Select All"), QKeySequence::SelectAll, this, &LongLineEdit::selectAll)
+        ->setEnabled(!m_model.Empty());
+    menu.exec(event->globalPos());
+}
+
+// ---- focus: the caret blinks only while the field has it ------------------------------------
+
+void LongLineEdit::focusInEvent(QFocusEvent *event) {
+    m_caretShown = true;
+    m_blink.start();
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void LongLineEdit::focusOutEvent(QFocusEvent *event) {
+    m_blink.stop();
+    m_caretShown = false;
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+// ---- accessibility --------------------------------------------------------------------------
+
+namespace {
+
+// The edit's accessible text, answered by ranges: no question copies the whole text unless it
+// asks for the whole line.
+class AccessibleLongLineEdit : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit AccessibleLongLineEdit(LongLineEdit *edit)
+        : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface *>(this)
+                                                  : QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = true;
+        s.selectableText = true;
+        return s;
+    }
+    QString text(QAccessible::Text kind) const override {
+        // A very long value would be copied at every question; the text interface serves it.
+        if (kind == QAccessible::Value)
+            return Model().Size() <= kValueLimit ? Edit()->text() : QString();
+        return QAccessibleWidget::text(kind);
+    }
+
+    void selection(int index, int *start, int *end) const override {
+        *start = *end = 0;
+        if (index == 0 && Model().HasSelection()) {
+            *start = Offset(Model().SelectionStart());
+            *end = Offset(Model().SelectionEnd());
+        }
+    }
+    int selectionCount() const override { return Model().HasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override { Edit()->deselect(); }
+    void setSelection(int, int start, int end) override {
+        Edit()->setCursorPosition(start);
+        auto &model = const_cast<LongEdit &>(Model());
+        model.SetCaret(Position(end), true);
+        Edit()->update();
+    }
+    int cursorPosition() const override { return Edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
+    QString text(int start, int end) const override {
+        return Utf16(Model().Slice(Position(start), Position(end)));
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int *start,
+                             int *end) const override {
+        return Around(offset, type, -1, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int *start,
+                            int *end) const override {
+        return Around(offset, type, 1, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *start,
+                         int *end) const override {
+        return Around(offset, type, 0, start, end);
+    }
+    int characterCount() const override { return static_cast<int>(Model().Utf16Length()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int start, int) override { Edit()->setCursorPosition(start); }
+    QString attributes(int offset, int *start, int *end) const override {
+        *start = *end = offset;
+        return {};
+    }
+
+private:
+    static constexpr std::size_t kValueLimit = 65536;
+
+    LongLineEdit *Edit() const { return static_cast<LongLineEdit *>(widget()); }
+    const LongEdit &Model() const { return Edit()->Model(); }
+    int Offset(std::size_t position) const {
+        return static_cast<int>(Model().Utf16OfPosition(position));
+    }
+    std::size_t Position(int offset) const {
+        return Model().PositionOfUtf16(static_cast<std::size_t>(qMax(0, offset)));
+    }
+
+    // The character or word at, before or after offset; a line is the whole text.
+    QString Around(int offset, QAccessible::TextBoundaryType type, int direction, int *start,
+                   int *end) const {
+        const LongEdit &model = Model();
+        std::size_t at = Position(offset), from = at, to = at;
+        if (type == QAccessible::CharBoundary) {
+            if (direction < 0)
+                at = model.Previous(at);
+            else if (direction > 0)
+                at = model.Next(at);
+            from = at;
+            to = model.Next(at);
+        } else if (type == QAccessible::WordBoundary) {
+            from = at;
+            while (from > 0 && IsWord(model.Previous(from)))
+                from = model.Previous(from);
+            to = at;
+            while (to < model.Size() && IsWord(to))
+                to = model.Next(to);
+            if (direction > 0 && to < model.Size()) {
+                from = model.Next(to);
+                to = from;
+                while (to < model.Size() && IsWord(to))
+                    to = model.Next(to);
+            } else if (direction < 0 && from > 0) {
+                to = model.Previous(from);
+                from = to;
+                while (from > 0 && IsWord(model.Previous(from)))
+                    from = model.Previous(from);
+            }
+        } else {
+            from = 0;
+            to = model.Size();
+        }
+        *start = Offset(from);
+        *end = Offset(to);
+        return Utf16(model.Slice(from, to));
+    }
+    bool IsWord(std::size_t position) const {
+        const char c = Model().Buffer().At(position);
+        return c != ',' && c != ' ' && c != ';' && c != '=';
+    }
+};
+
+QAccessibleInterface *Factory(const QString &, QObject *object) {
+    if (auto *edit = qobject_cast<LongLineEdit *>(object))
+        return new AccessibleLongLineEdit(edit);
+    return nullptr;
+}
+
+} // namespace
+
+void InstallLongLineEditAccessibility() {
+    static bool installed = false;
+    if (!installed)
+        QAccessible::installFactory(Factory);
+    installed = true;
+}
+
+} // namespace ui::qt

@@ -1,0 +1,79 @@
+// The long single-line edit on Qt: painting, keyboard, mouse, clipboard, input methods and
+// accessibility over the toolkit-free model.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include <QTimer>
+#include <QWidget>
+
+#include "ui/long_edit.h"
+
+namespace ui::qt {
+
+/// A line edit for texts of millions of characters; its API follows QLineEdit's where the
+/// window and its tests need it. Offsets in the QString API count UTF-16 code units.
+class LongLineEdit : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LongLineEdit(QWidget *parent = nullptr);
+
+    QString text() const { return QString::fromStdString(m_model.Text()); }
+    void setText(const QString &text) { SetUtf8(text.toStdString()); }
+    QString selectedText() const { return QString::fromStdString(m_model.SelectedText()); }
+    bool hasSelectedText() const { return m_model.HasSelection(); }
+    int cursorPosition() const;
+    void setCursorPosition(int position);
+    void selectAll();
+    void deselect();
+    void copy() const;
+    void cut();
+    void paste();
+    void undo();
+    void redo();
+    void clear() { SetUtf8({}); }
+
+    /// The text as UTF-8, the form Create and Make use, without a detour through UTF-16.
+    std::string Utf8() const { return m_model.Text(); }
+    void SetUtf8(std::string text);
+    const LongEdit &Model() const { return m_model; }
+
+    QSize sizeHint() const override;
+
+signals:
+    /// After every change of the text, by the user or the program.
+    void changed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QRect TextArea() const;
+    int Advance(char32_t c) const;
+    void Updated(); // caret moved or text changed: scroll, restart the blink, repaint
+    std::size_t PositionAt(const QPoint &point) const;
+
+    LongEdit m_model;
+    Measure m_measure;
+    mutable std::array<int, 128> m_ascii{};
+    QTimer m_blink;
+    bool m_caretShown = false;
+};
+
+/// Makes screen readers reach the long edit through ranges of its text.
+void InstallLongLineEditAccessibility();
+
+} // namespace ui::qt

@@ -1,0 +1,298 @@
+// The main window on Qt.
+#include "ui/qt/main_window.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/text.h"
+#include "ui/long_edit.h"
+#include "ui/qt/long_line_edit.h"
+#include "ui/qt/message_box.h"
+
+namespace ui::qt {
+
+namespace {
+
+template <std::size_t N>
+QFont FirstOf(const std::array<const char *, N> &families, QFont::StyleHint hint) {
+    QFont font;
+    QStringList names;
+    for (const char *family : families)
+        names << family;
+    font.setFamilies(names);
+    font.setStyleHint(hint);
+    return font;
+}
+
+QFont FontOf(const FontSpec &spec) {
+    QFont font = spec.monospaced ? FirstOf(kMonospacedFamilies, QFont::TypeWriter)
+                                 : FirstOf(kCaptionFamilies, QFont::SansSerif);
+    if (spec.monospaced) {
+        font.setFamilies(font.families() << "monospace");
+        font.setFixedPitch(true);
+    }
+    if (spec.pixels)
+        font.setPixelSize(spec.pixels);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    return font;
+}
+
+void SetColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour) {
+    QPalette palette = widget->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, role, colour);
+    widget->setPalette(palette);
+}
+
+// A caption too wide for its place grows to the left, so it stays flush with its field.
+void FitToText(QWidget *widget) {
+    const int wanted = widget->sizeHint().width();
+    if (wanted > widget->width()) {
+        const QRect g = widget->geometry();
+        widget->setGeometry(g.right() + 1 - wanted, g.y(), wanted, g.height());
+    }
+}
+
+QWidget *MakeControl(const ControlSpec &spec, QWidget *parent) {
+    const QString text = QString::fromUtf8(spec.text);
+    switch (spec.kind) {
+    case Kind::Label: {
+        auto *label = new QLabel(text, parent);
+        label->setAlignment(spec.alignRight ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
+        return label;
+    }
+    case Kind::Edit: {
+        if (spec.id == edtTestSeq) {
+            auto *edit = new LongLineEdit(parent);
+            edit->setText(text);
+            return edit;
+        }
+        auto *edit = new QLineEdit(text, parent);
+        edit->setMaxLength(std::numeric_limits<int>::max()); // the fields have no length limit
+        return edit;
+    }
+    case Kind::CheckBox: {
+        auto *box = new QCheckBox(text, parent);
+        box->setChecked(spec.checked);
+        return box;
+    }
+    case Kind::Button: {
+        auto *button = new QPushButton(text, parent);
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        SetColour(button, QPalette::ButtonText, Qt::red);
+        return button;
+    }
+    case Kind::Memo: {
+        auto *memo = new QPlainTextEdit(parent);
+        memo->setReadOnly(true);
+        memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The memo is disabled, so the disabled colours must be red on yellow too.
+        SetColour(memo, QPalette::Base, Qt::yellow);
+        SetColour(memo, QPalette::Window, Qt::yellow);
+        SetColour(memo, QPalette::Text, Qt::red);
+        return memo;
+    }
+    }
+    return nullptr;
+}
+
+QString Joined(const std::string &hint) {
+    QStringList lines;
+    for (const std::string &line : core::SplitMarkedLines(hint))
+        lines << QString::fromStdString(line);
+    return lines.join(' ');
+}
+
+} // namespace
+
+MainWindow::MainWindow(std::unique_ptr<platform::Platform> system, QWidget *parent)
+    : QWidget(parent) {
+    InstallLongLineEditAccessibility();
+    Build();
+    m_form = std::make_unique<TfrmMain>(static_cast<Widgets &>(*this), std::move(system));
+    for (const ControlSpec &spec : Controls()) {
+        QWidget *control = m_controls[spec.id];
+        const ControlId id = spec.id;
+        if (auto *button = qobject_cast<QPushButton *>(control))
+            connect(button, &QPushButton::clicked, this, [this, id] { m_form->Clicked(id); });
+        else if (auto *edit = qobject_cast<QLineEdit *>(control))
+            connect(edit, &QLineEdit::textChanged, this, [this, id] { m_form->Changed(id); });
+        else if (auto *edit = qobject_cast<LongLineEdit *>(control))
+            connect(edit, &LongLineEdit::changed, this, [this, id] { m_form->Changed(id); });
+    }
+    m_controls[edtTestSeq]->setFocus(Qt::OtherFocusReason);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::Build() {
+    setObjectName("TfrmMain");
+    setWindowTitle(kWindowCaption);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    move(kWindowLeft, kWindowTop);
+
+    QWidget *previous = nullptr;
+    for (const ControlSpec &spec : Controls()) {
+        QWidget *control = MakeControl(spec, this);
+        m_controls[spec.id] = control;
+        control->setObjectName(spec.name);
+        control->setGeometry(spec.left, spec.top, spec.width, spec.height);
+        control->setFont(FontOf(spec.font));
+        control->setEnabled(spec.enabled);
+        if (spec.kind == Kind::Label) {
+            if (spec.alignRight)
+                FitToText(control);
+            continue;
+        }
+        if (!spec.enabled) {
+            control->setFocusPolicy(Qt::NoFocus);
+        } else {
+            control->setFocusPolicy(Qt::StrongFocus);
+            if (previous)
+                setTabOrder(previous, control);
+            previous = control;
+            control->installEventFilter(this);
+        }
+        control->setAccessibleName(spec.accessibleName);
+        if (const HintSpec *hint = HintOf(spec.id))
+            control->setAccessibleDescription(Joined(hint->hint));
+    }
+    m_controls[edtOutput]->setAccessibleDescription(
+        "The output file name, always the input file name.");
+}
+
+ControlId MainWindow::IdOf(const QObject *control) const {
+    for (int id = 0; id < kControlCount; ++id)
+        if (m_controls[id] == control)
+            return static_cast<ControlId>(id);
+    return kControlCount;
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    const bool in = event->type() == QEvent::FocusIn;
+    if (!in && event->type() != QEvent::FocusOut)
+        return QWidget::eventFilter(watched, event);
+    const ControlId id = IdOf(watched);
+    if (id == kControlCount)
+        return QWidget::eventFilter(watched, event);
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    const FocusCause cause = reason == Qt::ActiveWindowFocusReason ? FocusCause::Activation
+                             : reason == Qt::PopupFocusReason      ? FocusCause::Popup
+                                                                   : FocusCause::Move;
+    if (!in) {
+        m_form->FocusOut(id, cause);
+        return false;
+    }
+    const bool entering = !(cause == FocusCause::Popup && m_form->Entered() == id);
+    m_form->FocusIn(id, cause);
+    const HintSpec *hint = HintOf(id);
+    if (entering && hint && hint->selectAll) {
+        // A click places the caret after the focus arrives; select again once it has, so
+        // typing replaces the old value as it does after Tab.
+        QWidget *control = m_controls[id];
+        QTimer::singleShot(0, control, [this, control, id] {
+            if (control->hasFocus() && HasText(id))
+                SelectAll(id);
+        });
+    }
+    return false;
+}
+
+// ---- the widget seam ----------------------------------------------------------------------
+
+std::string MainWindow::Text(ControlId id) const {
+    if (auto *edit = qobject_cast<LongLineEdit *>(m_controls[id]))
+        return edit->Utf8();
+    if (auto *edit = qobject_cast<QLineEdit *>(m_controls[id]))
+        return edit->text().toStdString();
+    return {};
+}
+
+bool MainWindow::HasText(ControlId id) const {
+    if (auto *edit = qobject_cast<LongLineEdit *>(m_controls[id]))
+        return !edit->Model().Empty();
+    if (auto *edit = qobject_cast<QLineEdit *>(m_controls[id]))
+        return !edit->text().isEmpty();
+    return false;
+}
+
+void MainWindow::SetText(ControlId id, std::string text) {
+    if (auto *edit = qobject_cast<LongLineEdit *>(m_controls[id]))
+        edit->SetUtf8(std::move(text));
+    else if (auto *edit = qobject_cast<QLineEdit *>(m_controls[id]))
+        edit->setText(QString::fromStdString(text));
+}
+
+int MainWindow::Caret(ControlId id) const {
+    if (auto *edit = qobject_cast<LongLineEdit *>(m_controls[id]))
+        return edit->cursorPosition();
+    if (auto *edit = qobject_cast<QLineEdit *>(m_controls[id]))
+        return edit->cursorPosition();
+    return 0;
+}
+
+void MainWindow::SetCaret(ControlId id, int position) {
+    if (auto *edit = qobject_cast<LongLineEdit *>(m_controls[id]))
+        edit->setCursorPosition(position);
+    else if (auto *edit = qobject_cast<QLineEdit *>(m_controls[id]))
+        edit->setCursorPosition(position);
+}
+
+void MainWindow::SelectAll(ControlId id) {
+    if (auto *edit = qobject_cast<LongLineEdit *>(m_controls[id]))
+        edit->selectAll();
+    else if (auto *edit = qobject_cast<QLineEdit *>(m_controls[id]))
+        edit->selectAll();
+}
+
+bool MainWindow::Checked(ControlId id) const {
+    auto *box = qobject_cast<QCheckBox *>(m_controls[id]);
+    return box && box->isChecked();
+}
+
+void MainWindow::SetLines(ControlId id, const std::vector<std::string> &lines) {
+    QStringList texts;
+    for (const std::string &line : lines)
+        texts << QString::fromStdString(line);
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(m_controls[id]))
+        memo->setPlainText(texts.join('\n')); // one assignment replaces the whole content
+}
+
+std::uint64_t MainWindow::TextLimit(ControlId id) const {
+    if (qobject_cast<LongLineEdit *>(m_controls[id]))
+        return LongEditLimit();
+    return static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+}
+
+platform::Answer MainWindow::AskQuestion(const std::string &text) {
+    return MessageBoxes::AskYesNo(this, QString::fromStdString(text));
+}
+
+bool MainWindow::ShowErrorAndAskCancel(const std::string &text) {
+    return MessageBoxes::ShowErrorAndAskCancel(this, QString::fromStdString(text));
+}
+
+void MainWindow::ShowWarning(const std::string &text) {
+    MessageBoxes::ShowWarning(this, QString::fromStdString(text));
+}
+
+void MainWindow::EndProcess(int code) {
+    std::_Exit(code);
+}
+
+} // namespace ui::qt

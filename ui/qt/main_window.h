@@ -1,0 +1,53 @@
+// The main window on Qt: the controls built from the control table, their events routed to
+// TfrmMain's handlers, and Qt's focus events mapped onto the window's focus rules.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include <QWidget>
+
+#include "platform/platform.h"
+#include "ui/Velmora_Unit.h"
+#include "ui/widgets.h"
+
+namespace ui::qt {
+
+class MainWindow : public QWidget, private Widgets {
+    Q_OBJECT
+
+public:
+    /// system carries out Create runs (the real platform when null).
+    explicit MainWindow(std::unique_ptr<platform::Platform> system = nullptr,
+                        QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    /// The window's behaviour, for the program's start and for tests.
+    TfrmMain &Form() { return *m_form; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Build();
+    ControlId IdOf(const QObject *control) const;
+
+    std::string Text(ControlId id) const override;
+    bool HasText(ControlId id) const override;
+    void SetText(ControlId id, std::string text) override;
+    int Caret(ControlId id) const override;
+    void SetCaret(ControlId id, int position) override;
+    void SelectAll(ControlId id) override;
+    bool Checked(ControlId id) const override;
+    void SetLines(ControlId id, const std::vector<std::string> &lines) override;
+    std::uint64_t TextLimit(ControlId id) const override;
+    platform::Answer AskQuestion(const std::string &text) override;
+    bool ShowErrorAndAskCancel(const std::string &text) override;
+    void ShowWarning(const std::string &text) override;
+    void EndProcess(int code) override;
+
+    std::array<QWidget *, kControlCount> m_controls{};
+    std::unique_ptr<TfrmMain> m_form;
+};
+
+} // namespace ui::qt

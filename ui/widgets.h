@@ -1,0 +1,51 @@
+// The widget operations the window's behaviour needs, which each toolkit binding provides.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "ui/controls.h"
+
+namespace ui {
+
+/// How a control gained or lost the keyboard focus.
+enum class FocusCause {
+    Move,       ///< from one control of the window to another
+    Activation, ///< the whole window lost or regained the activation
+    Popup,      ///< a popup of the control itself (a context menu) took or gave it back
+};
+
+/// The seam between the window's behaviour and a toolkit. Texts are UTF-8; caret positions
+/// count UTF-16 code units, as both toolkits do.
+class Widgets {
+public:
+    virtual ~Widgets() = default;
+
+    /// The text of an edit.
+    virtual std::string Text(ControlId id) const = 0;
+    /// True when an edit holds any text; cheap also for a very long one.
+    virtual bool HasText(ControlId id) const = 0;
+    /// Replaces an edit's text; a text that differs raises the edit's change event at once.
+    virtual void SetText(ControlId id, std::string text) = 0;
+    virtual int Caret(ControlId id) const = 0;
+    virtual void SetCaret(ControlId id, int position) = 0;
+    virtual void SelectAll(ControlId id) = 0;
+    virtual bool Checked(ControlId id) const = 0;
+    /// Replaces all lines of the memo in one assignment.
+    virtual void SetLines(ControlId id, const std::vector<std::string> &lines) = 0;
+    /// The longest text, in characters, that the edit can take on this machine.
+    virtual std::uint64_t TextLimit(ControlId id) const = 0;
+
+    /// The modal "Do Create?" question.
+    virtual platform::Answer AskQuestion(const std::string &text) = 0;
+    /// The error box with OK and Cancel; true when the answer is Cancel.
+    virtual bool ShowErrorAndAskCancel(const std::string &text) = 0;
+    /// A warning with OK.
+    virtual void ShowWarning(const std::string &text) = 0;
+    /// Ends the process at once, without any close event.
+    virtual void EndProcess(int code) = 0;
+};
+
+} // namespace ui
