@@ -39,9 +39,9 @@ fi
 tail -n 5 "$corpus/log"
 rm -rf "$corpus"
 
-# The window-free program for Windows, cross-built with MinGW-w64; its suites run under wine,
-# with wine's cmd.exe running the scripts.
+# The program for Windows, window included, cross-built with MinGW-w64; its suites run under
+# wine, with wine's cmd.exe running the scripts.
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON -DVELMORA_WINDOW=OFF
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON -DVELMORA_WINDOW=ON
 cmake --build build-windows -j "$jobs"
 (cd build-windows && ctest --output-on-failure)

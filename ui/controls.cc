@@ -87,3 +87,13 @@ const HintSpec *HintOf(ControlId id) {
 }
 
 } // namespace ui
+
+namespace ui {
+
+Placement PlaceFor(const ControlSpec &spec, int captionWidth) {
+    if (spec.kind != Kind::Label || !spec.alignRight || captionWidth <= spec.width)
+        return {spec.left, spec.top, spec.width, spec.height};
+    return {spec.left + spec.width - captionWidth, spec.top, captionWidth, spec.height};
+}
+
+} // namespace ui

@@ -94,3 +94,14 @@ constexpr std::array<const char *, 4> kCaptionFamilies = {"Segoe UI", "Liberatio
                                                           "Tahoma"};
 
 } // namespace ui
+
+namespace ui {
+
+/// Where a control goes once its caption's width is known: a label too narrow for its
+/// caption grows to the left, so it stays flush with the field it names.
+struct Placement {
+    int left, top, width, height;
+};
+Placement PlaceFor(const ControlSpec &spec, int captionWidth);
+
+} // namespace ui

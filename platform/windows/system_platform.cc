@@ -5,32 +5,11 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/windows/wide.h"
 
 namespace platform {
 
 namespace {
-
-// Names and texts are UTF-8 inside the program and UTF-16 at the Windows API.
-std::wstring Wide(const std::string &text) {
-    if (text.empty())
-        return {};
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-
-std::string Narrow(const std::wstring &text) {
-    if (text.empty())
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size,
-                        nullptr, nullptr);
-    return narrow;
-}
 
 // The system's text for an error code, without its trailing line break.
 std::string SystemText(DWORD error) {

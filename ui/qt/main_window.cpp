@@ -53,15 +53,6 @@ void SetColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour) 
     widget->setPalette(palette);
 }
 
-// A caption too wide for its place grows to the left, so it stays flush with its field.
-void FitToText(QWidget *widget) {
-    const int wanted = widget->sizeHint().width();
-    if (wanted > widget->width()) {
-        const QRect g = widget->geometry();
-        widget->setGeometry(g.right() + 1 - wanted, g.y(), wanted, g.height());
-    }
-}
-
 QWidget *MakeControl(const ControlSpec &spec, QWidget *parent) {
     const QString text = QString::fromUtf8(spec.text);
     switch (spec.kind) {
@@ -151,14 +142,12 @@ void MainWindow::Build() {
         QWidget *control = MakeControl(spec, this);
         m_controls[spec.id] = control;
         control->setObjectName(spec.name);
-        control->setGeometry(spec.left, spec.top, spec.width, spec.height);
         control->setFont(FontOf(spec.font));
+        const Placement place = PlaceFor(spec, control->sizeHint().width());
+        control->setGeometry(place.left, place.top, place.width, place.height);
         control->setEnabled(spec.enabled);
-        if (spec.kind == Kind::Label) {
-            if (spec.alignRight)
-                FitToText(control);
+        if (spec.kind == Kind::Label)
             continue;
-        }
         if (!spec.enabled) {
             control->setFocusPolicy(Qt::NoFocus);
         } else {

@@ -1,0 +1,468 @@
+// The long single-line edit on Win32.
+#include "ui/win32/long_edit_window.h"
+
+#include <windowsx.h>
+
+#include <array>
+#include <memory>
+
+#include "platform/windows/wide.h"
+
+namespace ui::win32 {
+
+namespace {
+
+constexpr int kMargin = 2;
+enum MenuCommand { kUndo = 100, kCut, kCopy, kPaste, kDelete, kSelectAll };
+
+struct State {
+    HWND window = nullptr;
+    LongEdit model;
+    HFONT font = nullptr;
+    HDC measuring = nullptr; // a memory DC with the font selected, for widths
+    std::array<int, 128> ascii{};
+    Measure measure;
+    wchar_t highSurrogate = 0;
+    bool dragging = false;
+};
+
+State *StateOf(HWND window) {
+    return reinterpret_cast<State *>(GetWindowLongPtrW(window, 0));
+}
+
+int Advance(State &state, char32_t c) {
+    if (c < 128 && state.ascii[c])
+        return state.ascii[c];
+    std::wstring units;
+    if (c > 0xFFFF) {
+        units += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+        units += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+        units += static_cast<wchar_t>(c);
+    }
+    SIZE size{};
+    GetTextExtentPoint32W(state.measuring, units.data(), static_cast<int>(units.size()), &size);
+    const int width = size.cx > 0 ? static_cast<int>(size.cx) : 1;
+    if (c < 128)
+        state.ascii[c] = width;
+    return width;
+}
+
+RECT TextArea(HWND window) {
+    RECT area;
+    GetClientRect(window, &area);
+    InflateRect(&area, -kMargin, 0);
+    return area;
+}
+
+int LineHeight(State &state) {
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(state.measuring, &metrics);
+    return metrics.tmHeight;
+}
+
+void Notify(HWND window, WORD code) {
+    SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), code),
+                 reinterpret_cast<LPARAM>(window));
+}
+
+// After the caret or the text moved: scroll, place the system caret, repaint.
+void Updated(State &state) {
+    const RECT area = TextArea(state.window);
+    state.model.KeepCaretVisible(area.right - area.left, state.measure);
+    if (GetFocus() == state.window) {
+        const int height = LineHeight(state);
+        const int x = area.left + state.model.XOf(state.model.Caret(), state.measure);
+        SetCaretPos(x, area.top + (area.bottom - area.top - height) / 2);
+    }
+    InvalidateRect(state.window, nullptr, TRUE);
+}
+
+std::wstring ClipboardText(HWND window) {
+    std::wstring text;
+    if (!OpenClipboard(window))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (auto *chars = static_cast<const wchar_t *>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void Copy(State &state) {
+    if (!state.model.HasSelection() || !OpenClipboard(state.window))
+        return;
+    const std::wstring text = platform::Wide(state.model.SelectedText());
+    EmptyClipboard();
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))) {
+        auto *chars = static_cast<wchar_t *>(GlobalLock(memory));
+        std::copy(text.begin(), text.end(), chars);
+        chars[text.size()] = 0;
+        GlobalUnlock(memory);
+        if (!SetClipboardData(CF_UNICODETEXT, memory))
+            GlobalFree(memory);
+    }
+    CloseClipboard();
+}
+
+void Command(State &state, int command) {
+    LongEdit &model = state.model;
+    switch (command) {
+    case kUndo:
+        model.Undo();
+        break;
+    case kCut:
+        Copy(state);
+        model.Cut();
+        break;
+    case kCopy:
+        Copy(state);
+        break;
+    case kPaste:
+        model.Insert(platform::Narrow(ClipboardText(state.window)));
+        break;
+    case kDelete:
+        model.DeleteForward();
+        break;
+    case kSelectAll:
+        model.SelectAll();
+        break;
+    }
+    Updated(state);
+}
+
+void Paint(State &state) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(state.window, &paint);
+    RECT client;
+    GetClientRect(state.window, &client);
+    const bool enabled = IsWindowEnabled(state.window);
+    FillRect(dc, &client, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    const RECT area = TextArea(state.window);
+    HGDIOBJ old = SelectObject(dc, state.font ? state.font : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    const int height = LineHeight(state);
+    const int top = area.top + (area.bottom - area.top - height) / 2;
+    const LongEdit &model = state.model;
+    const std::size_t end = model.VisibleEnd(area.right - area.left, state.measure);
+    const bool focused = GetFocus() == state.window;
+    int x = area.left;
+    for (std::size_t i = model.Scroll(); i < end;) {
+        std::size_t length;
+        const char32_t c = DecodeAt(model.Buffer(), i, &length);
+        const int width = Advance(state, c);
+        const bool selected = focused && i >= model.SelectionStart() && i < model.SelectionEnd();
+        if (selected) {
+            RECT cell{x, top, x + width, top + height};
+            FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
+        }
+        SetTextColor(dc, GetSysColor(selected  ? COLOR_HIGHLIGHTTEXT
+                                     : enabled ? COLOR_WINDOWTEXT
+                                               : COLOR_GRAYTEXT));
+        const std::wstring units = platform::Wide(model.Slice(i, i + length));
+        ExtTextOutW(dc, x, top, 0, nullptr, units.data(), static_cast<UINT>(units.size()), nullptr);
+        x += width;
+        i += length;
+    }
+    SelectObject(dc, old);
+    EndPaint(state.window, &paint);
+}
+
+bool KeyDown(State &state, WPARAM key) {
+    const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
+    using Motion = LongEdit::Motion;
+    LongEdit &model = state.model;
+    switch (key) {
+    case VK_LEFT:
+        model.Move(control ? Motion::WordLeft : Motion::Left, shift);
+        break;
+    case VK_RIGHT:
+        model.Move(control ? Motion::WordRight : Motion::Right, shift);
+        break;
+    case VK_HOME:
+        model.Move(Motion::Home, shift);
+        break;
+    case VK_END:
+        model.Move(Motion::End, shift);
+        break;
+    case VK_DELETE:
+        if (shift) {
+            Command(state, kCut);
+            return true;
+        }
+        model.DeleteForward(control);
+        break;
+    case VK_INSERT:
+        if (control)
+            Command(state, kCopy);
+        else if (shift)
+            Command(state, kPaste);
+        return true;
+    case VK_BACK:
+        model.Backspace(control);
+        break;
+    default:
+        if (!control)
+            return false;
+        switch (key) {
+        case 'A':
+            Command(state, kSelectAll);
+            return true;
+        case 'C':
+            Command(state, kCopy);
+            return true;
+        case 'X':
+            Command(state, kCut);
+            return true;
+        case 'V':
+            Command(state, kPaste);
+            return true;
+        case 'Z':
+            model.Undo();
+            break;
+        case 'Y':
+            model.Redo();
+            break;
+        default:
+            return false;
+        }
+    }
+    Updated(state);
+    return true;
+}
+
+void Char(State &state, wchar_t unit) {
+    if (unit < 0x20 || unit == 0x7F)
+        return; // Backspace and the Ctrl letters are keys, handled at WM_KEYDOWN
+    if (unit >= 0xD800 && unit < 0xDC00) {
+        state.highSurrogate = unit;
+        return;
+    }
+    std::wstring typed;
+    if (unit >= 0xDC00 && unit < 0xE000 && state.highSurrogate)
+        typed += state.highSurrogate;
+    state.highSurrogate = 0;
+    typed += unit;
+    state.model.Insert(platform::Narrow(typed));
+    Updated(state);
+}
+
+void ContextMenu(State &state, LPARAM where) {
+    POINT point{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+    if (point.x == -1 && point.y == -1) { // from the keyboard: at the field
+        point = {0, 0};
+        ClientToScreen(state.window, &point);
+    }
+    const LongEdit &model = state.model;
+    HMENU menu = CreatePopupMenu();
+    auto item = [&](int id, const wchar_t *text, bool enabled) {
+        AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), id, text);
+    };
+    item(kUndo, L"&Undo", model.CanUndo());
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    item(kCut, L"Cu&t", model.HasSelection());
+    item(kCopy, L"&Copy", model.HasSelection());
+    item(kPaste, L"&Paste", IsClipboardFormatAvailable(CF_UNICODETEXT));
+    item(kDelete, L"&Delete", model.HasSelection());
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    item(kSelectAll, L"Select &All", !model.Empty());
+    const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0,
+                                      state.window, nullptr);
+    DestroyMenu(menu);
+    if (chosen)
+        Command(state, chosen);
+}
+
+std::size_t PositionAt(State &state, LPARAM where) {
+    return state.model.HitTest(GET_X_LPARAM(where) - TextArea(state.window).left, state.measure);
+}
+
+LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    State *state = StateOf(window);
+    if (!state) {
+        if (message != WM_NCCREATE)
+            return DefWindowProcW(window, message, wParam, lParam);
+        state = new State;
+        state->window = window;
+        state->measuring = CreateCompatibleDC(nullptr);
+        state->measure = [state](char32_t c) { return Advance(*state, c); };
+        state->model.onChanged = [window] { Notify(window, EN_CHANGE); };
+        SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(state));
+        const auto *create = reinterpret_cast<const CREATESTRUCTW *>(lParam);
+        if (create->lpszName)
+            state->model.SetText(platform::Narrow(create->lpszName));
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    LongEdit &model = state->model;
+    switch (message) {
+    case WM_NCDESTROY:
+        DeleteDC(state->measuring);
+        SetWindowLongPtrW(window, 0, 0);
+        delete state;
+        return 0;
+    case WM_SETFONT:
+        state->font = reinterpret_cast<HFONT>(wParam);
+        SelectObject(state->measuring, state->font);
+        state->ascii.fill(0);
+        if (LOWORD(lParam))
+            Updated(*state);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(state->font);
+    case WM_GETDLGCODE:
+        return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+    case WM_PAINT:
+        Paint(*state);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SIZE:
+        Updated(*state);
+        return 0;
+    case WM_SETFOCUS:
+        CreateCaret(window, nullptr, 1, LineHeight(*state));
+        ShowCaret(window); // the system blinks it, without a timer of ours
+        Updated(*state);
+        Notify(window, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        DestroyCaret();
+        InvalidateRect(window, nullptr, TRUE);
+        Notify(window, EN_KILLFOCUS);
+        return 0;
+    case WM_KEYDOWN:
+        if (KeyDown(*state, wParam))
+            return 0;
+        break;
+    case WM_CHAR:
+        Char(*state, static_cast<wchar_t>(wParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+        if (GetFocus() != window)
+            SetFocus(window);
+        SetCapture(window);
+        state->dragging = true;
+        model.SetCaret(PositionAt(*state, lParam), (wParam & MK_SHIFT) != 0);
+        Updated(*state);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (state->dragging) {
+            model.SetCaret(PositionAt(*state, lParam), true);
+            Updated(*state);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (state->dragging)
+            ReleaseCapture();
+        state->dragging = false;
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        model.SelectWordAt(PositionAt(*state, lParam));
+        Updated(*state);
+        return 0;
+    case WM_CONTEXTMENU:
+        ContextMenu(*state, lParam);
+        return 0;
+    case WM_ENABLE:
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    // The edit control's messages, for programs and screen readers that read the field.
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(model.Utf16Length());
+    case WM_GETTEXT: {
+        if (wParam == 0)
+            return 0;
+        const std::wstring text = platform::Wide(model.Text());
+        const std::size_t count = std::min<std::size_t>(text.size(), wParam - 1);
+        auto *out = reinterpret_cast<wchar_t *>(lParam);
+        std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count), out);
+        out[count] = 0;
+        return static_cast<LRESULT>(count);
+    }
+    case WM_SETTEXT:
+        model.SetText(lParam ? platform::Narrow(reinterpret_cast<const wchar_t *>(lParam)) : "");
+        Updated(*state);
+        return TRUE;
+    case EM_GETSEL: {
+        const auto start = static_cast<DWORD>(model.Utf16OfPosition(model.SelectionStart()));
+        const auto end = static_cast<DWORD>(model.Utf16OfPosition(model.SelectionEnd()));
+        if (wParam)
+            *reinterpret_cast<DWORD *>(wParam) = start;
+        if (lParam)
+            *reinterpret_cast<DWORD *>(lParam) = end;
+        return MAKELRESULT(std::min<DWORD>(start, 0xFFFF), std::min<DWORD>(end, 0xFFFF));
+    }
+    case EM_SETSEL: {
+        const auto from = static_cast<LONG_PTR>(static_cast<int>(wParam));
+        const auto to = static_cast<LONG_PTR>(static_cast<int>(lParam));
+        if (from < 0) {
+            model.Deselect();
+        } else if (from == 0 && to == -1) {
+            model.SelectAll();
+        } else {
+            model.SetCaret(model.PositionOfUtf16(static_cast<std::size_t>(from)));
+            model.SetCaret(
+                to < 0 ? model.Size() : model.PositionOfUtf16(static_cast<std::size_t>(to)), true);
+        }
+        Updated(*state);
+        return 0;
+    }
+    case WM_COPY:
+        Command(*state, kCopy);
+        return 0;
+    case WM_CUT:
+        Command(*state, kCut);
+        return 0;
+    case WM_PASTE:
+        Command(*state, kPaste);
+        return 0;
+    case WM_UNDO:
+    case EM_UNDO:
+        Command(*state, kUndo);
+        return TRUE;
+    case EM_CANUNDO:
+        return model.CanUndo();
+    case EM_SETLIMITTEXT:
+        return 0; // no limit
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+void RegisterLongEdit(HINSTANCE instance) {
+    WNDCLASSEXW windowClass;
+    ZeroMemory(&windowClass, sizeof windowClass);
+    windowClass.cbSize = sizeof windowClass;
+    if (GetClassInfoExW(instance, kLongEditClass, &windowClass))
+        return;
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.cbWndExtra = sizeof(State *);
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+    windowClass.lpszClassName = kLongEditClass;
+    RegisterClassExW(&windowClass);
+}
+
+LongEdit &ModelOf(HWND edit) {
+    return StateOf(edit)->model;
+}
+
+void SetUtf8(HWND edit, std::string text) {
+    State *state = StateOf(edit);
+    state->model.SetText(std::move(text));
+    Updated(*state);
+}
+
+void SelectAllOf(HWND edit) {
+    State *state = StateOf(edit);
+    state->model.SelectAll();
+    Updated(*state);
+}
+
+} // namespace ui::win32

@@ -1,0 +1,26 @@
+// The long single-line edit on Win32: a window class of our own that paints, takes keyboard,
+// mouse and clipboard input, and answers the edit control's text messages, over the
+// toolkit-free model.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "ui/long_edit.h"
+
+namespace ui::win32 {
+
+/// The window class name; RegisterLongEdit makes it known once.
+constexpr const wchar_t *kLongEditClass = L"VelmoraLongEdit";
+void RegisterLongEdit(HINSTANCE instance);
+
+/// The model behind a long edit window, for the window's seam.
+LongEdit &ModelOf(HWND edit);
+/// Replaces the text without a detour through UTF-16; the parent gets EN_CHANGE when it
+/// differs, as after WM_SETTEXT.
+void SetUtf8(HWND edit, std::string text);
+/// Selects the whole text and shows the caret at its end.
+void SelectAllOf(HWND edit);
+
+} // namespace ui::win32

@@ -1,0 +1,479 @@
+// The main window on Win32.
+#include "ui/win32/main_window.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <vsstyle.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "platform/windows/wide.h"
+#include "ui/long_edit.h"
+#include "ui/win32/dialogs.h"
+#include "ui/win32/long_edit_window.h"
+
+namespace ui::win32 {
+
+namespace {
+
+constexpr const wchar_t *kWindowClass = L"TfrmMain";
+constexpr int kFirstId = 100; // control ids stay clear of IDOK and IDCANCEL
+constexpr int kEditPixels = 15;
+constexpr COLORREF kRed = RGB(255, 0, 0), kYellow = RGB(255, 255, 0);
+
+struct FamilySearch {
+    bool fixedPitch;
+    bool found;
+};
+
+int CALLBACK FoundFamily(const LOGFONTW *, const TEXTMETRICW *metrics, DWORD, LPARAM data) {
+    auto *search = reinterpret_cast<FamilySearch *>(data);
+    // The API sets TMPF_FIXED_PITCH for a font of variable pitch.
+    if (!search->fixedPitch || !(metrics->tmPitchAndFamily & TMPF_FIXED_PITCH)) {
+        search->found = true;
+        return 0;
+    }
+    return 1;
+}
+
+// The first family of the list that is installed (and of fixed pitch when asked), since a
+// missing face is silently replaced by a proportional one.
+template <std::size_t N>
+std::wstring FirstInstalled(const std::array<const char *, N> &families, bool fixedPitch) {
+    HDC dc = GetDC(nullptr);
+    std::wstring chosen = platform::Wide(families[0]);
+    for (const char *family : families) {
+        LOGFONTW font;
+        ZeroMemory(&font, sizeof font);
+        font.lfCharSet = DEFAULT_CHARSET;
+        const std::wstring name = platform::Wide(family);
+        wcsncpy(font.lfFaceName, name.c_str(), LF_FACESIZE - 1);
+        FamilySearch search{fixedPitch, false};
+        EnumFontFamiliesExW(dc, &font, FoundFamily, reinterpret_cast<LPARAM>(&search), 0);
+        if (search.found) {
+            chosen = name;
+            break;
+        }
+    }
+    ReleaseDC(nullptr, dc);
+    return chosen;
+}
+
+bool IsPushButton(const ControlSpec &spec) {
+    return spec.kind == Kind::Button;
+}
+
+} // namespace
+
+MainWindow::MainWindow(HINSTANCE instance, std::unique_ptr<platform::Platform> system) {
+    if (const char *log = std::getenv("VELMORA_EVENT_LOG"))
+        m_log = std::fopen(log, "a");
+    m_form = std::make_unique<TfrmMain>(static_cast<Widgets &>(*this), std::move(system));
+    Build(instance);
+}
+
+MainWindow::~MainWindow() {
+    for (HFONT font : m_fonts)
+        DeleteObject(font);
+    if (m_yellow)
+        DeleteObject(m_yellow);
+    if (m_log)
+        std::fclose(m_log);
+}
+
+void MainWindow::Log(const std::string &line) {
+    if (!m_log)
+        return;
+    std::fputs((line + "\n").c_str(), m_log);
+    std::fflush(m_log);
+}
+
+HFONT MainWindow::FontFor(const FontSpec &spec) {
+    static const std::wstring monospaced = FirstInstalled(kMonospacedFamilies, true);
+    static const std::wstring caption = FirstInstalled(kCaptionFamilies, false);
+    const std::wstring &face = spec.monospaced ? monospaced : caption;
+    // A negative height is the character height in pixels, as the table gives it.
+    HFONT font = CreateFontW(
+        -(spec.pixels ? spec.pixels : kEditPixels), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL,
+        spec.italic, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+        DEFAULT_QUALITY, (spec.monospaced ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS),
+        face.c_str());
+    m_fonts.push_back(font);
+    return font;
+}
+
+void MainWindow::Build(HINSTANCE instance) {
+    INITCOMMONCONTROLSEX common;
+    ZeroMemory(&common, sizeof common);
+    common.dwSize = sizeof common;
+    common.dwICC = ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&common);
+    RegisterLongEdit(instance);
+
+    WNDCLASSEXW windowClass;
+    ZeroMemory(&windowClass, sizeof windowClass);
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+    windowClass.hIconSm =
+        static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 16, 16, 0));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassExW(&windowClass);
+    m_yellow = CreateSolidBrush(kYellow);
+
+    // A fixed size: no sizing border and no maximise box; the client area is the table's.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    RECT frame{0, 0, kClientWidth, kClientHeight};
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    m_window =
+        CreateWindowExW(0, kWindowClass, platform::Wide(kWindowCaption).c_str(), style,
+                        kWindowLeft + frame.left, kWindowTop + frame.top, frame.right - frame.left,
+                        frame.bottom - frame.top, nullptr, nullptr, instance, this);
+
+    // Creation order is the tab order; each label comes just before its field, so a screen
+    // reader names the field after it.
+    for (const ControlSpec &spec : Controls()) {
+        const std::wstring text = platform::Wide(spec.text);
+        DWORD controlStyle = WS_CHILD | WS_VISIBLE;
+        DWORD extended = 0;
+        const wchar_t *className = L"STATIC";
+        switch (spec.kind) {
+        case Kind::Label:
+            controlStyle |= SS_CENTERIMAGE | (spec.alignRight ? SS_RIGHT : SS_CENTER) | SS_NOPREFIX;
+            break;
+        case Kind::Edit:
+            className = spec.id == edtTestSeq ? kLongEditClass : L"EDIT";
+            controlStyle |= ES_AUTOHSCROLL | WS_TABSTOP;
+            extended = WS_EX_CLIENTEDGE;
+            break;
+        case Kind::CheckBox:
+            className = L"BUTTON";
+            controlStyle |= BS_AUTOCHECKBOX | WS_TABSTOP;
+            break;
+        case Kind::Button:
+            className = L"BUTTON";
+            controlStyle |= BS_PUSHBUTTON | WS_TABSTOP;
+            break;
+        case Kind::Memo:
+            className = L"EDIT";
+            controlStyle |= ES_MULTILINE | ES_READONLY;
+            break;
+        }
+        if (!spec.enabled)
+            controlStyle = (controlStyle & ~WS_TABSTOP) | WS_DISABLED;
+        HWND control = CreateWindowExW(
+            extended, className, text.c_str(), controlStyle, spec.left, spec.top, spec.width,
+            spec.height, m_window,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + spec.id)), instance, nullptr);
+        m_controls[spec.id] = control;
+        HFONT font = FontFor(spec.font);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (spec.kind == Kind::Label) {
+            HDC dc = GetDC(control);
+            HGDIOBJ old = SelectObject(dc, font);
+            SIZE size{};
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+            SelectObject(dc, old);
+            ReleaseDC(control, dc);
+            const Placement place = PlaceFor(spec, static_cast<int>(size.cx) + 2);
+            MoveWindow(control, place.left, place.top, place.width, place.height, FALSE);
+        }
+        if (spec.kind == Kind::Edit)
+            SendMessageW(control, EM_SETLIMITTEXT, 0, 0); // no length limit
+        if (spec.kind == Kind::CheckBox && spec.checked)
+            SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
+        if (spec.kind != Kind::Label)
+            SetWindowSubclass(control, ControlProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+    }
+    Log("font edits " + platform::Narrow(FirstInstalled(kMonospacedFamilies, true)));
+    m_savedFocus = m_controls[edtTestSeq]; // the first activation enters the Test Sequence
+    ShowWindow(m_window, SW_SHOWNORMAL);
+    UpdateWindow(m_window);
+}
+
+int MainWindow::Run() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Tab and Shift+Tab walk the controls; Enter and Escape become IDOK and IDCANCEL,
+        // which do nothing here.
+        if (IsDialogMessageW(m_window, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+ControlId MainWindow::IdOf(HWND control) const {
+    for (int id = 0; id < kControlCount; ++id)
+        if (m_controls[id] == control)
+            return static_cast<ControlId>(id);
+    return kControlCount;
+}
+
+LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto *create = reinterpret_cast<CREATESTRUCTW *>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto *self = reinterpret_cast<MainWindow *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self || !self->m_window)
+        return DefWindowProcW(window, message, wParam, lParam);
+    return self->Handle(message, wParam, lParam);
+}
+
+LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam) - kFirstId;
+        if (id < 0 || id >= kControlCount)
+            return 0; // IDOK and IDCANCEL from Enter and Escape mean nothing
+        const ControlSpec &spec = Control(static_cast<ControlId>(id));
+        if (HIWORD(wParam) == BN_CLICKED && spec.kind == Kind::Button)
+            m_form->Clicked(spec.id);
+        else if (HIWORD(wParam) == EN_CHANGE && spec.kind == Kind::Edit)
+            m_form->Changed(spec.id);
+        return 0;
+    }
+    case WM_NOTIFY: {
+        auto *header = reinterpret_cast<NMHDR *>(lParam);
+        const ControlId id = IdOf(header->hwndFrom);
+        if (header->code == NM_CUSTOMDRAW && id != kControlCount && IsPushButton(Control(id)))
+            return DrawButton(*reinterpret_cast<NMCUSTOMDRAW *>(lParam));
+        break;
+    }
+    case WM_CTLCOLORSTATIC:
+        if (reinterpret_cast<HWND>(lParam) == m_controls[memHint]) {
+            SetTextColor(reinterpret_cast<HDC>(wParam), kRed);
+            SetBkColor(reinterpret_cast<HDC>(wParam), kYellow);
+            return reinterpret_cast<LRESULT>(m_yellow);
+        }
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(m_window, focus))
+                m_savedFocus = focus;
+        } else if (!HIWORD(wParam) && m_savedFocus) {
+            // A plain window gives no focus back by itself.
+            SetFocus(m_savedFocus);
+            return 0;
+        }
+        break;
+    case WM_SIZE:
+        if (wParam == SIZE_RESTORED && m_savedFocus && GetFocus() != m_savedFocus &&
+            GetActiveWindow() == m_window)
+            SetFocus(m_savedFocus);
+        break;
+    case WM_CLOSE:
+        DestroyWindow(m_window);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(m_window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWindow::ControlProcedure(HWND control, UINT message, WPARAM wParam,
+                                              LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    return reinterpret_cast<MainWindow *>(data)->ControlMessage(control, message, wParam, lParam);
+}
+
+LRESULT MainWindow::ControlMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    const ControlId id = IdOf(control);
+    switch (message) {
+    case WM_SETFOCUS: {
+        const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
+        const auto from = reinterpret_cast<HWND>(wParam);
+        const bool move = from && from != m_window && IsChild(m_window, from);
+        m_savedFocus = control;
+        m_enteredAt = GetTickCount();
+        m_form->FocusIn(id, move ? FocusCause::Move : FocusCause::Activation);
+        return result;
+    }
+    case WM_KILLFOCUS: {
+        // The window that gets the focus decides: another control of this window is a move;
+        // anything else (another program, the question box) is a deactivation.
+        const auto to = reinterpret_cast<HWND>(wParam);
+        const bool move = to && to != m_window && IsChild(m_window, to);
+        m_form->FocusOut(id, move ? FocusCause::Move : FocusCause::Activation);
+        break;
+    }
+    case WM_LBUTTONDOWN: {
+        const HintSpec *hint = HintOf(id);
+        if (!hint || !hint->selectAll)
+            break;
+        // The click places the caret after the focus came; select again when the focus came
+        // with this click (or just before it, as the activating click can arrive late).
+        const bool entering = GetFocus() != control;
+        const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
+        if ((entering || GetTickCount() - m_enteredAt < 400) && HasText(id))
+            SelectAll(id);
+        return result;
+    }
+    case BM_SETSTYLE:
+        // The dialog manager makes a focused push button the default one, after which Enter
+        // would click it; every button stays a plain push button.
+        if (IsPushButton(Control(id)))
+            wParam = (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_PUSHBUTTON;
+        break;
+    case WM_PAINT:
+        if (id == memHint) {
+            PaintMemo(control);
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(control, ControlProcedure, 1);
+        break;
+    }
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+
+// A themed push button ignores WM_CTLCOLORBTN, so the red caption is drawn here.
+LRESULT MainWindow::DrawButton(NMCUSTOMDRAW &draw) {
+    if (draw.dwDrawStage != CDDS_PREPAINT)
+        return CDRF_DODEFAULT;
+    HWND button = draw.hdr.hwndFrom;
+    const bool pressed = draw.uItemState & CDIS_SELECTED;
+    const bool focused = draw.uItemState & CDIS_FOCUS;
+    const bool hot = draw.uItemState & CDIS_HOT;
+    if (HTHEME theme = OpenThemeData(button, L"BUTTON")) {
+        const int state = pressed   ? PBS_PRESSED
+                          : hot     ? PBS_HOT
+                          : focused ? PBS_DEFAULTED
+                                    : PBS_NORMAL;
+        DrawThemeParentBackground(button, draw.hdc, &draw.rc);
+        DrawThemeBackground(theme, draw.hdc, BP_PUSHBUTTON, state, &draw.rc, nullptr);
+        CloseThemeData(theme);
+    } else {
+        DrawFrameControl(draw.hdc, &draw.rc, DFC_BUTTON,
+                         DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+    }
+    wchar_t caption[64] = {};
+    GetWindowTextW(button, caption, 64);
+    RECT text = draw.rc;
+    if (pressed)
+        OffsetRect(&text, 1, 1);
+    SetBkMode(draw.hdc, TRANSPARENT);
+    SetTextColor(draw.hdc, kRed);
+    HGDIOBJ old =
+        SelectObject(draw.hdc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+    DrawTextW(draw.hdc, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(draw.hdc, old);
+    const LRESULT ui = SendMessageW(button, WM_QUERYUISTATE, 0, 0);
+    if (focused && !(ui & UISF_HIDEFOCUS)) {
+        RECT focus = draw.rc;
+        InflateRect(&focus, -3, -3);
+        DrawFocusRect(draw.hdc, &focus);
+    }
+    return CDRF_SKIPDEFAULT;
+}
+
+// The disabled memo keeps its text red on yellow: the system would grey it.
+void MainWindow::PaintMemo(HWND memo) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(memo, &paint);
+    RECT client;
+    GetClientRect(memo, &client);
+    FillRect(dc, &client, m_yellow);
+    RECT area;
+    SendMessageW(memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    const int length = GetWindowTextLengthW(memo);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(memo, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kRed);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(memo, WM_GETFONT, 0, 0)));
+    DrawTextW(dc, text.c_str(), length, &area, DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    SelectObject(dc, old);
+    EndPaint(memo, &paint);
+}
+
+// ---- the widget seam ----------------------------------------------------------------------
+
+std::string MainWindow::Text(ControlId id) const {
+    HWND control = m_controls[id];
+    if (id == edtTestSeq)
+        return ModelOf(control).Text();
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(control, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(got));
+    return platform::Narrow(text);
+}
+
+bool MainWindow::HasText(ControlId id) const {
+    if (id == edtTestSeq)
+        return !ModelOf(m_controls[id]).Empty();
+    return GetWindowTextLengthW(m_controls[id]) > 0;
+}
+
+void MainWindow::SetText(ControlId id, std::string text) {
+    if (id == edtTestSeq)
+        return SetUtf8(m_controls[id], std::move(text));
+    // An equal text changes nothing; WM_SETTEXT would move the caret to the start.
+    if (Text(id) != text)
+        SetWindowTextW(m_controls[id], platform::Wide(text).c_str());
+}
+
+int MainWindow::Caret(ControlId id) const {
+    DWORD start = 0, end = 0;
+    SendMessageW(m_controls[id], EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    return static_cast<int>(end);
+}
+
+void MainWindow::SetCaret(ControlId id, int position) {
+    SendMessageW(m_controls[id], EM_SETSEL, static_cast<WPARAM>(position), position);
+}
+
+void MainWindow::SelectAll(ControlId id) {
+    Log(std::string("select ") + Control(id).name);
+    if (id == edtTestSeq)
+        SelectAllOf(m_controls[id]);
+    else
+        SendMessageW(m_controls[id], EM_SETSEL, 0, -1);
+}
+
+bool MainWindow::Checked(ControlId id) const {
+    return SendMessageW(m_controls[id], BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void MainWindow::SetLines(ControlId id, const std::vector<std::string> &lines) {
+    std::string text;
+    for (const std::string &line : lines)
+        text += (text.empty() && &line == &lines.front() ? "" : "\r\n") + line;
+    Log("lines " + std::to_string(lines.size()) + (lines.empty() ? "" : " " + lines.front()));
+    SetWindowTextW(m_controls[id], platform::Wide(text).c_str());
+    InvalidateRect(m_controls[id], nullptr, TRUE);
+}
+
+std::uint64_t MainWindow::TextLimit(ControlId id) const {
+    return id == edtTestSeq ? LongEditLimit() : static_cast<std::uint64_t>(INT_MAX);
+}
+
+platform::Answer MainWindow::AskQuestion(const std::string &text) {
+    return AskYesNo(m_window, text);
+}
+
+bool MainWindow::ShowErrorAndAskCancel(const std::string &text) {
+    return win32::ShowErrorAndAskCancel(m_window, text);
+}
+
+void MainWindow::ShowWarning(const std::string &text) {
+    win32::ShowWarning(m_window, text);
+}
+
+void MainWindow::EndProcess(int code) {
+    ExitProcess(static_cast<UINT>(code));
+}
+
+} // namespace ui::win32

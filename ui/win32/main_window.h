@@ -1,0 +1,69 @@
+// The main window on Win32: native controls built from the control table, their notifications
+// routed to TfrmMain's handlers, and Windows' focus and activation mapped onto the window's
+// focus rules.
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "platform/platform.h"
+#include "ui/Velmora_Unit.h"
+#include "ui/widgets.h"
+
+namespace ui::win32 {
+
+class MainWindow : private Widgets {
+public:
+    /// Creates and shows the window; system carries out Create runs (the real one when null).
+    explicit MainWindow(HINSTANCE instance, std::unique_ptr<platform::Platform> system = nullptr);
+    ~MainWindow() override;
+
+    HWND Handle() const { return m_window; }
+    TfrmMain &Form() { return *m_form; }
+
+    /// Runs the event loop until the window is closed.
+    int Run();
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ControlProcedure(HWND control, UINT message, WPARAM wParam,
+                                             LPARAM lParam, UINT_PTR, DWORD_PTR data);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT ControlMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+    void Build(HINSTANCE instance);
+    HFONT FontFor(const FontSpec &spec);
+    ControlId IdOf(HWND control) const;
+    LRESULT DrawButton(NMCUSTOMDRAW &draw);
+    void PaintMemo(HWND memo);
+    void Log(const std::string &line);
+
+    std::string Text(ControlId id) const override;
+    bool HasText(ControlId id) const override;
+    void SetText(ControlId id, std::string text) override;
+    int Caret(ControlId id) const override;
+    void SetCaret(ControlId id, int position) override;
+    void SelectAll(ControlId id) override;
+    bool Checked(ControlId id) const override;
+    void SetLines(ControlId id, const std::vector<std::string> &lines) override;
+    std::uint64_t TextLimit(ControlId id) const override;
+    platform::Answer AskQuestion(const std::string &text) override;
+    bool ShowErrorAndAskCancel(const std::string &text) override;
+    void ShowWarning(const std::string &text) override;
+    void EndProcess(int code) override;
+
+    HWND m_window = nullptr;
+    std::array<HWND, kControlCount> m_controls{};
+    std::vector<HFONT> m_fonts;
+    HBRUSH m_yellow = nullptr;
+    HWND m_savedFocus = nullptr; // the control that had the focus when the window was left
+    DWORD m_enteredAt = 0;       // when the last control was entered
+    std::FILE *m_log = nullptr;  // the test-only event log
+    std::unique_ptr<TfrmMain> m_form;
+};
+
+} // namespace ui::win32
