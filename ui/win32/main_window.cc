@@ -68,7 +68,7 @@ bool IsPushButton(const ControlSpec &spec) {
 
 MainWindow::MainWindow(HINSTANCE instance, std::unique_ptr<platform::Platform> system) {
     if (const char *log = std::getenv("VELMORA_EVENT_LOG"))
-        m_log = std::fopen(log, "a");
+        m_log = std::fopen(log, "ab");
     m_form = std::make_unique<TfrmMain>(static_cast<Widgets &>(*this), std::move(system));
     Build(instance);
 }

@@ -1,0 +1,604 @@
+// The Win32 window as a user meets it, under wine on a real display: velmora.exe runs as its
+// own process, this suite types and clicks with SendInput and reads the window back through
+// Win32 messages. Every check polls with a timeout, since input arrives asynchronously.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ui/controls.h"
+
+using namespace ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFirstId = 100;
+
+// Serves this thread's own windows while the suite waits.
+void Pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+bool Poll(const std::function<bool()> &done, int milliseconds = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        Pump();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return done();
+}
+
+fs::path Program() {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return fs::path(path).parent_path() / L"velmora.exe";
+}
+
+std::wstring Wide(const std::string &text) {
+    return std::wstring(text.begin(), text.end()); // the table's texts are ASCII
+}
+
+std::wstring TextOf(HWND window) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+        return L"(no answer)";
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
+                        SMTO_ABORTIFHUNG, 10000, &got);
+    text.resize(got);
+    return text;
+}
+
+std::pair<DWORD, DWORD> Selection(HWND edit) {
+    DWORD start = 0, end = 0;
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                        reinterpret_cast<LPARAM>(&end), SMTO_ABORTIFHUNG, 5000, &result);
+    return {start, end};
+}
+
+void Send(std::vector<INPUT> inputs) {
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Poll([] { return false; }, 60);
+}
+
+INPUT KeyInput(WORD key, bool up) {
+    INPUT input;
+    ZeroMemory(&input, sizeof input);
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+// A key, with Shift or Ctrl held when asked.
+void Key(WORD key, WORD modifier = 0) {
+    std::vector<INPUT> inputs;
+    if (modifier)
+        inputs.push_back(KeyInput(modifier, false));
+    inputs.push_back(KeyInput(key, false));
+    inputs.push_back(KeyInput(key, true));
+    if (modifier)
+        inputs.push_back(KeyInput(modifier, true));
+    Send(inputs);
+}
+
+void Type(const std::wstring &text) {
+    for (wchar_t c : text) {
+        INPUT down;
+        ZeroMemory(&down, sizeof down);
+        down.type = INPUT_KEYBOARD;
+        down.ki.wScan = c;
+        down.ki.dwFlags = KEYEVENTF_UNICODE;
+        INPUT up = down;
+        up.ki.dwFlags |= KEYEVENTF_KEYUP;
+        Send({down, up});
+    }
+}
+
+// A click at a screen position: an absolute move there, then the button down and up.
+void ClickAt(int x, int y) {
+    INPUT move;
+    ZeroMemory(&move, sizeof move);
+    move.type = INPUT_MOUSE;
+    move.mi.dx = (x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN);
+    move.mi.dy = (y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN);
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    INPUT down = move, up = move;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    up.mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    Send({move});
+    Send({down, up});
+}
+
+// A click into a control, x pixels from its left edge and in its middle.
+void Click(HWND control, int x = -1) {
+    RECT rect;
+    GetWindowRect(control, &rect);
+    ClickAt(x < 0 ? (rect.left + rect.right) / 2 : rect.left + x, (rect.top + rect.bottom) / 2);
+}
+
+void SetClipboard(const std::wstring &text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    auto *chars = static_cast<wchar_t *>(GlobalLock(memory));
+    std::copy(text.begin(), text.end(), chars);
+    chars[text.size()] = 0;
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+std::string ReadFile(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct OwnedSearch {
+    HWND owner;
+    HWND found;
+};
+
+// A box that the window shows: a dialog owned by it.
+HWND OwnedDialog(HWND owner) {
+    OwnedSearch search{owner, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto *s = reinterpret_cast<OwnedSearch *>(data);
+            wchar_t name[32] = {};
+            GetClassNameW(window, name, 32);
+            if (GetWindow(window, GW_OWNER) == s->owner && std::wstring(name) == L"#32770" &&
+                IsWindowVisible(window)) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring DialogText(HWND dialog) {
+    std::wstring all;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        all += TextOf(child) + L"|";
+    return all;
+}
+
+HWND ButtonOf(HWND dialog, int id) {
+    return GetDlgItem(dialog, id);
+}
+
+// One running velmora.exe in a folder of its own.
+class Velmora {
+public:
+    explicit Velmora(const fs::path &folder) : m_folder(folder) {
+        fs::create_directories(folder);
+        m_log = folder / L"events.log";
+        SetEnvironmentVariableW(L"VELMORA_EVENT_LOG", m_log.c_str());
+        std::wstring line = L"\"" + Program().wstring() + L"\"";
+        STARTUPINFOW startup;
+        ZeroMemory(&startup, sizeof startup);
+        startup.cb = sizeof startup;
+        ZeroMemory(&m_process, sizeof m_process);
+        m_started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   folder.c_str(), &startup, &m_process);
+        SetEnvironmentVariableW(L"VELMORA_EVENT_LOG", nullptr);
+        Poll([&] {
+            m_window = FindWindowW(L"TfrmMain", L"Velmora");
+            DWORD pid = 0;
+            if (m_window)
+                GetWindowThreadProcessId(m_window, &pid);
+            return m_window && pid == m_process.dwProcessId;
+        });
+        m_thread = m_window ? GetWindowThreadProcessId(m_window, nullptr) : 0;
+        // Ready once the window is in front and its first activation has entered the Test
+        // Sequence.
+        Poll([&] { return GetForegroundWindow() == m_window; }, 5000) ||
+            (SetForegroundWindow(m_window), true);
+        Poll([&] { return GetForegroundWindow() == m_window && Focus() == (*this)[edtTestSeq]; });
+    }
+    ~Velmora() {
+        if (Running()) {
+            PostMessageW(m_window, WM_CLOSE, 0, 0);
+            if (WaitForSingleObject(m_process.hProcess, 5000) != WAIT_OBJECT_0)
+                TerminateProcess(m_process.hProcess, 1);
+        }
+        CloseHandle(m_process.hProcess);
+        CloseHandle(m_process.hThread);
+    }
+
+    bool Started() const { return m_started && m_window; }
+    HWND Window() const { return m_window; }
+    HWND operator[](ControlId id) const { return GetDlgItem(m_window, kFirstId + id); }
+    HWND Focus() const {
+        GUITHREADINFO info;
+        ZeroMemory(&info, sizeof info);
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(m_thread, &info) ? info.hwndFocus : nullptr;
+    }
+    std::wstring Memo() const { return TextOf((*this)[memHint]); }
+    bool Running() const { return WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT; }
+    DWORD ExitCode(int milliseconds = 10000) const {
+        WaitForSingleObject(m_process.hProcess, static_cast<DWORD>(milliseconds));
+        DWORD code = 12345;
+        GetExitCodeProcess(m_process.hProcess, &code);
+        return code;
+    }
+    std::vector<std::string> Events() const {
+        std::vector<std::string> lines;
+        std::istringstream in(ReadFile(m_log));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    void SetText(ControlId id, const std::wstring &text) {
+        DWORD_PTR result;
+        SendMessageTimeoutW((*this)[id], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                            SMTO_ABORTIFHUNG, 5000, &result);
+    }
+    // Brings the window to the front as the user would, by a click on an empty spot of it.
+    void Activate() {
+        POINT spot{20, 300};
+        ClientToScreen(m_window, &spot);
+        ClickAt(spot.x, spot.y);
+        Poll([&] { return GetForegroundWindow() == m_window; }, 5000);
+    }
+    const fs::path &Folder() const { return m_folder; }
+
+private:
+    fs::path m_folder, m_log;
+    PROCESS_INFORMATION m_process;
+    bool m_started = false;
+    HWND m_window = nullptr;
+    DWORD m_thread = 0;
+};
+
+class Win32Window : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto *info = testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::temp_directory_path() / L"velmora-window" / Wide(info->name());
+        fs::remove_all(folder);
+        app = std::make_unique<Velmora>(folder);
+        ASSERT_TRUE(app->Started()) << "velmora.exe did not show its window";
+    }
+    void TearDown() override {
+        app.reset();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    Velmora &App() { return *app; }
+    HWND C(ControlId id) { return (*app)[id]; }
+
+    fs::path folder;
+    std::unique_ptr<Velmora> app;
+};
+
+#define POLL_EQ(expected, actual)                                                                  \
+    EXPECT_TRUE(Poll([&] { return (expected) == (actual); })) << #actual " never "                 \
+                                                                         "became " #expected
+
+TEST_F(Win32Window, DefaultsGeometryAndTheFirstActivation) {
+    EXPECT_EQ(TextOf(App().Window()), L"Velmora");
+    RECT client;
+    GetClientRect(App().Window(), &client);
+    EXPECT_EQ(client.right, kClientWidth);
+    EXPECT_EQ(client.bottom, kClientHeight);
+    POINT origin{0, 0};
+    ClientToScreen(App().Window(), &origin);
+    // wine places the window where it was asked to, but a window manager may move the frame.
+    EXPECT_EQ(origin.x, kWindowLeft);
+    EXPECT_EQ(origin.y, kWindowTop);
+    const LONG style = GetWindowLongW(App().Window(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    for (const ControlSpec &spec : Controls()) {
+        SCOPED_TRACE(spec.name);
+        HWND control = C(spec.id);
+        ASSERT_TRUE(control);
+        RECT rect;
+        GetWindowRect(control, &rect);
+        MapWindowPoints(nullptr, App().Window(), reinterpret_cast<POINT *>(&rect), 2);
+        EXPECT_EQ(rect.right, spec.left + spec.width);
+        EXPECT_EQ(rect.top, spec.top);
+        EXPECT_EQ(rect.bottom, spec.top + spec.height);
+        if (spec.kind != Kind::Label) {
+            EXPECT_EQ(rect.left, spec.left);
+            EXPECT_EQ(IsWindowEnabled(control) != FALSE, spec.enabled);
+        }
+        if (spec.kind != Kind::Memo) {
+            EXPECT_EQ(TextOf(control), Wide(spec.text));
+        }
+        if (spec.kind == Kind::CheckBox) {
+            EXPECT_EQ(SendMessageW(control, BM_GETCHECK, 0, 0), BST_CHECKED);
+        }
+    }
+    EXPECT_EQ(App().Focus(), C(edtTestSeq));
+    EXPECT_EQ(Selection(C(edtTestSeq)), std::make_pair(DWORD(0), DWORD(29)));
+    EXPECT_EQ(App().Memo(), L"Sequence of values assigned to #.\r\nEx: 01,02,03 ...\r\n"
+                            L"or: 1,1a,1b,2,3 ...\r\nUse \"Make\" to generate a NUMERIC sequence.");
+}
+
+// Counts the pixels of one colour inside a control, as the screen shows them.
+int PixelsOf(HWND control, COLORREF colour) {
+    RECT rect;
+    GetWindowRect(control, &rect);
+    HDC screen = GetDC(nullptr);
+    int count = 0;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x)
+            count += GetPixel(screen, x, y) == colour;
+    ReleaseDC(nullptr, screen);
+    return count;
+}
+
+TEST_F(Win32Window, FontsAndColours) {
+    const std::vector<std::string> events = App().Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].rfind("font edits ", 0), 0u);
+    EXPECT_NE(events[0], "font edits ") << "no monospaced family was found";
+    for (ControlId id : {btnMakeSeq, btnCreate, btnExit}) {
+        SCOPED_TRACE(Control(id).name);
+        EXPECT_GT(PixelsOf(C(id), RGB(255, 0, 0)), 20) << "the caption is not red";
+        EXPECT_EQ(GetWindowLongW(C(id), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    }
+    EXPECT_GT(PixelsOf(C(memHint), RGB(255, 255, 0)), 20000) << "the memo is not yellow";
+    EXPECT_GT(PixelsOf(C(memHint), RGB(255, 0, 0)), 100) << "the hint is not red";
+}
+
+TEST_F(Win32Window, TabAndShiftTabWalkTheOrderAndEnterClicksNothing) {
+    const ControlId order[] = {edtTestSeq, edtFrom,   edtTo,     chkAddZero, btnMakeSeq, edtTmpInp,
+                               edtInput,   edtExtInp, edtTmpOut, edtExtOut,  btnCreate,  btnExit};
+    std::wstring previous = App().Memo();
+    for (int i = 1; i < 12; ++i) {
+        Key(VK_TAB);
+        POLL_EQ(C(order[i]), App().Focus());
+        const std::wstring memo = App().Memo();
+        EXPECT_FALSE(memo.empty());
+        EXPECT_NE(memo, previous);
+        previous = memo;
+    }
+    EXPECT_EQ(previous, L"Click to exit this tool!");
+    // A button focused by Tab must not become the default one: Enter clicks nothing.
+    Key(VK_RETURN);
+    Key(VK_ESCAPE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(App().Running()) << "Enter on a focused Exit ended the program";
+    EXPECT_EQ(GetWindowLongW(C(btnExit), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    Key(VK_TAB);
+    POLL_EQ(C(edtTestSeq), App().Focus());
+    for (int i = 11; i >= 0; --i) {
+        Key(VK_TAB, VK_SHIFT);
+        POLL_EQ(C(order[i]), App().Focus());
+    }
+}
+
+TEST_F(Win32Window, DeactivationKeepsTheHintAndReactivationEntersAgain) {
+    Click(C(edtTmpInp), 20);
+    POLL_EQ(C(edtTmpInp), App().Focus());
+    POLL_EQ(std::wstring(L"The input file name form.\r\n# symbol will be replaced by the "
+                         L"indices.\r\nEx: test.in#"),
+            App().Memo());
+    const std::size_t before = App().Events().size();
+    // Another program's window takes the activation.
+    HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 700, 500, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(other);
+    EXPECT_TRUE(Poll([&] { return GetForegroundWindow() == other; }, 5000));
+    Poll([] { return false; }, 300);
+    EXPECT_EQ(App().Memo().substr(0, 25), L"The input file name form.");
+    std::vector<std::string> events = App().Events();
+    for (std::size_t i = before; i < events.size(); ++i)
+        EXPECT_NE(events[i], "lines 0") << "an exit handler ran on deactivation";
+    SendMessageW(C(edtTmpInp), EM_SETSEL, 0, 0);
+    App().Activate();
+    POLL_EQ(C(edtTmpInp), App().Focus());
+    POLL_EQ(std::make_pair(DWORD(0), DWORD(8)), Selection(C(edtTmpInp)));
+    events = App().Events();
+    EXPECT_EQ(events.back(), "lines 3 The input file name form.");
+    DestroyWindow(other);
+}
+
+TEST_F(Win32Window, AClickIntoAnEditSelectsItsWholeText) {
+    Click(C(edtTmpOut), 20);
+    POLL_EQ(std::make_pair(DWORD(0), DWORD(8)), Selection(C(edtTmpOut)));
+    Type(L"x#");
+    POLL_EQ(std::wstring(L"x#"), TextOf(C(edtTmpOut)));
+    Click(C(edtTestSeq), 30);
+    POLL_EQ(std::make_pair(DWORD(0), DWORD(29)), Selection(C(edtTestSeq)));
+}
+
+TEST_F(Win32Window, TheIndexFieldsTakeDigitsOnlyAndKeepTheCaret) {
+    Click(C(edtFrom));
+    POLL_EQ(C(edtFrom), App().Focus());
+    Type(L"1a2");
+    POLL_EQ(std::wstring(L"12"), TextOf(C(edtFrom)));
+    Key(VK_BACK);
+    Key(VK_BACK);
+    Type(L"132");
+    Key(VK_LEFT);
+    Type(L"x");
+    POLL_EQ(std::wstring(L"132"), TextOf(C(edtFrom)));
+    EXPECT_EQ(Selection(C(edtFrom)), std::make_pair(DWORD(2), DWORD(2)));
+    Type(L"4");
+    POLL_EQ(std::wstring(L"1342"), TextOf(C(edtFrom)));
+    SetClipboard(L"1a2\u0663");
+    Click(C(edtTo));
+    POLL_EQ(C(edtTo), App().Focus());
+    Key('V', VK_CONTROL);
+    POLL_EQ(std::wstring(L"12"), TextOf(C(edtTo)));
+    App().SetText(edtTo, L"7b7"); // a program's WM_SETTEXT is filtered too
+    POLL_EQ(std::wstring(L"77"), TextOf(C(edtTo)));
+}
+
+TEST_F(Win32Window, MakeFillsTheSequence) {
+    struct Case {
+        const wchar_t *from, *to;
+        bool addZero;
+        const wchar_t *expected;
+    } cases[] = {
+        {L"98", L"102", true, L"098,099,100,101,102"},
+        {L"98", L"102", false, L"98,99,100,101,102"},
+        {L"10", L"2", false, L"98,99,100,101,102"}, // To below From changes nothing
+        {L"", L"3", true, L"0,1,2,3"},
+        {L"5", L"5", true, L"5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.from, c.from + wcslen(c.from)));
+        App().SetText(edtFrom, c.from);
+        App().SetText(edtTo, c.to);
+        const bool checked = SendMessageW(C(chkAddZero), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        if (checked != c.addZero) {
+            Click(C(chkAddZero), 8);
+            POLL_EQ(c.addZero, SendMessageW(C(chkAddZero), BM_GETCHECK, 0, 0) == BST_CHECKED);
+        }
+        Click(C(btnMakeSeq));
+        POLL_EQ(std::wstring(c.expected), TextOf(C(edtTestSeq)));
+    }
+    // A range too long for memory: a warning, and the field keeps its text.
+    App().SetText(edtFrom, L"0");
+    App().SetText(edtTo, L"2147483647");
+    Click(C(btnMakeSeq));
+    HWND warning = nullptr;
+    ASSERT_TRUE(Poll([&] { return (warning = OwnedDialog(App().Window())) != nullptr; }));
+    EXPECT_NE(DialogText(warning).find(L"from 0 to 2147483647"), std::wstring::npos);
+    Key(VK_RETURN);
+    EXPECT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
+    EXPECT_EQ(TextOf(C(edtTestSeq)), L"5");
+}
+
+TEST_F(Win32Window, AMillionItemsStayEditable) {
+    App().SetText(edtFrom, L"1");
+    App().SetText(edtTo, L"1000000");
+    Click(C(btnMakeSeq));
+    DWORD_PTR length = 0;
+    EXPECT_TRUE(Poll(
+        [&] {
+            SendMessageTimeoutW(C(edtTestSeq), WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000,
+                                &length);
+            return length == 7999999;
+        },
+        60000));
+    Click(C(edtTestSeq), 30);
+    Key(VK_END);
+    Type(L",x");
+    std::wstring text;
+    EXPECT_TRUE(Poll(
+        [&] {
+            text = TextOf(C(edtTestSeq));
+            return text.size() == 8000001;
+        },
+        30000));
+    EXPECT_EQ(text.substr(text.size() - 9), L"1000000,x");
+    EXPECT_EQ(Selection(C(edtTestSeq)), std::make_pair(DWORD(8000001), DWORD(8000001)));
+}
+
+fs::path MakeTestFiles(const fs::path &folder) {
+    for (int i = 1; i <= 10; ++i) {
+        const std::string index = (i < 10 ? "0" : "") + std::to_string(i);
+        std::ofstream(folder / ("test.in" + index)) << "input " << index;
+        std::ofstream(folder / ("test.ou" + index)) << "output " << index;
+    }
+    return folder;
+}
+
+TEST_F(Win32Window, TheQuestionRunsCreateOnlyForYes) {
+    MakeTestFiles(folder);
+    // No, Escape and the close box: nothing happens, and the hint stays all the while.
+    const std::function<void(HWND)> refusals[] = {
+        [](HWND) { Key('N'); },
+        [](HWND) { Key(VK_ESCAPE); },
+        [](HWND box) { PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); },
+    };
+    for (const auto &refuse : refusals) {
+        Click(C(btnCreate));
+        HWND box = nullptr;
+        ASSERT_TRUE(Poll([&] { return (box = OwnedDialog(App().Window())) != nullptr; }));
+        EXPECT_NE(DialogText(box).find(L"Do Create?"), std::wstring::npos);
+        EXPECT_EQ(TextOf(box), L"velmora");
+        EXPECT_TRUE(GetWindowLongW(ButtonOf(box, IDYES), GWL_STYLE) & BS_DEFPUSHBUTTON);
+        EXPECT_EQ(App().Memo(), L"Click to create the Test folders.");
+        refuse(box);
+        ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(fs::exists(folder / "cr.bat"));
+        EXPECT_FALSE(fs::exists(folder / "Test01"));
+        POLL_EQ(std::wstring(L"Click to create the Test folders."), App().Memo());
+        POLL_EQ(C(btnCreate), App().Focus());
+    }
+    Click(C(btnCreate));
+    ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
+    Key('Y');
+    // The whole run goes through wine's cmd.exe; the window answers again when it is over.
+    EXPECT_TRUE(Poll(
+        [&] {
+            return fs::exists(folder / "Test10" / "test.out") && !fs::exists(folder / "cr.bat") &&
+                   !fs::exists(folder / "creach.bat");
+        },
+        90000));
+    for (int i = 1; i <= 10; ++i) {
+        const std::string index = (i < 10 ? "0" : "") + std::to_string(i);
+        EXPECT_EQ(ReadFile(folder / ("Test" + index) / "test.in"), "input " + index);
+        EXPECT_EQ(ReadFile(folder / ("Test" + index) / "test.out"), "output " + index);
+    }
+}
+
+TEST_F(Win32Window, AScriptThatCannotBeWrittenShowsTheErrorBox) {
+    fs::create_directory(folder / "cr.bat"); // a folder where the script should go
+    for (bool cancel : {false, true}) {
+        Click(C(btnCreate));
+        ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
+        Key('Y');
+        HWND box = nullptr;
+        ASSERT_TRUE(Poll([&] {
+            box = OwnedDialog(App().Window());
+            return box && DialogText(box).find(L"Press OK to ignore") != std::wstring::npos;
+        }));
+        EXPECT_NE(DialogText(box).find(L"\n\nPress OK to ignore and risk data corruption.\n"
+                                       L"Press Cancel to kill the program."),
+                  std::wstring::npos);
+        EXPECT_EQ(TextOf(box), L"velmora");
+        if (!cancel) {
+            Key(VK_RETURN); // OK
+            ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
+            EXPECT_TRUE(App().Running());
+            EXPECT_TRUE(fs::exists(folder / "creach.bat")); // written before the failure
+        } else {
+            Key(VK_ESCAPE); // Cancel
+            EXPECT_EQ(App().ExitCode(), 0u);
+        }
+    }
+}
+
+TEST_F(Win32Window, ExitAndClosingEndWithCodeZero) {
+    Click(C(btnExit));
+    EXPECT_EQ(App().ExitCode(), 0u);
+    Velmora second(folder / "second");
+    ASSERT_TRUE(second.Started());
+    PostMessageW(second.Window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(second.ExitCode(), 0u);
+}
+
+} // namespace
