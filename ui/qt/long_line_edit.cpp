@@ -26,6 +26,8 @@ QString Utf16(const std::string &text) {
 } // namespace
 
 LongLineEdit::LongLineEdit(QWidget *parent) : QWidget(parent) {
+    InstallLongLineEditAccessibility();
+    m_blink.setParent(this);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setCursor(Qt::IBeamCursor);

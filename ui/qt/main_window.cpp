@@ -110,7 +110,6 @@ QString Joined(const std::string &hint) {
 
 MainWindow::MainWindow(std::unique_ptr<platform::Platform> system, QWidget *parent)
     : QWidget(parent) {
-    InstallLongLineEditAccessibility();
     Build();
     m_form = std::make_unique<TfrmMain>(static_cast<Widgets &>(*this), std::move(system));
     for (const ControlSpec &spec : Controls()) {

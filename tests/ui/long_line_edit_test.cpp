@@ -1,0 +1,218 @@
+// The long edit on Qt's offscreen platform: keys, mouse, clipboard, undo, the change signal,
+// accessibility and the display of a ten-million-character text.
+#include <QAccessible>
+#include <QAccessibleTextInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "ui/qt/long_line_edit.h"
+
+using ui::qt::LongLineEdit;
+
+namespace {
+
+// Tokens in angle brackets are key sequences ("<Ctrl+Left>"), "ime:" commits text through the
+// input method, anything else is typed.
+void Press(QWidget *widget, const QStringList &tokens) {
+    for (const QString &token : tokens) {
+        if (token.startsWith("ime:")) {
+            QInputMethodEvent event;
+            event.setCommitString(token.mid(4));
+            QApplication::sendEvent(widget, &event);
+        } else if (token.startsWith('<') && token.endsWith('>'))
+            QTest::keySequence(widget, QKeySequence(token.mid(1, token.size() - 2)));
+        else
+            QTest::keyClicks(widget, token);
+    }
+}
+
+std::string Digits(std::size_t count) {
+    std::string text;
+    text.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        text += static_cast<char>('0' + i % 10);
+    return text;
+}
+
+QImage Render(LongLineEdit &edit) {
+    return edit.grab().toImage();
+}
+
+} // namespace
+
+class LongLineEditTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LongLineEdit> m_edit;
+
+private slots:
+    void init() {
+        m_edit = std::make_unique<LongLineEdit>();
+        m_edit->setFont(QFont("Liberation Mono", 12));
+        m_edit->resize(304, 26);
+        m_edit->show();
+        m_edit->activateWindow();
+        m_edit->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(m_edit.get()));
+    }
+    void cleanup() { m_edit.reset(); }
+
+    void keys_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("selected");
+        auto row = [](const char *name, QString start, QStringList keys, QString text, int cursor,
+                      QString selected) {
+            QTest::newRow(name) << start << keys << text << cursor << selected;
+        };
+        row("typing at the end", "01,02", {"34"}, "01,0234", 7, "");
+        row("Home, then typing", "01,02", {"<Home>", "9"}, "901,02", 1, "");
+        row("Shift+Home selects", "01,02", {"<Shift+Home>"}, "01,02", 0, "01,02");
+        row("Ctrl+A and typing replaces", "01,02", {"<Ctrl+A>", "7"}, "7", 1, "");
+        row("Ctrl+Left by words", "ab cd", {"<Ctrl+Left>", "x"}, "ab xcd", 4, "");
+        row("Ctrl+Shift+Right selects a word", "ab cd", {"<Home>", "<Ctrl+Shift+Right>"}, "ab cd",
+            3, "ab ");
+        row("Backspace and Delete", "12345", {"<Backspace>", "<Home>", "<Delete>"}, "234", 0, "");
+        row("Ctrl+Backspace removes a word", "01,02", {"<Ctrl+Backspace>"}, "01,", 3, "");
+        row("undo and redo", "ab", {"xyz", "<Ctrl+Z>", "<Ctrl+Shift+Z>"}, "abxyz", 5, "");
+        row("Left collapses the selection", "abc", {"<Shift+Left>", "<Shift+Left>", "<Left>"},
+            "abc", 1, "");
+        row("End after Home", "abc", {"<Home>", "<End>", "!"}, "abc!", 4, "");
+        row("input method text", "a", {"ime:\u00e9\u4e2d", "<Left>", "<Backspace>"}, "a\u4e2d", 1,
+            "");
+    }
+
+    void keys() {
+        QFETCH(QString, start);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, text);
+        QFETCH(int, cursor);
+        QFETCH(QString, selected);
+        m_edit->setText(start);
+        Press(m_edit.get(), keys);
+        QCOMPARE(m_edit->text(), text);
+        QCOMPARE(m_edit->cursorPosition(), cursor);
+        QCOMPARE(m_edit->selectedText(), selected);
+    }
+
+    void mouseClicksDragsAndDoubleClicks() {
+        m_edit->setText("01,02,03");
+        const int cell = m_edit->fontMetrics().horizontalAdvance('0');
+        const int left = 4; // the frame and the margin
+        QTest::mouseClick(m_edit.get(), Qt::LeftButton, {}, QPoint(left + cell * 3 + 1, 13));
+        QCOMPARE(m_edit->cursorPosition(), 3);
+        QTest::mouseClick(m_edit.get(), Qt::LeftButton, Qt::ShiftModifier,
+                          QPoint(left + cell * 5 + 1, 13));
+        QCOMPARE(m_edit->selectedText(), QString("02"));
+        QTest::mousePress(m_edit.get(), Qt::LeftButton, {}, QPoint(left + 1, 13));
+        QTest::mouseMove(m_edit.get(), QPoint(left + cell * 2 + 1, 13));
+        QTest::mouseRelease(m_edit.get(), Qt::LeftButton, {}, QPoint(left + cell * 2 + 1, 13));
+        QCOMPARE(m_edit->selectedText(), QString("01"));
+        QTest::mouseDClick(m_edit.get(), Qt::LeftButton, {}, QPoint(left + cell * 7 + 1, 13));
+        QCOMPARE(m_edit->selectedText(), QString("03"));
+    }
+
+    void clipboardCopyCutPaste() {
+        m_edit->setText("01,02");
+        Press(m_edit.get(), {"<Shift+Left>", "<Shift+Left>", "<Ctrl+C>"});
+        QCOMPARE(QApplication::clipboard()->text(), QString("02"));
+        Press(m_edit.get(), {"<Ctrl+X>"});
+        QCOMPARE(m_edit->text(), QString("01,"));
+        QApplication::clipboard()->setText("7\n8");
+        Press(m_edit.get(), {"<Ctrl+V>"});
+        QCOMPARE(m_edit->text(), QString("01,78")); // one line: the break is dropped
+        Press(m_edit.get(), {"<Ctrl+Z>"});
+        QCOMPARE(m_edit->text(), QString("01,"));
+    }
+
+    void theChangeSignalFiresAsALineEditsDoes() {
+        QLineEdit line;
+        int lineChanges = 0, ourChanges = 0;
+        connect(&line, &QLineEdit::textChanged, [&] { ++lineChanges; });
+        connect(m_edit.get(), &LongLineEdit::changed, [&] { ++ourChanges; });
+        for (QWidget *w : {static_cast<QWidget *>(&line), static_cast<QWidget *>(m_edit.get())}) {
+            w->show();
+            w->activateWindow();
+            w->setFocus();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            Press(w, {"ab", "<Backspace>", "<Left>", "<Delete>", "<Delete>", "c"});
+        }
+        line.setText("c");
+        m_edit->setText("c"); // an equal text: no signal
+        line.setText("d");
+        m_edit->setText("d");
+        QCOMPARE(ourChanges, lineChanges);
+        QCOMPARE(m_edit->text(), line.text());
+    }
+
+    void theCaretBlinksOnlyWithTheFocus() {
+        auto *blink = m_edit->findChild<QTimer *>();
+        QVERIFY(blink);
+        QVERIFY(blink->isActive());
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!blink->isActive()); // nothing runs while the field has no focus
+    }
+
+    void theTailOfTenMillionCharactersIsDrawn() {
+        const std::string text = Digits(10000000);
+        m_edit->SetUtf8(text + "x");
+        m_edit->clearFocus(); // no caret in either picture
+        LongLineEdit tail, other;
+        for (LongLineEdit *edit : {&tail, &other}) {
+            edit->setFont(m_edit->font());
+            edit->resize(m_edit->size());
+        }
+        tail.SetUtf8(text.substr(text.size() - 100) + "x");
+        other.SetUtf8(text.substr(text.size() - 100) + "y");
+        const QImage shown = Render(*m_edit);
+        QCOMPARE(shown, Render(tail));
+        QVERIFY(shown != Render(other)); // the picture does show the last character
+        int dark = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                dark += qGray(shown.pixel(x, y)) < 100;
+        QVERIFY2(dark > 100, "the field is blank");
+        // A keystroke at the end of the long text shows at once.
+        m_edit->setFocus();
+        Press(m_edit.get(), {"<End>", "z"});
+        QCOMPARE(m_edit->Model().Size(), text.size() + 2);
+        QCOMPARE(m_edit->selectedText(), QString());
+    }
+
+    void screenReadersReadRanges() {
+        m_edit->SetUtf8(Digits(1000000) + ",end");
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(m_edit.get());
+        QVERIFY(access);
+        QAccessibleTextInterface *text = access->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 1000004);
+        QCOMPARE(text->cursorPosition(), 1000004);
+        QCOMPARE(text->text(1000001, 1000004), QString("end"));
+        int start = 0, end = 0;
+        QCOMPARE(text->textAtOffset(1000002, QAccessible::WordBoundary, &start, &end),
+                 QString("end"));
+        QCOMPARE(start, 1000001);
+        QCOMPARE(text->textAtOffset(5, QAccessible::CharBoundary, &start, &end), QString("5"));
+        text->setSelection(0, 2, 4);
+        QCOMPARE(m_edit->selectedText(), QString("23"));
+        QVERIFY(access->text(QAccessible::Value).isEmpty()); // too long to copy at each question
+        QCOMPARE(access->role(), QAccessible::EditableText);
+    }
+};
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    LongLineEditTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "long_line_edit_test.moc"
