@@ -3,6 +3,7 @@
 #include "ui/long_edit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -104,9 +105,19 @@ bool IsContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// Counts the bytes of 0x80 and above eight at a time: Make hands over tens of megabytes.
 std::size_t CountNonAscii(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return c & 0x80; }));
+    std::size_t count = 0, i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        word &= 0x8080808080808080ULL;
+        if (word)
+            count += static_cast<std::size_t>(std::popcount(word));
+    }
+    for (; i < text.size(); ++i)
+        count += (static_cast<unsigned char>(text[i]) & 0x80) != 0;
+    return count;
 }
 
 // Drops what a single line cannot hold: line breaks, tabs and other control characters.
