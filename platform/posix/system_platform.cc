@@ -25,6 +25,46 @@ std::string ErrorText(int error) {
     return std::strerror(error);
 }
 
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+std::string NotThroughLink(const std::string &name) {
+    return name + " is a symbolic link; a script is never written through one";
+}
+
+// Opens a script for writing, truncated. Only a regular file (or a new one) is written: a
+// symbolic link planted under the name is refused rather than followed, a FIFO or device
+// refused at once, and a read-only file refused for every user, root too, as Windows does.
+int OpenScript(const std::string &name) {
+    struct stat before {};
+    if (lstat(name.c_str(), &before) == 0) {
+        if (S_ISLNK(before.st_mode))
+            throw IoError(NotThroughLink(name));
+        if (S_ISDIR(before.st_mode))
+            throw IoError(ErrorText(EISDIR));
+        if (!S_ISREG(before.st_mode))
+            throw IoError(name + " is not a regular file");
+        if (!(before.st_mode & kWriteBits))
+            throw IoError(ErrorText(EACCES));
+    }
+    // No O_TRUNC yet: what was opened is checked first. O_NONBLOCK keeps a FIFO swapped in
+    // meanwhile from blocking the window.
+    const int fd =
+        open(name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw IoError(errno == ELOOP ? NotThroughLink(name) : ErrorText(errno));
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        close(fd);
+        throw IoError(name + " is not a regular file");
+    }
+    if (ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        close(fd);
+        throw IoError(ErrorText(error));
+    }
+    return fd;
+}
+
 bool SameFile(const std::string &a, const std::string &b) {
     struct stat x {
     }, y{};
@@ -121,9 +161,7 @@ public:
         std::string bytes;
         for (const std::string &line : lines)
             bytes.append(line).append("\r\n");
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0)
-            throw IoError(ErrorText(errno));
+        const int fd = OpenScript(name);
         size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);

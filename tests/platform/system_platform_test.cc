@@ -33,14 +33,12 @@ TEST(SystemPlatform, WritesEachLineWithCrLfAndNothingElse) {
 TEST(SystemPlatform, WriteFailuresCarryTheSystemText) {
     TempDir dir;
     ScopedWorkingDir cwd(dir.path());
-    std::filesystem::create_symlink("/dev/full", dir / "full.bat");
     std::filesystem::create_directory(dir / "folder.bat");
     WriteFile(dir / "plain", "");
     struct Case {
         const char *name;
         const char *text;
     } cases[] = {
-        {"full.bat", "No space left on device"},
         {"folder.bat", "Is a directory"},
         {"plain/cr.bat", "Not a directory"},
         {"missing/cr.bat", "No such file or directory"},
@@ -56,6 +54,40 @@ TEST(SystemPlatform, WriteFailuresCarryTheSystemText) {
     }
     EXPECT_TRUE(IsDirectory(dir / "folder.bat"));
     EXPECT_EQ(ReadFile(dir / "plain"), "");
+}
+
+// A script is written only into a regular file of its own: a planted link, a read-only file
+// and a FIFO are refused at once, and what they point at stays as it was.
+TEST(SystemPlatform, ScriptsAreNeverWrittenThroughLinksReadOnlyFilesOrFifos) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    WriteFile(dir / "victim", "the user's file");
+    std::filesystem::create_symlink(dir / "victim", dir / "cr.bat");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling.bat");
+    WriteFile(dir / "readonly.bat", "kept");
+    chmod((dir / "readonly.bat").c_str(), 0444);
+    ASSERT_EQ(mkfifo((dir / "creach.bat").c_str(), 0644), 0);
+    struct Case {
+        const char *name;
+        const char *text;
+    } cases[] = {
+        {"cr.bat", "cr.bat is a symbolic link; a script is never written through one"},
+        {"dangling.bat", "dangling.bat is a symbolic link; a script is never written through one"},
+        {"readonly.bat", "Permission denied"},
+        {"creach.bat", "creach.bat is not a regular file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            System()->WriteTextFile(c.name, {"@echo off"});
+            ADD_FAILURE() << "no input/output error";
+        } catch (const platform::IoError &error) {
+            EXPECT_STREQ(error.what(), c.text);
+        }
+    }
+    EXPECT_EQ(ReadFile(dir / "victim"), "the user's file");
+    EXPECT_FALSE(Exists(dir / "nowhere"));
+    EXPECT_EQ(ReadFile(dir / "readonly.bat"), "kept");
 }
 
 TEST(SystemPlatform, AnUnwritableFolderGivesPermissionDenied) {
