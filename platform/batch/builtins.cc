@@ -45,6 +45,7 @@ std::string ErrnoText(int error) {
         return kAccessDenied;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG: // over the file size limit: the disk is full as far as this process goes
         return "There is not enough space on the disk.";
     case ENOENT:
     case ENOTDIR:
@@ -384,30 +385,28 @@ bool MayWrite(Interpreter &shell, const CopyJob &job, const std::string &destina
     return true;
 }
 
-// Writes the sources one after another into destination, through a temporary file, so a
-// destination that is also a source is read before it is replaced.
+// Writes the sources one after another into destination. Every source is opened before the
+// destination is touched, and the copy is written beside it and put in its place in one step,
+// so a failure or a kill leaves the old file (or none), never a part; a destination that is
+// also a source is read before it is replaced.
 int WriteJoined(Interpreter &shell, const std::string &destination,
                 const std::vector<const SourceFile *> &from, bool asciiEnd) {
-    const bool replaceWhole = from.size() > 1 || asciiEnd;
-    const std::string writing = replaceWhole ? destination + ".velmora-copy" : destination;
-    const int out = open(writing.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0)
-        return errno;
-    int error = 0;
-    for (const SourceFile *file : from) {
-        if ((error = AppendFileTo(out, file->posix, file->ascii)) != 0)
-            break;
-    }
-    if (!error && asciiEnd && write(out, "\x1a", 1) != 1)
+    std::vector<std::string> paths;
+    for (const SourceFile *file : from)
+        paths.push_back(file->posix);
+    std::vector<int> in;
+    if (int error = OpenSources(paths, in))
+        return error;
+    NewFile out;
+    int error = out.Create(destination);
+    for (size_t i = 0; i < in.size() && !error; ++i)
+        error = AppendFrom(out.Descriptor(), in[i], from[i]->ascii);
+    for (int fd : in)
+        close(fd);
+    if (!error && asciiEnd && write(out.Descriptor(), "\x1a", 1) != 1)
         error = errno ? errno : ENOSPC;
-    if (close(out) != 0 && !error)
-        error = errno;
-    if (replaceWhole) {
-        if (!error && rename(writing.c_str(), destination.c_str()) != 0)
-            error = errno;
-        if (error)
-            unlink(writing.c_str());
-    }
+    if (!error)
+        error = out.Publish();
     if (!error) {
         const size_t slash = destination.rfind('/');
         shell.Files().Added(slash == 0 ? "/" : destination.substr(0, slash),

@@ -2,8 +2,11 @@
 #include "platform/batch/file_copy.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -74,15 +77,133 @@ int CopyInKernel(int in, int out) {
 
 } // namespace
 
-int AppendFileTo(int out, const std::string &source, bool ascii) {
-    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return errno;
+int AppendFrom(int out, int in, bool ascii) {
     int error = ascii ? 1 : CopyInKernel(in, out);
     if (error == 1)
         error = CopyByReading(in, out, ascii);
-    close(in);
     return error;
+}
+
+int AppendFileTo(int out, const std::string &source, bool ascii) {
+    std::vector<int> in;
+    if (int error = OpenSources({source}, in))
+        return error;
+    const int error = AppendFrom(out, in[0], ascii);
+    close(in[0]);
+    return error;
+}
+
+int OpenSources(const std::vector<std::string> &paths, std::vector<int> &descriptors) {
+    descriptors.clear();
+    for (const std::string &path : paths) {
+        // O_NONBLOCK: opening a FIFO must not wait for a writer.
+        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat info {};
+        int error = fd < 0 ? errno : 0;
+        if (!error && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)))
+            error = EACCES;
+        if (error) {
+            if (fd >= 0)
+                close(fd);
+            for (int open : descriptors)
+                close(open);
+            descriptors.clear();
+            return error;
+        }
+        descriptors.push_back(fd);
+    }
+    return 0;
+}
+
+// ---- NewFile ---------------------------------------------------------------------------------
+
+namespace {
+
+std::string FolderOf(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name in the folder that no file has: random, and taken with O_EXCL or linkat, which
+// fail rather than reuse one.
+std::string RandomName(const std::string &folder) {
+    static std::mt19937_64 random{std::random_device{}()};
+    char name[40];
+    std::snprintf(name, sizeof name, "/.velmora-%016llx.tmp",
+                  static_cast<unsigned long long>(random()));
+    return folder + name;
+}
+
+} // namespace
+
+NewFile::~NewFile() {
+    if (m_fd >= 0)
+        close(m_fd);
+    if (!m_temporary.empty())
+        unlink(m_temporary.c_str());
+}
+
+int NewFile::Create(const std::string &destination) {
+    m_destination = destination;
+    const std::string folder = FolderOf(destination);
+#if defined(O_TMPFILE)
+    // An unnamed file needs /proc to be given a name later.
+    if (access("/proc/self/fd", X_OK) == 0) {
+        m_fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            m_unnamed = true;
+            return 0;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return errno;
+    }
+#endif
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = RandomName(folder);
+        m_fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            m_temporary = name;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+int NewFile::Publish() {
+    const int fd = m_fd;
+    m_fd = -1;
+    if (m_unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        // Where the destination is new, the file gets its name in one step.
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_destination.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return close(fd) == 0 ? 0 : errno;
+        if (errno != EEXIST) {
+            const int error = errno;
+            close(fd);
+            return error;
+        }
+        // It exists: a fresh name first, then one rename over the old file.
+        for (int attempt = 0; attempt < 100 && m_temporary.empty(); ++attempt) {
+            const std::string name = RandomName(FolderOf(m_destination));
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                m_temporary = name;
+            else if (errno != EEXIST) {
+                const int error = errno;
+                close(fd);
+                return error;
+            }
+        }
+    }
+    if (close(fd) != 0)
+        return errno;
+    if (m_temporary.empty())
+        return EEXIST;
+    if (rename(m_temporary.c_str(), m_destination.c_str()) != 0)
+        return errno; // the destructor removes the temporary file
+    m_temporary.clear();
+    return 0;
 }
 
 } // namespace batch

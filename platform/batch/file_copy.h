@@ -1,12 +1,44 @@
-// Copying file contents, by the kernel where it can.
+// Copying file contents, by the kernel where it can, into files that appear whole or not at all.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace batch {
 
-/// Appends the content of the file at source to the open descriptor out. In ASCII mode the
-/// source ends at its first Ctrl-Z. Gives 0 or the errno of the failure.
+/// Appends the content of the open descriptor in to the open descriptor out. In ASCII mode
+/// the source ends at its first Ctrl-Z. Gives 0 or the errno of the failure.
+int AppendFrom(int out, int in, bool ascii);
+
+/// Appends the content of the file at source to the open descriptor out.
 int AppendFileTo(int out, const std::string &source, bool ascii);
+
+/// Opens files for reading; only regular files qualify, so a FIFO or a device (which would
+/// never end) gives EACCES. On failure nothing stays open and the errno is given.
+int OpenSources(const std::vector<std::string> &paths, std::vector<int> &descriptors);
+
+/// A file being written in the destination's folder, invisible under the destination's name
+/// until Publish: a failure or a kill at any moment leaves the old file or none, never a
+/// truncated one.
+class NewFile {
+public:
+    NewFile() = default;
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+    /// Removes what was written unless it was published.
+    ~NewFile();
+
+    /// Creates the file for destination: unnamed where the system allows it, else under a
+    /// fresh random name that nobody else holds. Gives 0 or an errno.
+    int Create(const std::string &destination);
+    int Descriptor() const { return m_fd; }
+    /// Closes the file and puts it in place of the destination in one step.
+    int Publish();
+
+private:
+    std::string m_destination, m_temporary;
+    int m_fd = -1;
+    bool m_unnamed = false;
+};
 
 } // namespace batch

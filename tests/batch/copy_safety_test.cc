@@ -1,0 +1,105 @@
+// COPY under failure: a destination is the old file, none, or the whole new copy, whatever
+// happens during the copy; temporary files take no name a user's file could have; and only
+// regular files are read.
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/support/fixtures.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+// velmora-cmd /C line in folder, with the size of the files it may write limited to limitKiB;
+// over the limit the process is killed, or (when killed is false) its write fails.
+ProcessResult RunLimited(const std::string &line, const std::string &folder, int limitKiB,
+                         bool killed) {
+    const std::string script = std::string(killed ? "" : "trap '' XFSZ; ") + "ulimit -f " +
+                               std::to_string(limitKiB) + "; exec \"$0\" /C \"$1\"";
+    return RunProcess({"/bin/bash", "-c", script, InterpreterProgram(), line}, folder);
+}
+
+std::vector<std::string> Names(const std::string &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(CopySafety, AFailedOrKilledCopyLeavesTheOldFileOrNone) {
+    struct Case {
+        const char *name;
+        bool killed;
+        bool oldFile;
+    } cases[] = {
+        {"the disk fills, no old file", false, false},
+        {"the disk fills over an old file", false, true},
+        {"killed mid-copy, no old file", true, false},
+        {"killed mid-copy over an old file", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFile(dir / "test.in01", std::string(40000, 'x'));
+        fs::create_directory(dir / "Test01");
+        if (c.oldFile)
+            WriteFile(dir / "Test01/test.in", "old");
+        const ProcessResult result =
+            RunLimited("copy /y test.in01 Test01\\test.in", dir.path(), 12, c.killed);
+        if (!c.killed) {
+            EXPECT_EQ(result.err, Crlf("There is not enough space on the disk.\n"));
+            EXPECT_EQ(result.out, Crlf("        0 file(s) copied.\n"));
+            EXPECT_EQ(result.code, 1);
+        }
+        if (c.oldFile)
+            EXPECT_EQ(ReadFile(dir / "Test01/test.in"), "old");
+        else
+            EXPECT_FALSE(Exists(dir / "Test01/test.in"));
+        EXPECT_EQ(Names(dir / "Test01"),
+                  c.oldFile ? std::vector<std::string>{"test.in"} : std::vector<std::string>{});
+    }
+}
+
+TEST(CopySafety, AJoinedCopyLeavesAUsersFileOfAnyNameAlone) {
+    TempDir dir;
+    WriteFile(dir / "a", "A");
+    WriteFile(dir / "b", "B");
+    WriteFile(dir / "out.txt.velmora-copy", "the user's own file");
+    chmod((dir / "out.txt.velmora-copy").c_str(), 0600);
+    const ProcessResult result = RunInterpreter("copy /b a+b out.txt", dir.path());
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(ReadFile(dir / "out.txt"), "AB");
+    EXPECT_EQ(ReadFile(dir / "out.txt.velmora-copy"), "the user's own file");
+    EXPECT_EQ(Names(dir.path()),
+              (std::vector<std::string>{"a", "b", "out.txt", "out.txt.velmora-copy"}));
+}
+
+TEST(CopySafety, OnlyRegularFilesAreCopiedFrom) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe.in").c_str(), 0644), 0);
+    WriteFile(dir / "old.bin", "old");
+    struct Case {
+        const char *line;
+        const char *target;
+    } cases[] = {
+        {"copy \\dev\\zero z.bin", "z.bin"},
+        {"copy pipe.in p.out", "p.out"},
+        {"copy /y /b old.bin+\\dev\\zero old.bin", "old.bin"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const ProcessResult result = RunInterpreter(c.line, dir.path());
+        EXPECT_EQ(result.err, Crlf("Access is denied.\n"));
+        EXPECT_EQ(result.code, 1);
+    }
+    EXPECT_FALSE(Exists(dir / "z.bin"));
+    EXPECT_FALSE(Exists(dir / "p.out"));
+    EXPECT_EQ(ReadFile(dir / "old.bin"), "old"); // nothing touched before the sources opened
+}
+
+} // namespace
