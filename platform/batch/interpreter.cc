@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "platform/batch/builtins.h"
@@ -216,7 +217,43 @@ std::string Interpreter::Expand(std::string_view text) const {
     return ExpandBatchLine(text, m_frames.back()->args, m_lookup);
 }
 
+namespace {
+
+// The stack the interpreter may use: the thread's limit less room for the parser, the
+// builtins and the C library below the deepest level.
+size_t StackBudget() {
+    constexpr size_t kReserve = size_t{2} << 20;
+    rlimit limit{};
+    size_t size = size_t{8} << 20;
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        size = static_cast<size_t>(limit.rlim_cur);
+    size = std::min(size, size_t{256} << 20);
+    return size > 2 * kReserve ? size - kReserve : size / 2;
+}
+
+} // namespace
+
+void Interpreter::CheckDepth() {
+    const char here = 0;
+    const auto used = static_cast<size_t>(m_stackBase - &here);
+    if (m_stackBase && used > m_stackBudget)
+        Recursion(std::max(m_frames.size(), m_calls));
+}
+
+void Interpreter::Recursion(size_t count) {
+    Error("******  B A T C H   R E C U R S I O N  exceeds STACK limits ******\r\n"
+          "Recursion Count=" +
+          std::to_string(count) +
+          ", Stack Usage=90 percent\r\n"
+          "******       B A T C H   PROCESSING IS   A B O R T E D      ******");
+    Fail(1);
+    throw BatchAbort{};
+}
+
 int Interpreter::RunCommandLine(std::string_view line) {
+    const char base = 0;
+    m_stackBase = &base;
+    m_stackBudget = StackBudget();
     try {
         const std::string expanded = RemoveCarriageReturns(ExpandCommandLine(line, m_lookup));
         ParsedLine parsed = ParseLine(expanded, [](std::string &) { return false; });
@@ -259,6 +296,7 @@ void Interpreter::Run(const Node &node, const Bindings *bindings) {
         return;
     }
     case NodeKind::Block:
+        CheckDepth();
         if (node.redirected)
             return Refuse("Redirection");
         if (node.left)
@@ -316,6 +354,7 @@ std::vector<std::string> Interpreter::ForItems(const std::string &set) {
 }
 
 void Interpreter::RunFor(const Node &node, const Bindings *bindings) {
+    CheckDepth();
     const std::string set =
         SubstituteForVariables(node.text, bindings, m_files.WorkingFolderWindows());
     for (const std::string &item : ForItems(set)) {
@@ -348,6 +387,16 @@ void Interpreter::Dispatch(const std::string &text) {
 }
 
 void Interpreter::Call(std::string_view arguments) {
+    // Every CALL is a level, of a batch file or of a command ("call call echo x"), so a line
+    // of thousands of CALLs stops at the limit instead of copying itself thousands of times.
+    if (m_calls >= kMaxCallDepth)
+        Recursion(m_calls);
+    CheckDepth();
+    struct Level {
+        explicit Level(size_t &calls) : m_calls(++calls) {}
+        ~Level() { --m_calls; }
+        size_t &m_calls;
+    } level(m_calls);
     std::string text;
     text.reserve(arguments.size() + 8);
     for (char c : arguments) {
@@ -431,15 +480,9 @@ std::shared_ptr<const Interpreter::Script> Interpreter::Load(const std::string &
 
 void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
                                BatchArguments args) {
-    if (m_frames.size() >= kMaxCallDepth) {
-        Error("******  B A T C H   R E C U R S I O N  exceeds STACK limits ******\r\n"
-              "Recursion Count=" +
-              std::to_string(m_frames.size()) +
-              ", Stack Usage=90 percent\r\n"
-              "******       B A T C H   PROCESSING IS   A B O R T E D      ******");
-        Fail(1);
-        throw BatchAbort{};
-    }
+    if (m_frames.size() >= kMaxCallDepth)
+        Recursion(m_frames.size());
+    CheckDepth();
     const std::shared_ptr<const Script> script = Load(path, info);
     if (!script)
         return NotRecognized(args.values[0]);

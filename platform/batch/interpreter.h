@@ -58,6 +58,10 @@ private:
     };
 
     void Run(const Node &node, const Bindings *bindings);
+    /// Ends batch processing with cmd's recursion message when one more level of CALL, FOR
+    /// or block would not fit on the stack, whatever the mix of levels.
+    void CheckDepth();
+    [[noreturn]] void Recursion(size_t count);
     void RunFor(const Node &node, const Bindings *bindings);
     void RunBatchFile(const std::string &path, const struct stat &info, BatchArguments args);
     bool RunBatchByName(const std::string &token, std::string_view rest, bool called);
@@ -75,6 +79,9 @@ private:
     bool m_lastOk = true;
     bool m_echoOn = true;
     std::vector<Frame *> m_frames;
+    size_t m_calls = 0;                // CALLs in progress, of batch files or commands
+    const char *m_stackBase = nullptr; // where the stack stood when the command line began
+    size_t m_stackBudget = 0;          // how far below that the interpreter may go
     std::unordered_map<std::string, std::shared_ptr<const Script>> m_scripts;
     VariableLookup m_lookup;
     /// The environment by name and by upper-cased name: no command here changes it.

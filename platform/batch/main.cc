@@ -1,5 +1,7 @@
 // velmora-cmd: runs a command line, or a batch file named in it, by cmd.exe's rules.
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
@@ -86,5 +88,13 @@ int main(int argc, char **argv) {
     while (i < tail.size() && batch::IsBlank(tail[i]))
         ++i;
     batch::Interpreter interpreter;
+    if (const int error = interpreter.Files().WorkingFolderError()) {
+        // Going on would act in another folder than the one the scripts were written to.
+        std::fprintf(stderr,
+                     "velmora-cmd: the working folder's path cannot be used (%s); nothing was "
+                     "run.\n",
+                     std::strerror(error));
+        return 1;
+    }
     return interpreter.RunCommandLine(StripOuterQuotes(tail.substr(i), alwaysStrip));
 }

@@ -3,7 +3,9 @@
 #include "platform/batch/paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -113,8 +115,16 @@ void SplitLastComponent(std::string_view text, std::string &folder, std::string 
 }
 
 FileSystem::FileSystem() {
-    char buffer[PATH_MAX + 1];
-    m_cwd = getcwd(buffer, sizeof buffer) ? buffer : "/";
+    // Of any length: the C library finds a path longer than PATH_MAX too, where it can.
+    if (char *cwd = getcwd(nullptr, 0)) {
+        m_cwd = cwd;
+        std::free(cwd);
+        // Every name is opened by its absolute path, which the system refuses past PATH_MAX.
+        if (m_cwd.size() >= PATH_MAX)
+            m_cwdError = ENAMETOOLONG;
+    } else {
+        m_cwdError = errno;
+    }
     m_cwdParts = SplitPosix(m_cwd);
 }
 

@@ -60,10 +60,14 @@ public:
     std::vector<std::string> MatchFiles(const std::string &dir, std::string_view pattern);
 
     const std::string &WorkingFolder() const { return m_cwd; }
+    /// 0, or why the working folder's path could not be read; nothing may run then, since
+    /// every name would resolve against some other folder.
+    int WorkingFolderError() const { return m_cwdError; }
     /// The working folder as Windows prints it, for the prompt.
     std::string WorkingFolderWindows() const;
 
 private:
+    int m_cwdError = 0;
     using Index = std::unordered_map<std::string, std::string>;
     Index &IndexOf(const std::string &dir);
     /// The real name of an entry equal to name without regard to case, when the exact name

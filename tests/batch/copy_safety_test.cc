@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/fixtures.h"
 #include "tests/support/process.h"
@@ -103,3 +104,31 @@ TEST(CopySafety, OnlyRegularFilesAreCopiedFrom) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs velmora-cmd /C line in a folder made and reached step by step, whose path is longer
+// than the system takes in one name.
+ProcessResult RunInDeepFolder(const std::string &top, int depth, const std::string &line) {
+    const std::string name(200, 'd');
+    std::string script = "cd \"$1\" || exit 99";
+    for (int i = 0; i < depth; ++i)
+        script += " && mkdir " + name + " && cd " + name;
+    script += " && exec \"$0\" /C \"$2\"";
+    return RunProcess({"/bin/bash", "-c", script, InterpreterProgram(), top, line}, top);
+}
+
+} // namespace
+
+TEST(CopySafety, AWorkingFolderBeyondPathMaxRunsNothingElsewhere) {
+    TempDir dir;
+    const std::string probe = "velmora-cwd-probe-" + std::to_string(getpid());
+    const ProcessResult result = RunInDeepFolder(dir.path(), 25, "md " + probe);
+    EXPECT_EQ(result.err, "velmora-cmd: the working folder's path cannot be used (File name too "
+                          "long); nothing was run.\n");
+    EXPECT_EQ(result.code, 1);
+    EXPECT_FALSE(Exists("/" + probe)) << "the interpreter acted in the root folder";
+    rmdir(("/" + probe).c_str());
+    // The deep folders go by relative steps, which no path length limits.
+    RunProcess({"/bin/rm", "-rf", std::string(200, 'd')}, dir.path());
+}

@@ -484,8 +484,8 @@ TEST(Commands, HugeAndDeeplyNestedLinesNeitherCrashNorOverflowTheStack) {
     for (int i = 0; i < 5000; ++i)
         fors += "for %%a in (1) do ";
     fors += "echo x\r\necho after\r\n";
-    std::string shallow = "@echo off\r\n" + std::string(100, '(') + "echo in" +
-                          std::string(100, ')') + "\r\n";
+    std::string shallow =
+        "@echo off\r\n" + std::string(100, '(') + "echo in" + std::string(100, ')') + "\r\n";
     struct Case {
         const char *name;
         std::string script;
@@ -509,5 +509,46 @@ TEST(Commands, HugeAndDeeplyNestedLinesNeitherCrashNorOverflowTheStack) {
                   c.lines);
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.code, c.code);
+    }
+}
+
+// Every mix of CALL, FOR and blocks ends with the recursion message before the stack is full.
+TEST(Commands, CallsInsideNestedForsAndChainsOfCallsEndWithTheRecursionMessage) {
+    std::string fors = "@echo off\r\n";
+    for (int i = 0; i < 100; ++i)
+        fors += "for %%a in (1) do ";
+    fors += "call cr\r\n";
+    std::string blocks =
+        "@echo off\r\n" + std::string(150, '(') + "call cr" + std::string(150, ')') + "\r\n";
+    std::string calls = "@";
+    for (int i = 0; i < 50000; ++i)
+        calls += "call ";
+    calls += "echo x\r\n";
+    std::string few = "@";
+    for (int i = 0; i < 200; ++i)
+        few += "call ";
+    few += "echo x\r\n";
+    const std::string abort =
+        "******  B A T C H   R E C U R S I O N  exceeds STACK limits ******\r\n"
+        "Recursion Count=";
+    struct Case {
+        const char *name;
+        std::string script;
+        std::string out;
+        bool aborted;
+    } table[] = {
+        {"CALL in 100 nested FORs", fors, "", true},
+        {"CALL in 150 nested blocks", blocks, "", true},
+        {"50,000 CALLs on one line", calls, "", true},
+        {"200 CALLs on one line run", few, "x\r\n", false},
+    };
+    for (const Case &c : table) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFile(dir / "cr.bat", c.script);
+        const ProcessResult result = RunInterpreter(kDriver, dir.path());
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err.rfind(abort, 0) == 0, c.aborted) << result.err.substr(0, 200);
+        EXPECT_EQ(result.code, c.aborted ? 1 : 0);
     }
 }
