@@ -17,6 +17,22 @@ std::unique_ptr<platform::Platform> System() {
     return platform::CreateSystemPlatform();
 }
 
+struct WriteFailure {
+    const char *name;
+    const char *text;
+};
+
+// Writing a script of that name raises the input/output error with that text.
+void ExpectIoError(const char *name, const char *text) {
+    SCOPED_TRACE(name);
+    try {
+        System()->WriteTextFile(name, {"@echo off"});
+        ADD_FAILURE() << "no input/output error";
+    } catch (const platform::IoError &error) {
+        EXPECT_STREQ(error.what(), text);
+    }
+}
+
 } // namespace
 
 TEST(SystemPlatform, WritesEachLineWithCrLfAndNothingElse) {
@@ -35,23 +51,13 @@ TEST(SystemPlatform, WriteFailuresCarryTheSystemText) {
     ScopedWorkingDir cwd(dir.path());
     std::filesystem::create_directory(dir / "folder.bat");
     WriteFile(dir / "plain", "");
-    struct Case {
-        const char *name;
-        const char *text;
-    } cases[] = {
+    const WriteFailure cases[] = {
         {"folder.bat", "Is a directory"},
         {"plain/cr.bat", "Not a directory"},
         {"missing/cr.bat", "No such file or directory"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            System()->WriteTextFile(c.name, {"@echo off"});
-            ADD_FAILURE() << "no input/output error";
-        } catch (const platform::IoError &error) {
-            EXPECT_STREQ(error.what(), c.text);
-        }
-    }
+    for (const WriteFailure &c : cases)
+        ExpectIoError(c.name, c.text);
     EXPECT_TRUE(IsDirectory(dir / "folder.bat"));
     EXPECT_EQ(ReadFile(dir / "plain"), "");
 }
@@ -67,24 +73,14 @@ TEST(SystemPlatform, ScriptsAreNeverWrittenThroughLinksReadOnlyFilesOrFifos) {
     WriteFile(dir / "readonly.bat", "kept");
     chmod((dir / "readonly.bat").c_str(), 0444);
     ASSERT_EQ(mkfifo((dir / "creach.bat").c_str(), 0644), 0);
-    struct Case {
-        const char *name;
-        const char *text;
-    } cases[] = {
+    const WriteFailure cases[] = {
         {"cr.bat", "cr.bat is a symbolic link; a script is never written through one"},
         {"dangling.bat", "dangling.bat is a symbolic link; a script is never written through one"},
         {"readonly.bat", "Permission denied"},
         {"creach.bat", "creach.bat is not a regular file"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            System()->WriteTextFile(c.name, {"@echo off"});
-            ADD_FAILURE() << "no input/output error";
-        } catch (const platform::IoError &error) {
-            EXPECT_STREQ(error.what(), c.text);
-        }
-    }
+    for (const WriteFailure &c : cases)
+        ExpectIoError(c.name, c.text);
     EXPECT_EQ(ReadFile(dir / "victim"), "the user's file");
     EXPECT_FALSE(Exists(dir / "nowhere"));
     EXPECT_EQ(ReadFile(dir / "readonly.bat"), "kept");
