@@ -278,8 +278,12 @@ std::string ExpandSource(Interpreter &shell, const CopySource &source, bool join
     const WinPath path = shell.Files().Resolve(source.text);
     if (path.status != PathStatus::Ok)
         return StatusText(path.status);
+    if (path.nul) {
+        files.push_back({"", source.text, ascii}); // NUL reads as an empty file
+        return {};
+    }
     if (path.device)
-        return kFileNotFound; // no device is read as a file here
+        return kFileNotFound; // no other device is read as a file here
     if (!path.Exists())
         return path.ParentExists() ? kFileNotFound : kPathNotFound;
     if (path.IsFolder()) {
@@ -345,7 +349,7 @@ Target ResolveTarget(Interpreter &shell, const CopyJob &job) {
 }
 
 std::string FileNameOf(const std::string &posix) {
-    return posix.substr(posix.rfind('/') + 1);
+    return posix.empty() ? "nul" : posix.substr(posix.rfind('/') + 1); // empty: NUL
 }
 
 // Checks that the destination may be written: not the source itself, not a folder, not
@@ -393,18 +397,27 @@ int WriteJoined(Interpreter &shell, const std::string &destination,
                 const std::vector<const SourceFile *> &from, bool asciiEnd) {
     std::vector<std::string> paths;
     for (const SourceFile *file : from)
-        paths.push_back(file->posix);
+        if (!file->posix.empty())
+            paths.push_back(file->posix);
     std::vector<int> in;
     if (int error = OpenSources(paths, in))
         return error;
     NewFile out;
     int error = out.Create(destination);
-    for (size_t i = 0; i < in.size() && !error; ++i)
-        error = AppendFrom(out.Descriptor(), in[i], from[i]->ascii);
-    for (int fd : in)
-        close(fd);
+    for (size_t i = 0, k = 0; i < from.size() && !error; ++i)
+        if (!from[i]->posix.empty()) // NUL adds nothing
+            error = AppendFrom(out.Descriptor(), in[k++], from[i]->ascii);
     if (!error && asciiEnd && write(out.Descriptor(), "\x1a", 1) != 1)
         error = errno ? errno : ENOSPC;
+    // The copy of a read-only file is read-only too, as Windows keeps the attribute.
+    struct stat source {
+    }, written{};
+    if (!error && in.size() == 1 && from.size() == 1 && fstat(in[0], &source) == 0 &&
+        IsReadOnly(source) && fstat(out.Descriptor(), &written) == 0)
+        fchmod(out.Descriptor(),
+               written.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH));
+    for (int fd : in)
+        close(fd);
     if (!error)
         error = out.Publish();
     if (!error) {

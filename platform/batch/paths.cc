@@ -230,7 +230,10 @@ WinPath FileSystem::Resolve(std::string_view text) {
         path.parts[k] = std::move(real);
         path.existing = k + 1;
     }
-    if (path.existing + 1 == path.parts.size())
+    // Every part found by its case: what the last one is decides, as for an exact name.
+    if (path.Exists() && stat(path.Posix().c_str(), &path.info) != 0)
+        path.existing = path.parts.size() - 1;
+    if (path.existing + 1 >= path.parts.size())
         path.parentIsFolder =
             stat(path.ParentPosix().c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
     return path;

@@ -106,6 +106,21 @@ TEST(WineDifferential, GeneratedScriptsLeaveTheSameTree) {
              s.TmpOut = "o%VELMORA_UNSET%#";
          },
          {{"inset1", "a"}, {"o1", "b"}}},
+        {"an old target found through another case is replaced",
+         [](core::CreateSettings &s) { s.TestSeq = "01"; },
+         {{"test.in01", "new"}, {"test.ou01", "o"}, {"TEST01/TEST.IN", "old"}}},
+        {"a source through a folder typed in another case, over an old target",
+         [](core::CreateSettings &s) {
+             s.TestSeq = "01";
+             s.TmpInp = "SUB\\d#";
+         },
+         {{"sub/d01", "x"}, {"test.ou01", "o"}, {"Test01/test.in", "old"}}},
+        {"copy nul as the input file",
+         [](core::CreateSettings &s) {
+             s.TestSeq = "01";
+             s.TmpInp = "nul";
+         },
+         {{"test.ou01", "o"}}},
         {"a target into a missing subfolder is not made",
          [](core::CreateSettings &s) {
              s.TestSeq = "01";
