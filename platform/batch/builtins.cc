@@ -624,7 +624,8 @@ void Echo(Interpreter &shell, std::string_view rest) {
 
 void ClearScreen(Interpreter &shell, std::string_view) {
     // A console is cleared; captured output gets a form feed instead.
-    shell.Io().Out(shell.Io().OutIsTerminal() ? "\x1b[H\x1b[2J\x1b[3J" : "\f");
+    // The screen is cleared but never the scroll-back, which holds what the user ran before.
+    shell.Io().Out(shell.Io().OutIsTerminal() ? "\x1b[H\x1b[2J" : "\f");
     shell.Done();
 }
 

@@ -65,6 +65,13 @@ int OpenScript(const std::string &name) {
     return fd;
 }
 
+// The console window program installed beside the interpreter, or an empty text.
+std::string ConsolePath(const std::string &interpreter) {
+    const std::string console =
+        interpreter.substr(0, interpreter.rfind('/') + 1) + "velmora-console";
+    return IsExecutableFile(console) ? console : std::string();
+}
+
 bool SameFile(const std::string &a, const std::string &b) {
     struct stat x {
     }, y{};
@@ -136,8 +143,14 @@ public:
         if (IsBatchFileName(argv[0])) {
             // As Windows does, a batch file runs through the command interpreter, which gets
             // the whole command line.
-            if (!interpreter.empty())
-                SpawnAndWait(interpreter, {interpreter, "/C", line});
+            if (interpreter.empty())
+                return;
+            // Started from a terminal, the messages go there; otherwise they show in a
+            // console window of their own, as on Windows.
+            const std::string console = ConsolePath(interpreter);
+            const bool windowed = !console.empty() && isatty(1) != 1 && DisplayAvailable();
+            SpawnAndWait(windowed ? console : interpreter,
+                         {windowed ? console : interpreter, "/C", line});
             return;
         }
         const std::string resolved = FindProgram(argv[0]);

@@ -606,3 +606,15 @@ TEST(Commands, CallsInsideNestedForsAndChainsOfCallsEndWithTheRecursionMessage) 
         EXPECT_EQ(result.code, c.aborted ? 1 : 0);
     }
 }
+
+// In a terminal, cls clears the screen but leaves the scroll-back with what came before.
+TEST(Commands, ClsInATerminalKeepsTheScrollBack) {
+    if (!Exists("/usr/bin/script"))
+        GTEST_SKIP() << "no script(1) to give the interpreter a terminal";
+    TempDir dir;
+    const ProcessResult result = RunProcess(
+        {"/usr/bin/script", "-qec", "\"" + InterpreterProgram() + "\" /C cls", "/dev/null"},
+        dir.path());
+    EXPECT_NE(result.out.find("\x1b[2J"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("\x1b[3J"), std::string::npos) << "the scroll-back was erased";
+}

@@ -56,6 +56,14 @@ sleep 0.5
 # Without a window manager the keyboard goes to the window under the pointer.
 xdotool mousemove --window "\$question" 5 5
 xdotool key Return
+# Started without a terminal, the run shows in a console window titled with the interpreter.
+for _ in \$(seq 1 100); do
+    if xdotool search --name 'libexec/velmora/velmora-cmd\$' > /dev/null 2>&1; then
+        touch "$work/console-seen"
+        break
+    fi
+    sleep 0.05
+done
 for _ in \$(seq 1 100); do
     [ -f Test10/test.out ] && [ ! -e creach.bat ] && break
     sleep 0.1
@@ -73,4 +81,6 @@ if [ -e "$data/cr.bat" ] || [ -e "$data/creach.bat" ]; then
     echo "a script was left behind"
     exit 1
 fi
-echo "installed Velmora made Test01..Test10 and left no script"
+[ -e "$work/console-seen" ] || { echo "the run showed no console window"; exit 1; }
+[ -x "$prefix/libexec/velmora/velmora-console" ] || { echo "velmora-console is not installed"; exit 1; }
+echo "installed Velmora made Test01..Test10 in a console window and left no script"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/create_run.h"
+#include "core/scripts.h"
 #include "platform/posix/interpreter_path.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -32,4 +33,34 @@ TEST(CreateEndToEnd, AnExecutedInterpreterGetsItsCommandLineRaw) {
     auto system = platform::CreateSystemPlatform();
     system->Execute(platform::InterpreterPath(), "/C del \"a b.txt\"");
     EXPECT_FALSE(Exists(dir / "a b.txt"));
+}
+
+// Without a display the console window cannot open: the run goes on without it, through the
+// console program or without it, and still makes every folder.
+TEST(CreateEndToEnd, ARunWhoseConsoleCannotOpenStillMakesTheFolders) {
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        unsetenv(variable);
+    platform::PrepareProcess();
+    const std::string console =
+        platform::InterpreterPath().substr(0, platform::InterpreterPath().rfind('/') + 1) +
+        "velmora-console";
+    {
+        TempDir dir;
+        ScopedWorkingDir cwd(dir.path());
+        LayFiles(dir.path(), TenTestFiles());
+        auto system = platform::CreateSystemPlatform();
+        core::CreateRun(*system, core::CreateSettings{});
+        ExpectTenTestFolders(dir.path());
+    }
+    if (!platform::IsExecutableFile(console))
+        GTEST_SKIP() << "the console window is not built";
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    LayFiles(dir.path(), TenTestFiles());
+    auto system = platform::CreateSystemPlatform();
+    system->WriteTextFile("creach.bat", core::BuildEachScript());
+    system->WriteTextFile("cr.bat", core::BuildDriverScript(core::CreateSettings{}));
+    system->Execute(console, "/C \"cr.bat\"  "); // the console program itself, with no display
+    EXPECT_TRUE(IsDirectory(dir / "Test10"));
+    EXPECT_EQ(ReadFile(dir / "Test10/test.out"), ReadFile(dir / "test.ou10"));
 }

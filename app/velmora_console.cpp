@@ -1,0 +1,55 @@
+// velmora-console: the console window of a Create run on Linux. It starts velmora-cmd, which
+// lies beside it, with its own arguments, shows what the scripts print, and ends with the
+// interpreter's exit code when it ends.
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
+
+#include "platform/platform.h"
+#include "platform/posix/interpreter_path.h"
+#include "ui/qt/console_window.h"
+
+namespace {
+
+// Without a display the run goes on without a window: the interpreter takes this process's
+// place, streams and all.
+[[noreturn]] void RunWithoutWindow(const std::string &interpreter, char **argv) {
+    std::vector<char *> args{const_cast<char *>(interpreter.c_str())};
+    for (char **arg = argv + 1; *arg; ++arg)
+        args.push_back(*arg);
+    args.push_back(nullptr);
+    execv(interpreter.c_str(), args.data());
+    std::_Exit(127);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const char *chosen = std::getenv("VELMORA_CONSOLE_INTERPRETER"); // for tests
+    const std::string interpreter = chosen && *chosen ? chosen : platform::InterpreterPath();
+    if (interpreter.empty())
+        return 127;
+    if (!platform::DisplayAvailable())
+        RunWithoutWindow(interpreter, argv);
+    Q_INIT_RESOURCE(velmora);
+    QApplication application(argc, argv);
+    QApplication::setWindowIcon(QIcon(":/icons/velmora.png"));
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    ui::qt::ConsoleWindow console(QString::fromStdString(interpreter), arguments);
+    int code = -1;
+    QObject::connect(&console, &ui::qt::ConsoleWindow::finished, [&](int exitCode) {
+        code = exitCode;
+        // The last lines stay in view a moment before the window closes.
+        QTimer::singleShot(400, &application, &QApplication::quit);
+    });
+    console.show();
+    application.exec();
+    return code < 0 ? 1 : code;
+}
