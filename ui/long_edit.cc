@@ -413,6 +413,26 @@ void LongEdit::KeepCaretVisible(int viewWidth, const Measure &measure) {
     }
     if (first > m_scroll)
         m_scroll = first;
+    // A view that grew, or a text that shrank, leaves room at the right: earlier characters
+    // come back into view while everything up to the end still fits.
+    int used = 0;
+    std::size_t end = m_scroll;
+    while (end < Size() && used <= room) {
+        std::size_t length;
+        used += measure(DecodeAt(m_text, end, &length));
+        end += length;
+    }
+    if (end < Size() || used > room)
+        return;
+    while (m_scroll > 0) {
+        const std::size_t before = Previous(m_scroll);
+        std::size_t length;
+        const int width = measure(DecodeAt(m_text, before, &length));
+        if (used + width > room)
+            break;
+        used += width;
+        m_scroll = before;
+    }
 }
 
 std::size_t LongEdit::HitTest(int x, const Measure &measure) const {

@@ -261,6 +261,21 @@ TEST(LongEdit, TheTailOfTenMillionCharactersIsLaidOutFromTheCaretAlone) {
     EXPECT_LT(measured, 400);
 }
 
+TEST(LongEdit, AViewThatGrowsShowsTheWholeTextAgain) {
+    LongEdit edit;
+    edit.SetText("0123456789");
+    edit.KeepCaretVisible(40, Cell); // 4 cells and the caret: the last four characters
+    EXPECT_EQ(edit.Scroll(), 6u);
+    edit.KeepCaretVisible(300, Cell); // the whole text fits now
+    EXPECT_EQ(edit.Scroll(), 0u);
+    edit.KeepCaretVisible(40, Cell);
+    edit.Backspace();
+    edit.Backspace();
+    edit.Backspace();
+    edit.KeepCaretVisible(40, Cell); // "0123456": still only four cells
+    EXPECT_EQ(edit.Scroll(), 3u);
+}
+
 TEST(LongEdit, WideCharactersAndUtf16Offsets) {
     LongEdit edit;
     edit.SetText("a\xE4\xB8\xAD"

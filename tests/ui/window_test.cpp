@@ -429,6 +429,7 @@ private slots:
         QVERIFY(seq->hasFocus());
         QCOMPARE(MemoLines(Window()).size(), 4);
         QCOMPARE(seq->selectedText(), seq->text());
+        QCOMPARE(seq->Model().Scroll(), std::size_t(0)); // the whole default text is in view
     }
 
     void aTabWalkShowsEachHintInTurnAndNeverTwo() {
