@@ -112,13 +112,13 @@ void TfrmMain::Changed(ControlId id) {
         edtToChange();
 }
 
-void TfrmMain::FocusIn(ControlId id, FocusCause cause) {
+bool TfrmMain::FocusIn(ControlId id, FocusCause cause) {
     const Handlers *handlers = FocusHandlers(id);
     if (!handlers)
-        return;
+        return false;
     // Coming back from the control's own popup is no entry.
     if (cause == FocusCause::Popup && m_entered == id)
-        return;
+        return false;
     if (m_entered != kControlCount && m_entered != id) {
         const Handlers *old = FocusHandlers(m_entered);
         m_entered = kControlCount;
@@ -126,6 +126,7 @@ void TfrmMain::FocusIn(ControlId id, FocusCause cause) {
     }
     m_entered = id;
     (this->*handlers->enter)();
+    return true;
 }
 
 void TfrmMain::FocusOut(ControlId id, FocusCause cause) {

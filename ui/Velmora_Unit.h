@@ -21,7 +21,8 @@ public:
     // Events from the binding, routed to the handlers below.
     void Clicked(ui::ControlId id);
     void Changed(ui::ControlId id);
-    void FocusIn(ui::ControlId id, ui::FocusCause cause);
+    /// Gives true when the control's enter handler ran.
+    bool FocusIn(ui::ControlId id, ui::FocusCause cause);
     void FocusOut(ui::ControlId id, ui::FocusCause cause);
 
     // Create, the mirrored output name and Exit.
@@ -63,9 +64,6 @@ public:
     void btnCreateExit();
     void btnExitEnter();
     void btnExitExit();
-
-    /// The control whose enter handler ran last and whose exit handler has not run since.
-    ui::ControlId Entered() const { return m_entered; }
 
 private:
     class WindowPlatform;

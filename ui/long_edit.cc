@@ -83,10 +83,7 @@ void GapText::Reserve(std::size_t bytes) {
 void GapText::Insert(std::size_t at, std::string_view text) {
     if (text.empty())
         return;
-    if (Gap() < text.size()) {
-        MoveGap(at);
-        Reserve(text.size());
-    }
+    Reserve(text.size());
     MoveGap(at);
     std::memcpy(m_buffer.data() + m_gapStart, text.data(), text.size());
     m_gapStart += text.size();

@@ -174,7 +174,7 @@ TEST_F(FormTest, TheThreeFocusRules) {
         TfrmMain window(fresh, std::make_unique<RecordingPlatform>());
         fresh.form = &window;
         for (const Event &e : c.events)
-            e.in ? window.FocusIn(e.id, e.cause) : window.FocusOut(e.id, e.cause);
+            e.in ? (void)window.FocusIn(e.id, e.cause) : window.FocusOut(e.id, e.cause);
         EXPECT_EQ(fresh.memo, c.memo);
         EXPECT_EQ(fresh.log, c.log);
     }

@@ -16,11 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/windows/wide.h"
 #include "ui/controls.h"
 
 namespace win32_driver {
 
 using namespace ui;
+using platform::Wide;
 namespace fs = std::filesystem;
 
 inline constexpr int kFirstId = 100;
@@ -52,10 +54,6 @@ inline fs::path Program() {
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     return fs::path(path).parent_path() / L"velmora.exe";
-}
-
-inline std::wstring Wide(const std::string &text) {
-    return std::wstring(text.begin(), text.end()); // the table's texts are ASCII
 }
 
 inline std::wstring TextOf(HWND window) {

@@ -105,6 +105,12 @@ void LongLineEdit::selectAll() {
     Updated();
 }
 
+void LongLineEdit::setSelection(int start, int end) {
+    m_model.SetCaret(m_model.PositionOfUtf16(static_cast<std::size_t>(qMax(0, start))));
+    m_model.SetCaret(m_model.PositionOfUtf16(static_cast<std::size_t>(qMax(0, end))), true);
+    Updated();
+}
+
 void LongLineEdit::deselect() {
     m_model.Deselect();
     Updated();
@@ -368,12 +374,7 @@ public:
     int selectionCount() const override { return Model().HasSelection() ? 1 : 0; }
     void addSelection(int start, int end) override { setSelection(0, start, end); }
     void removeSelection(int) override { Edit()->deselect(); }
-    void setSelection(int, int start, int end) override {
-        Edit()->setCursorPosition(start);
-        auto &model = const_cast<LongEdit &>(Model());
-        model.SetCaret(Position(end), true);
-        Edit()->update();
-    }
+    void setSelection(int, int start, int end) override { Edit()->setSelection(start, end); }
     int cursorPosition() const override { return Edit()->cursorPosition(); }
     void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
     QString text(int start, int end) const override {

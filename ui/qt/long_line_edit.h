@@ -27,6 +27,8 @@ public:
     int cursorPosition() const;
     void setCursorPosition(int position);
     void selectAll();
+    /// Selects from start to end (UTF-16 offsets); the caret goes to end.
+    void setSelection(int start, int end);
     void deselect();
     void copy() const;
     void cut();

@@ -186,8 +186,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
         m_form->FocusOut(id, cause);
         return false;
     }
-    const bool entering = !(cause == FocusCause::Popup && m_form->Entered() == id);
-    m_form->FocusIn(id, cause);
+    const bool entering = m_form->FocusIn(id, cause);
     const HintSpec *hint = HintOf(id);
     if (entering && hint && hint->selectAll) {
         // A click places the caret after the focus arrives; select again once it has, so

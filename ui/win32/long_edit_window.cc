@@ -30,16 +30,18 @@ State *StateOf(HWND window) {
     return reinterpret_cast<State *>(GetWindowLongPtrW(window, 0));
 }
 
+// One character as UTF-16: one unit, or a surrogate pair beyond the BMP.
+std::wstring Utf16Of(char32_t c) {
+    if (c <= 0xFFFF)
+        return std::wstring(1, static_cast<wchar_t>(c));
+    return {static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)),
+            static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
+}
+
 int Advance(State &state, char32_t c) {
     if (c < 128 && state.ascii[c])
         return state.ascii[c];
-    std::wstring units;
-    if (c > 0xFFFF) {
-        units += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-        units += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-        units += static_cast<wchar_t>(c);
-    }
+    const std::wstring units = Utf16Of(c);
     SIZE size{};
     GetTextExtentPoint32W(state.measuring, units.data(), static_cast<int>(units.size()), &size);
     const int width = size.cx > 0 ? static_cast<int>(size.cx) : 1;
@@ -162,7 +164,7 @@ void Paint(State &state) {
         SetTextColor(dc, GetSysColor(selected  ? COLOR_HIGHLIGHTTEXT
                                      : enabled ? COLOR_WINDOWTEXT
                                                : COLOR_GRAYTEXT));
-        const std::wstring units = platform::Wide(model.Slice(i, i + length));
+        const std::wstring units = Utf16Of(c);
         ExtTextOutW(dc, x, top, 0, nullptr, units.data(), static_cast<UINT>(units.size()), nullptr);
         x += width;
         i += length;

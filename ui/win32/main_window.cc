@@ -449,8 +449,8 @@ bool MainWindow::Checked(ControlId id) const {
 
 void MainWindow::SetLines(ControlId id, const std::vector<std::string> &lines) {
     std::string text;
-    for (const std::string &line : lines)
-        text += (text.empty() && &line == &lines.front() ? "" : "\r\n") + line;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += (i ? "\r\n" : "") + lines[i];
     Log("lines " + std::to_string(lines.size()) + (lines.empty() ? "" : " " + lines.front()));
     SetWindowTextW(m_controls[id], platform::Wide(text).c_str());
     InvalidateRect(m_controls[id], nullptr, TRUE);
