@@ -1,6 +1,7 @@
 // The two batch scripts of a Create run: the per-test creach.bat and the driver cr.bat.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,11 @@ extern const char *const kDriverTemplate;
 /// The five lines of creach.bat.
 std::vector<std::string> BuildEachScript();
 
-/// The lines of cr.bat for these settings (three when no value holds a line marker).
+/// The longest line cmd.exe reads whole from a batch file, in bytes without the CR LF.
+inline constexpr std::size_t kMaxScriptLine = 8191;
+
+/// The lines of cr.bat for these settings (three when no value holds a line marker). A for
+/// line longer than kMaxScriptLine carries its items over as many for lines as it needs.
 std::vector<std::string> BuildDriverScript(const CreateSettings &settings);
 
 } // namespace core
