@@ -9,6 +9,12 @@ bool ConfirmCreate(platform::Platform &system) {
 }
 
 void CreateRun(platform::Platform &system, const CreateSettings &settings) {
+    // The scripts stay held until the clean-up is over, so a second Create in this folder
+    // cannot overwrite or delete them under this one; a failed write ends the hold as well.
+    struct Hold {
+        platform::Platform &system;
+        ~Hold() { system.EndRun(); }
+    } hold{system};
     system.WriteTextFile(kEachScriptName, BuildEachScript());
     system.WriteTextFile(kDriverScriptName, BuildDriverScript(settings));
     system.Execute(kDriverScriptName, "");

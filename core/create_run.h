@@ -16,8 +16,8 @@ inline constexpr int kPauseAfterCommand = 111;
 /// Asks "Do Create?"; true only when the answer is Yes (a dismissed question is No).
 bool ConfirmCreate(platform::Platform &system);
 
-/// Writes creach.bat and cr.bat, runs cr.bat, then deletes both. IoError from a script write
-/// propagates; nothing is run or deleted then.
+/// Writes creach.bat and cr.bat, runs cr.bat, then deletes both, and ends the run. IoError
+/// from a script write propagates; nothing is run or deleted then.
 void CreateRun(platform::Platform &system, const CreateSettings &settings);
 
 /// Runs "<COMSPEC> /C command argument", waits, then pauses.

@@ -17,6 +17,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// The IoError text for a script that another Create, in this folder, still holds.
+inline constexpr const char *kAnotherRunText = "Another Create is running in this folder";
+
 /// What the user answered to a question.
 enum class Answer { Yes, No, Cancel };
 
@@ -34,9 +37,13 @@ public:
     virtual void Execute(const std::string &program, const std::string &arguments) = 0;
     /// Pauses the calling thread.
     virtual void Sleep(int milliseconds) = 0;
-    /// Creates or truncates the file, writes each line followed by CR LF and closes it.
-    /// Throws IoError with the system's text for the cause.
+    /// Creates or truncates the file and writes each line followed by CR LF. Only a plain file
+    /// of that name is written, never through a link; the file stays held against another
+    /// Create's writes until EndRun. Throws IoError with the system's text for the cause.
     virtual void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) = 0;
+    /// Ends one Create run: lets go of the scripts WriteTextFile holds and of the run's
+    /// console. Never throws.
+    virtual void EndRun() noexcept = 0;
 };
 
 /// Shows the question to the user; the window installs one, the default answers No.

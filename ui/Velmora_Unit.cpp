@@ -79,6 +79,7 @@ public:
     void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) override {
         m_inner->WriteTextFile(name, lines);
     }
+    void EndRun() noexcept override { m_inner->EndRun(); }
 
 private:
     Widgets &m_widgets;

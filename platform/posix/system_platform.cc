@@ -6,6 +6,7 @@
 #include <mutex>
 #include <spawn.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,9 +32,10 @@ std::string NotThroughLink(const std::string &name) {
     return name + " is a symbolic link; a script is never written through one";
 }
 
-// Opens a script for writing, truncated. Only a regular file (or a new one) is written: a
-// symbolic link planted under the name is refused rather than followed, a FIFO or device
-// refused at once, and a read-only file refused for every user, root too, as Windows does.
+// Opens a script for writing, truncated and locked for the run. Only a regular file (or a new
+// one) is written: a symbolic link planted under the name is refused rather than followed, a
+// FIFO or device refused at once, and a read-only file refused for every user, root too, as
+// Windows does. A script another Create holds is refused before anything is written.
 int OpenScript(const std::string &name) {
     struct stat before {};
     if (lstat(name.c_str(), &before) == 0) {
@@ -56,6 +58,12 @@ int OpenScript(const std::string &name) {
     if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         close(fd);
         throw IoError(name + " is not a regular file");
+    }
+    // The lock lives as long as the descriptor, so a killed run leaves none behind.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(fd);
+        throw IoError(error == EWOULDBLOCK ? kAnotherRunText : ErrorText(error));
     }
     if (ftruncate(fd, 0) != 0) {
         const int error = errno;
@@ -187,12 +195,20 @@ public:
             }
             done += static_cast<size_t>(n);
         }
-        if (close(fd) != 0)
-            throw IoError(ErrorText(errno));
+        m_held.push_back(fd);
     }
+
+    void EndRun() noexcept override {
+        for (const int fd : m_held)
+            close(fd);
+        m_held.clear();
+    }
+
+    ~PosixPlatform() override { EndRun(); }
 
 private:
     QuestionHandler m_question;
+    std::vector<int> m_held; // the scripts of the run, locked until it ends
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/windows/wide.h"
@@ -24,6 +25,148 @@ std::string SystemText(DWORD error) {
         text.pop_back();
     return text.empty() ? "Error " + std::to_string(error) : Narrow(text);
 }
+
+std::string NotThroughLink(const std::string &name) {
+    return name + " is a symbolic link; a script is never written through one";
+}
+
+// The path the system resolves a handle to, for comparing names: what a link leads to.
+std::wstring FinalPath(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size = GetFinalPathNameByHandleW(handle, path.data(),
+                                                     static_cast<DWORD>(path.size()), 0);
+        if (size == 0)
+            return {};
+        if (size < path.size()) {
+            path.resize(size);
+            return path;
+        }
+        path.resize(size);
+    }
+}
+
+// True when the opened file is the entry of that name in its folder, not what a link
+// elsewhere leads to: the folder's own resolved path and the name give the file's.
+bool IsTheFileNamed(HANDLE file, const std::wstring &name) {
+    std::wstring full(MAX_PATH, L'\0');
+    wchar_t *leaf = nullptr;
+    DWORD size = GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), &leaf);
+    if (size >= full.size()) {
+        full.resize(size);
+        size = GetFullPathNameW(name.c_str(), size, full.data(), &leaf);
+    }
+    if (size == 0 || !leaf)
+        return false;
+    const std::wstring leafName = leaf;
+    full.resize(static_cast<size_t>(leaf - full.data()));
+    const HANDLE folder = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE)
+        return false;
+    std::wstring expected = FinalPath(folder);
+    CloseHandle(folder);
+    if (expected.empty())
+        return false;
+    if (expected.back() != L'\\')
+        expected += L'\\';
+    expected += leafName;
+    const std::wstring actual = FinalPath(file);
+    return CompareStringOrdinal(actual.c_str(), static_cast<int>(actual.size()), expected.c_str(),
+                                static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+}
+
+// A script another Create holds cannot be opened for writing: the system says so, and so do
+// we, in the words a user can act on.
+std::string OpenFailureText(DWORD error) {
+    if (error == ERROR_SHARING_VIOLATION)
+        return std::string(kAnotherRunText) + ": " + SystemText(error);
+    return SystemText(error);
+}
+
+// Opens a script for writing, truncated. Only a plain file of that name, or a new one, is
+// written: a link is refused rather than followed, and so are a folder, a device and a
+// read-only file (for an administrator too).
+HANDLE OpenScript(const std::wstring &wide, const std::string &name) {
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        throw IoError(NotThroughLink(name));
+    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        throw IoError(SystemText(ERROR_ACCESS_DENIED));
+    // A name that is not there is made new, never opened: a dangling link the system does
+    // not show is refused then, where opening it would make the file it points at.
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    exists ? OPEN_EXISTING : CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (!exists && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS))
+            throw IoError(NotThroughLink(name));
+        throw IoError(OpenFailureText(error));
+    }
+    auto refuse = [file](const std::string &text) {
+        CloseHandle(file);
+        throw IoError(text);
+    };
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info) || GetFileType(file) != FILE_TYPE_DISK)
+        refuse(name + " is not a regular file");
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        refuse(NotThroughLink(name));
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+        refuse(SystemText(ERROR_ACCESS_DENIED));
+    // Where a link does not show as one (a Unix link under wine), the opened file still
+    // resolves to another name than this folder's entry.
+    if (!IsTheFileNamed(file, wide))
+        refuse(NotThroughLink(name));
+    if (!SetEndOfFile(file)) {
+        const DWORD error = GetLastError();
+        CloseHandle(file);
+        throw IoError(SystemText(error));
+    }
+    return file;
+}
+
+// The console the run's programs share: made for the run when the program has none, and
+// switched to UTF-8 for input and output; the next EndRun frees it or restores its pages.
+class RunConsole {
+public:
+    void Prepare() {
+        if (m_prepared)
+            return;
+        m_prepared = true;
+        // A program with a console of its own lends it to the run for a while.
+        m_made = GetConsoleWindow() == nullptr && AllocConsole();
+        if (!m_made) {
+            m_oldInput = GetConsoleCP();
+            m_oldOutput = GetConsoleOutputCP();
+        }
+        SetConsoleCP(CP_UTF8);
+        SetConsoleOutputCP(CP_UTF8);
+    }
+
+    void Release() noexcept {
+        if (!m_prepared)
+            return;
+        if (m_made) {
+            FreeConsole();
+        } else {
+            if (m_oldInput != 0)
+                SetConsoleCP(m_oldInput);
+            if (m_oldOutput != 0)
+                SetConsoleOutputCP(m_oldOutput);
+        }
+        m_prepared = m_made = false;
+        m_oldInput = m_oldOutput = 0;
+    }
+
+private:
+    bool m_prepared = false, m_made = false;
+    UINT m_oldInput = 0, m_oldOutput = 0;
+};
 
 class WindowsPlatform final : public Platform {
 public:
@@ -51,6 +194,9 @@ public:
 
     void Execute(const std::string &program, const std::string &arguments) override {
         std::wstring line = Wide(BuildCommandLine(program, arguments));
+        // Every program of the run starts in the run's console, which reads and writes UTF-8:
+        // the scripts hold the fields' bytes as they are.
+        m_console.Prepare();
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
@@ -68,10 +214,8 @@ public:
         std::string bytes;
         for (const std::string &line : lines)
             bytes.append(line).append("\r\n");
-        const HANDLE file = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr,
-                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            throw IoError(SystemText(GetLastError()));
+        const std::wstring wide = Wide(name);
+        const HANDLE file = OpenScript(wide, name);
         size_t done = 0;
         while (done < bytes.size()) {
             DWORD written = 0;
@@ -85,10 +229,31 @@ public:
         }
         if (!CloseHandle(file))
             throw IoError(SystemText(GetLastError()));
+        // The run holds the script from here on by a handle that lets others read and delete
+        // it, as starting and deleting a batch file need, and write it no one: the system
+        // refuses another Create with a sharing violation. A handle that may write would keep
+        // the system from starting the script.
+        const HANDLE held = CreateFileW(wide.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (held == INVALID_HANDLE_VALUE)
+            throw IoError(OpenFailureText(GetLastError()));
+        m_held.push_back(held);
     }
+
+    void EndRun() noexcept override {
+        for (const HANDLE file : m_held)
+            CloseHandle(file);
+        m_held.clear();
+        m_console.Release();
+    }
+
+    ~WindowsPlatform() override { EndRun(); }
 
 private:
     QuestionHandler m_question;
+    RunConsole m_console;
+    std::vector<HANDLE> m_held; // the scripts of the run, open until it ends
 };
 
 } // namespace

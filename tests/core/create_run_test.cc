@@ -37,6 +37,7 @@ TEST(CreateRun, WritesRunsAndDeletesInOrder) {
         "environment COMSPEC",
         "execute \"/opt/velmora/velmora-cmd\"  /C del creach.bat",
         "sleep 111",
+        "end run",
     };
     EXPECT_EQ(system.calls, expected);
     EXPECT_EQ(system.files["creach.bat"], core::BuildEachScript());
@@ -69,7 +70,8 @@ TEST(CreateRun, WithoutComspecNothingIsDeletedButBothPausesHappen) {
                             "environment COMSPEC",
                             "sleep 111",
                             "environment COMSPEC",
-                            "sleep 111"};
+                            "sleep 111",
+                            "end run"};
     EXPECT_EQ(system.calls, expected);
 }
 
@@ -78,8 +80,9 @@ TEST(CreateRun, AWriteFailureStopsTheRunWithNothingRunOrDeleted) {
         const char *failing;
         Lines calls;
     } cases[] = {
-        {"creach.bat", {"write creach.bat"}},
-        {"cr.bat", {"write creach.bat", "write cr.bat"}},
+        // The hold on what was written ends with the failed run.
+        {"creach.bat", {"write creach.bat", "end run"}},
+        {"cr.bat", {"write creach.bat", "write cr.bat", "end run"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.failing);

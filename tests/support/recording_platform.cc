@@ -30,4 +30,8 @@ void RecordingPlatform::WriteTextFile(const std::string &name,
     files[name] = lines;
 }
 
+void RecordingPlatform::EndRun() noexcept {
+    calls.push_back("end run");
+}
+
 } // namespace testing_support

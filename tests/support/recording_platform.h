@@ -17,6 +17,7 @@ public:
     void Execute(const std::string &program, const std::string &arguments) override;
     void Sleep(int milliseconds) override;
     void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) override;
+    void EndRun() noexcept override;
 
     /// The calls so far, e.g. "write cr.bat", "execute \"cr.bat\"  ", "sleep 111".
     std::vector<std::string> calls;
