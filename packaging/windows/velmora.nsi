@@ -1,10 +1,12 @@
-; The Windows installer: velmora.exe into Program Files, a Start menu entry with its icon,
-; and an uninstaller that takes all of it away again.
-; makensis -DVERSION=x.y.z -DEXE=path\velmora.exe -DREADME=path\README.txt -DOUTFILE=setup.exe
+; The Windows installer: velmora.exe into Program Files, "Open Velmora here" on a folder's
+; background menu, a Start menu entry that starts in the user's profile, and an uninstaller
+; that takes all of it away again.
+; makensis -DVERSION=x.y.z -DEXE=velmora.exe -DREADME=README.txt -DLICENSE=LICENSE -DOUTFILE=setup.exe
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 
+!include "MUI2.nsh"
 !include "x64.nsh"
 
 Name "Velmora ${VERSION}"
@@ -12,13 +14,36 @@ OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Velmora"
 RequestExecutionLevel admin
 ShowInstDetails show
+ShowUninstDetails show
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora"
+; Explorer starts a folder background verb in that folder, so Velmora needs no argument.
+!define FOLDER_VERB "Directory\Background\shell\Velmora"
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!define MUI_WELCOMEPAGE_TEXT "Velmora turns a flat folder of numbered test files into one folder per test.$\r$\n$\r$\nAfter the installation, right-click the empty space of a folder of test files in Explorer and choose $\"Open Velmora here$\": Velmora then works in that folder.$\r$\n$\r$\nClick Next to continue."
+!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Show the README"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey "ProductName" "Velmora"
+VIAddVersionKey "FileDescription" "Velmora installer"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "CompanyName" "The Velmora developers"
+VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Velmora developers, MIT licence"
 
 Section "Velmora"
     SetRegView 64
@@ -26,24 +51,43 @@ Section "Velmora"
     SetOutPath "$INSTDIR"
     File "/oname=velmora.exe" "${EXE}"
     File "/oname=README.txt" "${README}"
+    File "/oname=LICENSE.txt" "${LICENSE}"
     WriteUninstaller "$INSTDIR\uninstall.exe"
+
+    ; The Start menu entry starts in the profile of whoever starts it (the shell expands the
+    ; variable), never in Program Files, where a Create would put test folders.
+    StrCpy $OUTDIR "%USERPROFILE%"
     CreateShortcut "$SMPROGRAMS\Velmora.lnk" "$INSTDIR\velmora.exe" "" "$INSTDIR\velmora.exe" 0
+    SetOutPath "$INSTDIR"
+
+    WriteRegStr HKCR "${FOLDER_VERB}" "" "Open Velmora here"
+    WriteRegStr HKCR "${FOLDER_VERB}" "Icon" '"$INSTDIR\velmora.exe",0'
+    WriteRegStr HKCR "${FOLDER_VERB}\command" "" '"$INSTDIR\velmora.exe"'
+
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Velmora"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Velmora developers"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "The Velmora developers"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\velmora.exe"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "VersionMajor" ${VERSION_MAJOR}
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "VersionMinor" ${VERSION_MINOR}
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+    ; What the files take on disk, in KiB, as Programs and Features shows it.
+    SectionGetSize 0 $0
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
 Section "Uninstall"
     SetRegView 64
     SetShellVarContext all
     Delete "$SMPROGRAMS\Velmora.lnk"
+    DeleteRegKey HKCR "${FOLDER_VERB}"
     Delete "$INSTDIR\velmora.exe"
     Delete "$INSTDIR\README.txt"
+    Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -34,8 +34,8 @@ std::string NotThroughLink(const std::string &name) {
 std::wstring FinalPath(HANDLE handle) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD size = GetFinalPathNameByHandleW(handle, path.data(),
-                                                     static_cast<DWORD>(path.size()), 0);
+        const DWORD size =
+            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
         if (size == 0)
             return {};
         if (size < path.size()) {
@@ -51,7 +51,8 @@ std::wstring FinalPath(HANDLE handle) {
 bool IsTheFileNamed(HANDLE file, const std::wstring &name) {
     std::wstring full(MAX_PATH, L'\0');
     wchar_t *leaf = nullptr;
-    DWORD size = GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), &leaf);
+    DWORD size =
+        GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), &leaf);
     if (size >= full.size()) {
         full.resize(size);
         size = GetFullPathNameW(name.c_str(), size, full.data(), &leaf);
@@ -97,10 +98,10 @@ HANDLE OpenScript(const std::wstring &wide, const std::string &name) {
         throw IoError(SystemText(ERROR_ACCESS_DENIED));
     // A name that is not there is made new, never opened: a dangling link the system does
     // not show is refused then, where opening it would make the file it points at.
-    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                    exists ? OPEN_EXISTING : CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE file =
+        CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    exists ? OPEN_EXISTING : CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (!exists && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS))
@@ -233,9 +234,9 @@ public:
         // it, as starting and deleting a batch file need, and write it no one: the system
         // refuses another Create with a sharing violation. A handle that may write would keep
         // the system from starting the script.
-        const HANDLE held = CreateFileW(wide.c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        const HANDLE held =
+            CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (held == INVALID_HANDLE_VALUE)
             throw IoError(OpenFailureText(GetLastError()));
         m_held.push_back(held);
@@ -266,7 +267,9 @@ void PrepareProcess() {} // Windows gives every process its COMSPEC
 
 void PrepareLargeBuffer(void *, std::size_t) {}
 
-bool DisplayAvailable() { return true; } // every Windows session has a desktop
+bool DisplayAvailable() {
+    return true;
+} // every Windows session has a desktop
 
 std::uint64_t PhysicalMemory() {
     MEMORYSTATUSEX status{};

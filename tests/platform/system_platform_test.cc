@@ -1,9 +1,11 @@
 // The real POSIX platform, in temporary folders with real files and processes.
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -146,4 +148,32 @@ TEST(SystemPlatform, TheDefaultQuestionAnswersNo) {
         return text == "Do Create?" ? platform::Answer::Yes : platform::Answer::No;
     });
     EXPECT_EQ(asked->Question("Do Create?"), platform::Answer::Yes);
+}
+
+// A script another run holds is refused, before anything is written, until that run ends;
+// a run that was killed holds nothing.
+TEST(SystemPlatform, AScriptHeldByAnotherRunIsRefusedUntilItEnds) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    auto first = System();
+    first->WriteTextFile("cr.bat", {"first"});
+    ExpectIoError("cr.bat", platform::kAnotherRunText);
+    EXPECT_EQ(ReadFile(dir / "cr.bat"), "first\r\n");
+    first->EndRun();
+    System()->WriteTextFile("cr.bat", {"second"});
+    EXPECT_EQ(ReadFile(dir / "cr.bat"), "second\r\n");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::CreateSystemPlatform()->WriteTextFile("creach.bat", {"killed"});
+        pause(); // the platform, and its hold, would live on; the kill ends both
+        _exit(0);
+    }
+    while (ReadFile(dir / "creach.bat") != "killed\r\n")
+        usleep(1000);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    System()->WriteTextFile("creach.bat", {"after"});
+    EXPECT_EQ(ReadFile(dir / "creach.bat"), "after\r\n");
 }

@@ -49,4 +49,38 @@ void ExpectTenTestFolders(const std::string &dir) {
     EXPECT_FALSE(Exists(dir + "/creach.bat"));
 }
 
+std::vector<std::string> SequenceItems(const std::string &sequence) {
+    std::vector<std::string> items;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = sequence.find(',', from);
+        items.push_back(sequence.substr(from, comma - from));
+        if (comma == std::string::npos)
+            return items;
+        from = comma + 1;
+    }
+}
+
+void LayTestFiles(const std::string &dir, const std::vector<std::string> &items) {
+    for (const std::string &item : items) {
+        WriteFile(dir + "/test.in" + item, "in " + item + "\n");
+        WriteFile(dir + "/test.ou" + item, "out " + item + "\n");
+    }
+}
+
+void ExpectTestFolders(const std::string &dir, const std::vector<std::string> &items) {
+    size_t missing = 0;
+    for (const std::string &item : items) {
+        const std::string folder = dir + "/Test" + item;
+        const bool whole = ReadFile(folder + "/test.in") == "in " + item + "\n" &&
+                           ReadFile(folder + "/test.out") == "out " + item + "\n";
+        // The first few faults tell the story; a lost stretch of a long run is one line.
+        if (!whole && ++missing <= 5)
+            ADD_FAILURE() << folder << " is missing or incomplete";
+    }
+    EXPECT_EQ(missing, 0u) << "of " << items.size() << " tests";
+    EXPECT_FALSE(Exists(dir + "/cr.bat"));
+    EXPECT_FALSE(Exists(dir + "/creach.bat"));
+}
+
 } // namespace testing_support

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -14,5 +15,15 @@ void LayFiles(const std::string &dir, const std::map<std::string, std::string> &
 
 /// Expects Test01..Test10 in dir with the copies of TenTestFiles, and no script left behind.
 void ExpectTenTestFolders(const std::string &dir);
+
+/// The items of a test sequence, split at commas.
+std::vector<std::string> SequenceItems(const std::string &sequence);
+
+/// Writes test.in<item> holding "in <item>\n" and test.ou<item> holding "out <item>\n" for
+/// each item.
+void LayTestFiles(const std::string &dir, const std::vector<std::string> &items);
+
+/// Expects Test<item> with both copies for every item and no script left behind.
+void ExpectTestFolders(const std::string &dir, const std::vector<std::string> &items);
 
 } // namespace testing_support

@@ -45,13 +45,17 @@ ScopedWorkingDir::~ScopedWorkingDir() {
     fs::current_path(m_old, ignored);
 }
 
+fs::path Utf8Path(const std::string &path) {
+    return fs::path(std::u8string(path.begin(), path.end()));
+}
+
 void WriteFile(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(Utf8Path(path), std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
 std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(Utf8Path(path), std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
@@ -59,12 +63,12 @@ std::string ReadFile(const std::string &path) {
 
 bool Exists(const std::string &path) {
     std::error_code ignored;
-    return fs::exists(fs::symlink_status(path, ignored));
+    return fs::exists(fs::symlink_status(Utf8Path(path), ignored));
 }
 
 bool IsDirectory(const std::string &path) {
     std::error_code ignored;
-    return fs::is_directory(path, ignored);
+    return fs::is_directory(Utf8Path(path), ignored);
 }
 
 } // namespace testing_support

@@ -1,6 +1,7 @@
 // A temporary folder for one test, removed with everything in it afterwards.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace testing_support {
@@ -31,7 +32,9 @@ private:
     std::string m_old;
 };
 
-/// Writes bytes to a file, creating or truncating it.
+/// A UTF-8 path as the file system names it (UTF-16 on Windows).
+std::filesystem::path Utf8Path(const std::string &path);
+/// Writes bytes to a file, creating or truncating it; paths here are UTF-8.
 void WriteFile(const std::string &path, const std::string &bytes);
 /// The whole content of a file; an empty text when it cannot be read.
 std::string ReadFile(const std::string &path);
