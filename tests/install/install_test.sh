@@ -11,7 +11,7 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" > /dev/null
 desktop-file-validate "$prefix/share/applications/org.velmora.Velmora.desktop"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/org.velmora.Velmora.metainfo.xml" > /dev/null
-for f in bin/velmora libexec/velmora/velmora-cmd share/man/man1/velmora.1 \
+for f in bin/velmora libexec/velmora/velmora-cmd share/man/man1/velmora.1 share/doc/velmora/copyright \
          share/man/man1/velmora-cmd.1 share/icons/hicolor/scalable/apps/org.velmora.Velmora.svg \
          share/icons/hicolor/48x48/apps/org.velmora.Velmora.png; do
     [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
@@ -82,5 +82,50 @@ if [ -e "$data/cr.bat" ] || [ -e "$data/creach.bat" ]; then
     exit 1
 fi
 [ -e "$work/console-seen" ] || { echo "the run showed no console window"; exit 1; }
-[ -x "$prefix/libexec/velmora/velmora-console" ] || { echo "velmora-console is not installed"; exit 1; }
-echo "installed Velmora made Test01..Test10 in a console window and left no script"
+
+# A file manager's "Open With": a launcher that follows the desktop entry rules starts the
+# installed entry with a folder, and Velmora works in that folder; without one (the menu) it
+# works where the launcher stands. The folder's name holds what a shell would read.
+folder="$work/a b \"c\" \$HOME; x"
+mkdir -p "$folder"
+cat > "$work/launch.sh" <<SESSION
+set -eu
+export PATH="$prefix/bin:\$PATH"
+# The working folder of the Velmora that the launcher started, found by its window.
+started_in() {
+    window=\$(xdotool search --sync --onlyvisible --name '^Velmora\$' | head -n 1)
+    pid=\$(xdotool getwindowpid "\$window")
+    readlink "/proc/\$pid/cwd" > "\$1"
+    kill "\$pid"
+    while kill -0 "\$pid" 2> /dev/null; do sleep 0.1; done
+}
+gio launch "$prefix/share/applications/org.velmora.Velmora.desktop" "\$FOLDER"
+started_in "$work/cwd-folder"
+cd "$work"
+gio launch "$prefix/share/applications/org.velmora.Velmora.desktop"
+started_in "$work/cwd-menu"
+SESSION
+FOLDER=$folder timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/launch.sh"
+[ "$(cat "$work/cwd-folder")" = "$folder" ] ||
+    { echo "started for a folder, Velmora worked in $(cat "$work/cwd-folder")"; exit 1; }
+[ "$(cat "$work/cwd-menu")" = "$work" ] ||
+    { echo "started without a folder, Velmora worked in $(cat "$work/cwd-menu")"; exit 1; }
+echo "the desktop entry starts Velmora in the folder a launcher gives it"
+
+# Never the default for folders: where the file manager is the default, set by the desktop or
+# only because it is the one entry that claims folders, it stays the default after the install.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data-home" PATH="$prefix/bin:$PATH"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+system_dirs="/usr/local/share:/usr/share"
+default_for_folders() { XDG_DATA_DIRS=$1 xdg-mime query default inode/directory; }
+update-desktop-database "$prefix/share/applications"
+for setting in implicit explicit; do
+    if [ "$setting" = explicit ]; then
+        XDG_DATA_DIRS=$system_dirs xdg-mime default pcmanfm.desktop inode/directory
+    fi
+    before=$(default_for_folders "$system_dirs")
+    after=$(default_for_folders "$prefix/share:$system_dirs")
+    [ "$before" = pcmanfm.desktop ] && [ "$after" = "$before" ] ||
+        { echo "the $setting default for folders was $before and is $after after the install"; exit 1; }
+done
+echo "the default for folders stays $after"

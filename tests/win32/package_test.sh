@@ -15,28 +15,96 @@ fail() {
     exit 1
 }
 
-# Starts velmora.exe in a folder, waits for its window, closes it as a user would and checks
-# that it ended with exit code 0.
-start_and_close() {
-    local exe=$1 folder=$2 id=""
-    (cd "$folder" && wine "$exe"; echo $? > "$scratch/code") &
+# The window of a Velmora that was just started, waited for.
+velmora_window() {
+    local id=""
     for _ in $(seq 150); do
         id=$(xdotool search --name '^Velmora$' 2>/dev/null | head -n 1 || true)
         [ -n "$id" ] && break
         sleep 0.2
     done
-    [ -n "$id" ] || fail "$exe showed no window"
+    [ -n "$id" ] || fail "Velmora showed no window"
     sleep 0.5
+    echo "$id"
+}
+
+# Closes Velmora's window as a user would and checks that it ended with exit code 0.
+close_and_check() {
+    local id=$1 what=$2
     xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4 2>/dev/null || true
     wait
-    [ "$(cat "$scratch/code")" = 0 ] || fail "$exe ended with $(cat "$scratch/code")"
+    [ "$(cat "$scratch/code")" = 0 ] || fail "$what ended with $(cat "$scratch/code")"
+}
+
+# Starts velmora.exe in a folder, waits for its window, closes it and checks the exit code.
+start_and_close() {
+    local exe=$1 folder=$2
+    (cd "$folder" && wine "$exe"; echo $? > "$scratch/code") &
+    close_and_check "$(velmora_window)" "$exe"
     echo "ok: $exe starts and closes with exit code 0"
 }
 
-# The zip: velmora.exe and README.txt, nothing else needed beside them.
+# Presses Create in a running Velmora as a user would (Tab from the Test Sequence to Create,
+# Space, then Y for Yes) and waits until Test01..Test10 are in the folder and the scripts gone.
+create_in() {
+    local id=$1 folder=$2
+    xdotool windowactivate --sync "$id" 2>/dev/null || true
+    sleep 0.3
+    for _ in $(seq 10); do xdotool key --clearmodifiers Tab; sleep 0.05; done
+    xdotool key --clearmodifiers space
+    sleep 1
+    xdotool key --clearmodifiers y
+    for _ in $(seq 300); do
+        [ -f "$folder/Test10/test.out" ] && [ ! -e "$folder/creach.bat" ] && break
+        sleep 0.2
+    done
+    for i in 01 02 03 04 05 06 07 08 09 10; do
+        [ "$(cat "$folder/Test$i/test.in" 2>/dev/null)" = "in $i" ] ||
+            fail "Create made no Test$i in $folder"
+    done
+    [ ! -e "$folder/cr.bat" ] || fail "cr.bat was left in $folder"
+}
+
+# Ten pairs of test files in a folder.
+lay_test_files() {
+    mkdir -p "$1"
+    for i in 01 02 03 04 05 06 07 08 09 10; do
+        printf 'in %s' "$i" > "$1/test.in$i"
+        printf 'out %s' "$i" > "$1/test.ou$i"
+    done
+}
+
+# The working folder of a Windows shortcut: the string after the name and relative path in
+# the .lnk format (MS-SHLLINK 2.4), read without the shell.
+shortcut_working_folder() {
+    python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+flags = struct.unpack_from("<I", data, 20)[0]
+at = 76
+if flags & 0x1:
+    at += 2 + struct.unpack_from("<H", data, at)[0]
+if flags & 0x2:
+    at += struct.unpack_from("<I", data, at)[0]
+unicode = flags & 0x80
+for bit in (0x4, 0x8, 0x10):
+    if not flags & bit:
+        if bit == 0x10:
+            sys.exit(0)
+        continue
+    count = struct.unpack_from("<H", data, at)[0]
+    size = count * (2 if unicode else 1)
+    text = data[at + 2:at + 2 + size].decode("utf-16-le" if unicode else "latin-1").rstrip("\0")
+    at += 2 + size
+    if bit == 0x10:
+        print(text)
+PY
+}
+
+# The zip: velmora.exe, README.txt and the licence, nothing else needed beside them.
 mkdir -p "$WINEPREFIX/drive_c/velmora-zip"
 unzip -q "$zip" -d "$WINEPREFIX/drive_c/velmora-zip"
-[ "$(cd "$WINEPREFIX/drive_c/velmora-zip" && ls | sort | tr '\n' ' ')" = "README.txt velmora.exe " ] ||
+[ "$(cd "$WINEPREFIX/drive_c/velmora-zip" && ls | sort | tr '\n' ' ')" = "LICENSE.txt README.txt velmora.exe " ] ||
     fail "the zip holds $(ls "$WINEPREFIX/drive_c/velmora-zip")"
 start_and_close "$WINEPREFIX/drive_c/velmora-zip/velmora.exe" "$scratch"
 
@@ -46,10 +114,55 @@ wine "$setup" /S
 for _ in $(seq 100); do [ -f "$program_files/uninstall.exe" ] && break; sleep 0.2; done
 [ -f "$program_files/velmora.exe" ] || fail "the installer put no velmora.exe in Program Files"
 [ -f "$program_files/README.txt" ] || fail "the installer put no README.txt in Program Files"
+[ -f "$program_files/LICENSE.txt" ] || fail "the installer put no LICENSE.txt in Program Files"
 shortcut=$(find "$WINEPREFIX/drive_c" -name 'Velmora.lnk' -path '*Start Menu*' | head -n 1)
 [ -n "$shortcut" ] || fail "no Start menu entry"
 echo "ok: installed with a Start menu entry"
 start_and_close "$program_files/velmora.exe" "$scratch"
+
+# The uninstall entry as Programs and Features reads it.
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora'
+for value in DisplayName DisplayVersion Publisher DisplayIcon InstallLocation UninstallString \
+             QuietUninstallString EstimatedSize; do
+    wine reg query "$uninstall_key" /v "$value" 2>/dev/null | grep -q "$value" ||
+        fail "the uninstall entry has no $value"
+done
+size=$(wine reg query "$uninstall_key" /v EstimatedSize 2>/dev/null | tr -d '\r' |
+       awk '/EstimatedSize/ {print $3}')
+[ $((size)) -gt 100 ] || fail "EstimatedSize is $size KiB"
+echo "ok: the uninstall entry has its size ($((size)) KiB) and the other entries"
+
+# "Open Velmora here" on a folder's background menu: Explorer starts the verb's command with
+# that folder as the working folder.
+verb='HKCR\Directory\Background\shell\Velmora'
+wine reg query "$verb" /ve 2>/dev/null | grep -q "Open Velmora here" || fail "no folder verb"
+wine reg query "$verb" /v Icon 2>/dev/null | grep -qi 'velmora.exe' || fail "the verb has no icon"
+command=$(wine reg query "$verb\command" /ve 2>/dev/null | tr -d '\r' |
+          sed -n 's/.*REG_SZ[[:space:]]*//p')
+[ "$command" = '"C:\Program Files\Velmora\velmora.exe"' ] ||
+    fail "the verb's command is $command"
+echo "ok: the folder verb names $command"
+tests="$WINEPREFIX/drive_c/test data"
+lay_test_files "$tests"
+program=$(winepath -u "$(echo "$command" | tr -d '"')")
+(cd "$tests" && wine "$program"; echo $? > "$scratch/code") &
+id=$(velmora_window)
+create_in "$id" "$tests"
+close_and_check "$id" "the folder verb's Velmora"
+echo "ok: started as Explorer starts the verb, a Create makes Test01..Test10 in the folder"
+
+# The Start menu entry starts in the user's profile, never in Program Files: a Create from it
+# lands in the profile.
+working=$(shortcut_working_folder "$shortcut")
+[ "$working" = "%USERPROFILE%" ] || fail "the Start menu entry starts in '$working'"
+profile=$(winepath -u "$(wine cmd /c echo %USERPROFILE% 2>/dev/null | tr -d '\r')")
+lay_test_files "$profile"
+(wine start /wait "$(winepath -w "$shortcut")"; echo $? > "$scratch/code") &
+id=$(velmora_window)
+create_in "$id" "$profile"
+close_and_check "$id" "the Start menu entry's Velmora"
+[ ! -e "$program_files/Test01" ] || fail "a Create from the Start menu made folders in Program Files"
+echo "ok: the Start menu entry starts in %USERPROFILE%, and a Create from it lands there"
 
 # The uninstaller returns before it is done: wait until the folder is gone.
 wine "$program_files/uninstall.exe" /S
@@ -57,4 +170,6 @@ for _ in $(seq 150); do [ -e "$program_files" ] || break; sleep 0.2; done
 [ ! -e "$program_files" ] || fail "the uninstaller left $(ls "$program_files")"
 [ -z "$(find "$WINEPREFIX/drive_c" -name 'Velmora.lnk' -path '*Start Menu*')" ] ||
     fail "the uninstaller left the Start menu entry"
+! wine reg query "$verb" > /dev/null 2>&1 || fail "the uninstaller left the folder verb"
+! wine reg query "$uninstall_key" > /dev/null 2>&1 || fail "the uninstaller left its entry"
 echo "ok: uninstalled, nothing left behind"

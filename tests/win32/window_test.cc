@@ -1,6 +1,7 @@
 // The Win32 window as a user meets it, under wine on a real display: velmora.exe runs as its
 // own process, this suite types and clicks with SendInput and reads the window back through
 // Win32 messages. Every check polls with a timeout, since input arrives asynchronously.
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "tests/win32/driver.h"
@@ -325,6 +326,61 @@ TEST_F(Win32Window, AScriptThatCannotBeWrittenShowsTheErrorBox) {
             EXPECT_EQ(App().ExitCode(), 0u);
         }
     }
+}
+
+// Make 1..20,000 with zeros, then Create: the sequence passes cmd.exe's 8,191-character line
+// many times over, and every test gets its folder. The test files lie in folders of their own:
+// wine reads a whole folder for each name that is not there, so one folder of 40,000 files
+// would take hours under wine (Windows needs no such help).
+TEST_F(Win32Window, MakeTwentyThousandAndCreateMakesEveryFolder) {
+    fs::create_directories(folder / "in");
+    fs::create_directories(folder / "out");
+    for (int i = 1; i <= 20000; ++i) {
+        char index[8];
+        std::snprintf(index, sizeof index, "%05d", i);
+        std::ofstream(folder / "in" / (std::string("test.in") + index)) << "input " << index;
+        std::ofstream(folder / "out" / (std::string("test.ou") + index)) << "output " << index;
+    }
+    App().SetText(edtTmpInp, L"in\\test.in#");
+    App().SetText(edtTmpOut, L"out\\test.ou#");
+    App().SetText(edtFrom, L"1");
+    App().SetText(edtTo, L"20000");
+    Click(C(btnMakeSeq));
+    POLL_EQ(size_t(20000 * 6 - 1), TextOf(C(edtTestSeq)).size());
+    Click(C(btnCreate));
+    ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
+    Key('Y');
+    EXPECT_TRUE(Poll([&] { return !fs::exists(folder / "creach.bat") && App().Running() &&
+                                  fs::exists(folder / "Test20000" / "test.out"); },
+                     1200000));
+    int whole = 0;
+    for (int i = 1; i <= 20000; ++i) {
+        char index[8];
+        std::snprintf(index, sizeof index, "%05d", i);
+        const fs::path test = folder / (std::string("Test") + index);
+        whole += ReadFile(test / "test.in") == std::string("input ") + index &&
+                 ReadFile(test / "test.out") == std::string("output ") + index;
+    }
+    EXPECT_EQ(whole, 20000);
+}
+
+// A read-only cr.bat is refused with the error box, for an administrator too, and kept.
+TEST_F(Win32Window, AReadOnlyScriptGetsTheErrorBoxAndIsKept) {
+    std::ofstream(folder / "cr.bat") << "kept";
+    SetFileAttributesW((folder / "cr.bat").c_str(), FILE_ATTRIBUTE_READONLY);
+    Click(C(btnCreate));
+    ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
+    Key('Y');
+    HWND box = nullptr;
+    ASSERT_TRUE(Poll([&] {
+        box = OwnedDialog(App().Window());
+        return box && DialogText(box).find(L"Press OK to ignore") != std::wstring::npos;
+    }));
+    Key(VK_RETURN);
+    ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
+    EXPECT_EQ(ReadFile(folder / "cr.bat"), "kept");
+    EXPECT_FALSE(fs::exists(folder / "Test01"));
+    SetFileAttributesW((folder / "cr.bat").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(Win32Window, ExitAndClosingEndWithCodeZero) {
