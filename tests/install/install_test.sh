@@ -90,7 +90,7 @@ folder="$work/a b \"c\" \$HOME; x"
 mkdir -p "$folder"
 cat > "$work/launch.sh" <<SESSION
 set -eu
-export PATH="$prefix/bin:\$PATH"
+export PATH="$prefix/bin:\$PATH" QT_QPA_PLATFORM=xcb
 # The working folder of the Velmora that the launcher started, found by its window.
 started_in() {
     window=\$(xdotool search --sync --onlyvisible --name '^Velmora\$' | head -n 1)

@@ -203,7 +203,7 @@ TEST_F(FormTest, OnlyYesRunsCreateWithTheFieldTextsAndTheQuestionKeepsTheHint) {
     EXPECT_EQ(widgets.log.back(), "ask Do Create? / memo Click to create the Test folders.");
     const core::CreateSettings expected{"1,1a", "test.in#", "data", "", "test.ou#", "data", "out"};
     EXPECT_EQ(system->files["cr.bat"], core::BuildDriverScript(expected));
-    EXPECT_EQ(system->calls.size(), 9u);
+    EXPECT_EQ(system->calls.size(), 10u); // writes, run, two deletes with pauses, end of run
 }
 
 TEST_F(FormTest, AWriteFailureShowsTheErrorBoxWhoseCancelEndsWithCodeZero) {

@@ -254,7 +254,7 @@ private slots:
         QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
         core::CreateSettings expected{"1,1a", "in #.txt", "data", "", "o#", "data", "ans"};
         QCOMPARE(m_system->files["cr.bat"], core::BuildDriverScript(expected));
-        QCOMPARE(m_system->calls.size(), size_t(9));
+        QCOMPARE(m_system->calls.size(), size_t(10)); // with the end of the run
         QCOMPARE(m_system->calls[2], std::string("execute \"cr.bat\"  "));
     }
 
