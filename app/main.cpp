@@ -2,10 +2,10 @@
 #include <cstdio>
 
 #include <QApplication>
-#include <QIcon>
 
 #include "platform/platform.h"
 #include "ui/Velmora_Unit.h"
+#include "ui/qt/icon.h"
 #include "ui/qt/main_window.h"
 
 int main(int argc, char **argv) {
@@ -19,9 +19,7 @@ int main(int argc, char **argv) {
     platform::PrepareProcess();
     Q_INIT_RESOURCE(velmora);
     QApplication application(argc, argv);
-    QIcon icon(":/icons/velmora.png");
-    icon.addFile(":/icons/velmora-32.png");
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(ui::qt::WindowIcon());
     ui::qt::MainWindow window;
     frmMain = &window.Form();
     window.show();

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include <QApplication>
-#include <QIcon>
 #include <QTimer>
 
 #include "platform/platform.h"
 #include "platform/posix/interpreter_path.h"
 #include "ui/qt/console_window.h"
+#include "ui/qt/icon.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int main(int argc, char **argv) {
         RunWithoutWindow(interpreter, argv);
     Q_INIT_RESOURCE(velmora);
     QApplication application(argc, argv);
-    QApplication::setWindowIcon(QIcon(":/icons/velmora.png"));
+    QApplication::setWindowIcon(ui::qt::WindowIcon());
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

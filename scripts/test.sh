@@ -51,4 +51,4 @@ fuzz nesting_fuzz "${VELMORA_NESTING_FUZZ_RUNS:-5000}" -max_len=200 -len_control
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON -DVELMORA_WINDOW=ON
 cmake --build build-windows -j "$jobs"
-(cd build-windows && ctest --output-on-failure)
+(cd build-windows && ctest --output-on-failure -j "$jobs")

@@ -3,6 +3,7 @@
 #include "ui/Velmora_Unit.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "core/create_run.h"
 #include "core/sequence.h"
@@ -143,13 +144,23 @@ void TfrmMain::FocusOut(ControlId id, FocusCause cause) {
 void TfrmMain::btnCreateClick() {
     if (!core::ConfirmCreate(*m_system))
         return;
-    try {
-        core::CreateRun(*m_system, ReadCreateSettings());
-    } catch (const std::exception &error) {
-        // Nothing may unwind through the toolkit: the error ends here, in the error box.
-        if (m_widgets.ShowErrorAndAskCancel(ErrorText(error.what())))
-            m_widgets.EndProcess(0);
+    std::optional<std::string> failure;
+    {
+        // Busy from the closed question to the end of the run, the error box excluded.
+        struct Busy {
+            Widgets &widgets;
+            explicit Busy(Widgets &w) : widgets(w) { widgets.ShowBusy(true); }
+            ~Busy() { widgets.ShowBusy(false); }
+        } busy(m_widgets);
+        try {
+            core::CreateRun(*m_system, ReadCreateSettings());
+        } catch (const std::exception &error) {
+            failure = error.what();
+        }
     }
+    // Nothing may unwind through the toolkit: the error ends here, in the error box.
+    if (failure && m_widgets.ShowErrorAndAskCancel(ErrorText(*failure)))
+        m_widgets.EndProcess(0);
 }
 
 void TfrmMain::btnExitClick() {

@@ -96,4 +96,15 @@ Placement PlaceFor(const ControlSpec &spec, int captionWidth) {
     return {spec.left + spec.width - captionWidth, spec.top, captionWidth, spec.height};
 }
 
+Placement PlaceOnScreen(const Placement &frame, const Placement &available) {
+    auto along = [](int at, int size, int from, int room) {
+        if (at + size > from + room)
+            at = from + room - size;
+        return at < from ? from : at;
+    };
+    return {along(frame.left, frame.width, available.left, available.width),
+            along(frame.top, frame.height, available.top, available.height), frame.width,
+            frame.height};
+}
+
 } // namespace ui

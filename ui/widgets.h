@@ -46,6 +46,9 @@ public:
     virtual void ShowWarning(const std::string &text) = 0;
     /// Ends the process at once, without any close event.
     virtual void EndProcess(int code) = 0;
+    /// A run starts (true) or has ended (false): at the start the window is painted once, as
+    /// it cannot paint during the run, and the busy pointer shows over it until the end.
+    virtual void ShowBusy(bool busy) = 0;
 };
 
 } // namespace ui

@@ -63,6 +63,7 @@ public:
     }
     void ShowWarning(const std::string &text) override { log.push_back("warning " + text); }
     void EndProcess(int code) override { throw Ended{code}; }
+    void ShowBusy(bool busy) override { log.push_back(busy ? "busy" : "idle"); }
 };
 
 class FormTest : public testing::Test {
@@ -200,10 +201,36 @@ TEST_F(FormTest, OnlyYesRunsCreateWithTheFieldTextsAndTheQuestionKeepsTheHint) {
     widgets.texts[edtExtInp] = "";
     widgets.SetText(edtInput, "data");
     form->Clicked(btnCreate);
-    EXPECT_EQ(widgets.log.back(), "ask Do Create? / memo Click to create the Test folders.");
+    // The window is busy from the closed question to the end of the run.
+    ASSERT_GE(widgets.log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(widgets.log.end() - 3, widgets.log.end()),
+              (std::vector<std::string>{"ask Do Create? / memo Click to create the Test folders.",
+                                        "busy", "idle"}));
     const core::CreateSettings expected{"1,1a", "test.in#", "data", "", "test.ou#", "data", "out"};
     EXPECT_EQ(system->files["cr.bat"], core::BuildDriverScript(expected));
     EXPECT_EQ(system->calls.size(), 10u); // writes, run, two deletes with pauses, end of run
+}
+
+TEST(PlaceOnScreen, TheDesignsPlaceUnlessTheFrameWouldLeaveTheScreen) {
+    struct Case {
+        const char *name;
+        Placement available, expected; // the frame is 491 x 385 at 333, 222
+    } cases[] = {
+        {"fits", {0, 0, 1280, 1024}, {333, 222, 491, 385}},
+        {"a small screen", {0, 0, 800, 600}, {309, 215, 491, 385}},
+        {"a panel at the top", {0, 300, 1280, 724}, {333, 300, 491, 385}},
+        {"a second screen to the left", {-1024, 0, 1024, 768}, {-491, 222, 491, 385}},
+        {"smaller than the frame", {10, 20, 400, 300}, {10, 20, 491, 385}},
+        {"exactly the frame", {333, 222, 491, 385}, {333, 222, 491, 385}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Placement placed = PlaceOnScreen({333, 222, 491, 385}, c.available);
+        EXPECT_EQ(placed.left, c.expected.left);
+        EXPECT_EQ(placed.top, c.expected.top);
+        EXPECT_EQ(placed.width, c.expected.width);
+        EXPECT_EQ(placed.height, c.expected.height);
+    }
 }
 
 TEST_F(FormTest, AWriteFailureShowsTheErrorBoxWhoseCancelEndsWithCodeZero) {
@@ -212,6 +239,10 @@ TEST_F(FormTest, AWriteFailureShowsTheErrorBoxWhoseCancelEndsWithCodeZero) {
     form->btnCreateClick();
     EXPECT_EQ(widgets.log.back(), "error No space left on device.\n\nPress OK to ignore and risk "
                                   "data corruption.\nPress Cancel to kill the program.");
+    // The busy pointer is gone before the box asks.
+    ASSERT_GE(widgets.log.size(), 3u);
+    EXPECT_EQ(widgets.log[widgets.log.size() - 3], "busy");
+    EXPECT_EQ(widgets.log[widgets.log.size() - 2], "idle");
     widgets.cancelError = true;
     try {
         form->btnCreateClick();

@@ -4,12 +4,16 @@
 #include <cstdlib>
 #include <limits>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 #include "core/text.h"
@@ -20,6 +24,8 @@
 namespace ui::qt {
 
 namespace {
+
+constexpr int kExposeWait = 120; // milliseconds
 
 template <std::size_t N>
 QFont FirstOf(const std::array<const char *, N> &families, QFont::StyleHint hint) {
@@ -280,6 +286,58 @@ void MainWindow::ShowWarning(const std::string &text) {
 
 void MainWindow::EndProcess(int code) {
     std::_Exit(code);
+}
+
+void MainWindow::ShowBusy(bool busy) {
+    if (!busy) {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The run blocks the event loop, so the window paints itself over the closed question
+    // now. The window manager takes the question's frame away a moment after the question
+    // closes, and only then exposes what lay under it: the window's events are handled for a
+    // short while, user input excluded.
+    repaint();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kExposeWait) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+// ---- the window on the screen --------------------------------------------------------------
+
+void MainWindow::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    PlaceOnScreen();
+    // The window manager's frame is known only a moment after the window is on the screen.
+    QTimer::singleShot(300, this, &MainWindow::PlaceOnScreen);
+}
+
+void MainWindow::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    if (!m_placedInFrame && isVisible())
+        PlaceOnScreen();
+}
+
+void MainWindow::PlaceOnScreen() {
+    QScreen *screen = QGuiApplication::screenAt(QPoint(kWindowLeft, kWindowTop));
+    if (!screen)
+        screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    m_placedInFrame = frame.size() != size();
+    // Scaled, the frame's borders can be half a unit wide, which the geometry rounds away.
+    const int slack = devicePixelRatioF() > 1 ? 1 : 0;
+    const Placement placed =
+        ui::PlaceOnScreen({kWindowLeft, kWindowTop, frame.width() + slack, frame.height() + slack},
+                          {area.x(), area.y(), area.width(), area.height()});
+    if (placed.left != frame.x() || placed.top != frame.y())
+        move(placed.left, placed.top);
 }
 
 } // namespace ui::qt

@@ -27,6 +27,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void Build();
@@ -45,9 +47,12 @@ private:
     bool ShowErrorAndAskCancel(const std::string &text) override;
     void ShowWarning(const std::string &text) override;
     void EndProcess(int code) override;
+    void ShowBusy(bool busy) override;
+    void PlaceOnScreen();
 
     std::array<QWidget *, kControlCount> m_controls{};
     std::unique_ptr<TfrmMain> m_form;
+    bool m_placedInFrame = false; // placed once the window manager's frame was known
 };
 
 } // namespace ui::qt

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The real window on an X display with a window manager, as a user meets it: where it lies at
+# each screen size and scale, Velmora's icon on every window of ours, and a long run that
+# shows the window, not the closed question. screen_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=xcb
+
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+
+cat > "$work/session.sh" <<'SESSION'
+set -euo pipefail
+build=$1 work=$2 width=$3 height=$4 check=$5
+openbox > /dev/null 2>&1 &
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+done
+cd "$work/data"
+"$build/bin/velmora" > /dev/null 2>&1 &
+app=$!
+trap 'kill $app 2> /dev/null || true' EXIT
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -n 1)
+sleep 1.5
+# The frame: the client's place less the window manager's extents (left, right, top, bottom).
+eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "x=" $NF}
+    /Absolute upper-left Y/ {print "y=" $NF} /Width:/ {print "w=" $NF} /Height:/ {print "h=" $NF}')"
+read -r l r t b < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+echo "frame $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b)) screen $width $height" > "$work/frame"
+icon_size() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | wc -c; }
+echo "main $(icon_size "$window")" > "$work/icons"
+[ "$check" = all ] || exit 0
+
+# Clicks at a point of the window's client area (the table's pixels).
+click() { xdotool mousemove $((x + $1)) $((y + $2)) click 1; sleep 0.3; }
+box() { timeout 10 xdotool search --sync --onlyvisible --name '^velmora$' | head -n 1; }
+# Make 1..200,000 first, so the window looks the same before and during the run.
+click 272 61
+xdotool key ctrl+a type 200000
+click 432 61
+# The question: its icon, then No.
+click 204 340
+question=$(box)
+echo "question $(icon_size "$question")" >> "$work/icons"
+xdotool key --window "$question" Escape
+sleep 1
+# The error box, for a script that cannot be written: its icon, then OK.
+mkdir cr.bat
+click 204 340
+xdotool key --window "$(box)" Return
+sleep 0.5
+error=$(box)
+echo "error $(icon_size "$error")" >> "$work/icons"
+xdotool key --window "$error" Return
+sleep 1
+rmdir cr.bat
+import -window "$window" "$work/before.png"
+# A long run of 200,000 tests whose files are missing. While it runs, the window shows itself,
+# with the busy pointer, and the console window has the icon too.
+click 204 340
+xdotool key --window "$(box)" Return
+console=""
+for _ in $(seq 100); do
+    console=$(xdotool search --onlyvisible --name 'cr.bat|velmora-cmd' 2>/dev/null | head -n 1 || true)
+    [ -n "$console" ] && break
+    sleep 0.05
+done
+[ -n "$console" ] && echo "console $(icon_size "$console")" >> "$work/icons"
+sleep 1.5
+import -window "$window" "$work/during.png"
+SESSION
+
+mkdir -p "$work/data"
+check_frame() {
+    read -r _ fx fy fw fh _ sw sh < "$work/frame"
+    [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((fx + fw)) -le "$sw" ] && [ $((fy + fh)) -le "$sh" ] ||
+        fail "$1: the frame $fw x $fh at $fx,$fy leaves the $sw x $sh screen"
+    echo "ok: $1: the frame $fw x $fh lies at $fx,$fy on the $sw x $sh screen"
+}
+run() { # WIDTH HEIGHT SCALE CHECK
+    QT_SCALE_FACTOR=$3 xvfb-run -a -s "-screen 0 $1x$2x24" \
+        bash "$work/session.sh" "$build" "$work" "$1" "$2" "$4"
+}
+
+run 1280 1024 1 all
+read -r _ fx fy _ < "$work/frame"
+[ "$fx,$fy" = "333,222" ] || fail "the frame lies at $fx,$fy, not the design's 333,222"
+echo "ok: the frame lies at the design's 333,222"
+while read -r what size; do
+    [ "$size" -gt 1000 ] || fail "the $what window carries no icon"
+    echo "ok: the $what window carries Velmora's icon"
+done < "$work/icons"
+[ "$(wc -l < "$work/icons")" -eq 4 ] || fail "only these windows were seen: $(cut -d' ' -f1 < "$work/icons" | tr '\n' ' ')"
+changed=$(compare -metric AE "$work/before.png" "$work/during.png" null: 2>&1 || true)
+[ "${changed%%.*}" -lt 800 ] ||
+    fail "during the run the window differs from itself in $changed pixels: the question still shows"
+echo "ok: during a long run the window shows itself ($changed pixels differ)"
+
+run 1280 1024 2 frame
+check_frame "QT_SCALE_FACTOR=2"
+run 800 600 1 frame
+check_frame "an 800x600 screen"
