@@ -10,6 +10,14 @@ namespace {
 
 using namespace win32_driver;
 
+// The suite reads the window in the pixels of the screen, whatever the window's DPI.
+const bool g_perMonitor = [] {
+    using SetContext = BOOL(WINAPI *)(HANDLE);
+    auto set = reinterpret_cast<SetContext>(reinterpret_cast<void *>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+    return set && set(reinterpret_cast<HANDLE>(-4)); // per monitor, version 2
+}();
+
 class Win32Window : public testing::Test {
 protected:
     void SetUp() override {
@@ -41,11 +49,11 @@ TEST_F(Win32Window, DefaultsGeometryAndTheFirstActivation) {
     GetClientRect(App().Window(), &client);
     EXPECT_EQ(client.right, kClientWidth);
     EXPECT_EQ(client.bottom, kClientHeight);
-    POINT origin{0, 0};
-    ClientToScreen(App().Window(), &origin);
-    // wine places the window where it was asked to, but a window manager may move the frame.
-    EXPECT_EQ(origin.x, kWindowLeft);
-    EXPECT_EQ(origin.y, kWindowTop);
+    // The outer frame stands at the table's place (it fits on this screen).
+    RECT frame;
+    GetWindowRect(App().Window(), &frame);
+    EXPECT_EQ(frame.left, kWindowLeft);
+    EXPECT_EQ(frame.top, kWindowTop);
     const LONG style = GetWindowLongW(App().Window(), GWL_STYLE);
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
@@ -350,9 +358,12 @@ TEST_F(Win32Window, MakeTwentyThousandAndCreateMakesEveryFolder) {
     Click(C(btnCreate));
     ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
     Key('Y');
-    EXPECT_TRUE(Poll([&] { return !fs::exists(folder / "creach.bat") && App().Running() &&
-                                  fs::exists(folder / "Test20000" / "test.out"); },
-                     1200000));
+    EXPECT_TRUE(Poll(
+        [&] {
+            return !fs::exists(folder / "creach.bat") && App().Running() &&
+                   fs::exists(folder / "Test20000" / "test.out");
+        },
+        1200000));
     int whole = 0;
     for (int i = 1; i <= 20000; ++i) {
         char index[8];
@@ -381,6 +392,91 @@ TEST_F(Win32Window, AReadOnlyScriptGetsTheErrorBoxAndIsKept) {
     EXPECT_EQ(ReadFile(folder / "cr.bat"), "kept");
     EXPECT_FALSE(fs::exists(folder / "Test01"));
     SetFileAttributesW((folder / "cr.bat").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The ink of a control's caption as the screen shows it: the columns, counted from the
+// control's left edge, of the first and last pixels that are far from the background.
+std::pair<int, int> InkColumns(HWND control) {
+    RECT rect;
+    GetWindowRect(control, &rect);
+    HDC screen = GetDC(nullptr);
+    const COLORREF background = GetPixel(screen, rect.right - 1, rect.bottom - 1);
+    int first = -1, last = -1;
+    for (int x = rect.left; x < rect.right; ++x)
+        for (int y = rect.top + 1; y < rect.bottom - 1; ++y) {
+            const COLORREF c = GetPixel(screen, x, y);
+            const int distance = std::abs(GetRValue(c) - GetRValue(background)) +
+                                 std::abs(GetGValue(c) - GetGValue(background)) +
+                                 std::abs(GetBValue(c) - GetBValue(background));
+            if (distance > 200) {
+                if (first < 0)
+                    first = x - rect.left;
+                last = x - rect.left;
+                break;
+            }
+        }
+    ReleaseDC(nullptr, screen);
+    return {first, last};
+}
+
+// At 100, 125, 150 and 200 % the window is laid out for the DPI: the client is the table's size
+// scaled as the system rounds (MulDiv), every caption is drawn whole inside its control, no two
+// controls overlap, and the frame lies on the 1280 x 1024 screen (at 200 % moved left to fit).
+TEST(Win32Scaling, TheWindowIsLaidOutForEachDpi) {
+    const fs::path base = fs::temp_directory_path() / L"velmora-window" / L"scaling";
+    HKEY desktop = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                              KEY_SET_VALUE, nullptr, &desktop, nullptr),
+              ERROR_SUCCESS);
+    auto setDpi = [&](DWORD dpi) {
+        RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<BYTE *>(&dpi),
+                       sizeof dpi);
+    };
+    for (const int dpi : {96, 120, 144, 192}) {
+        SCOPED_TRACE("DPI " + std::to_string(dpi));
+        setDpi(static_cast<DWORD>(dpi));
+        Velmora app(base / std::to_wstring(dpi));
+        ASSERT_TRUE(app.Started());
+        RECT client;
+        GetClientRect(app.Window(), &client);
+        EXPECT_EQ(client.right, MulDiv(kClientWidth, dpi, 96));
+        EXPECT_EQ(client.bottom, MulDiv(kClientHeight, dpi, 96));
+        RECT frame;
+        GetWindowRect(app.Window(), &frame);
+        const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+        EXPECT_GE(frame.left, 0);
+        EXPECT_GE(frame.top, 0);
+        EXPECT_LE(frame.right, width);
+        EXPECT_LE(frame.bottom, height);
+        std::vector<std::pair<RECT, const char *>> placed;
+        for (const ControlSpec &spec : Controls()) {
+            SCOPED_TRACE(spec.name);
+            RECT rect;
+            GetWindowRect(app[spec.id], &rect);
+            MapWindowPoints(nullptr, app.Window(), reinterpret_cast<POINT *>(&rect), 2);
+            EXPECT_EQ(rect.top, MulDiv(spec.top, dpi, 96));
+            EXPECT_EQ(rect.bottom, MulDiv(spec.top + spec.height, dpi, 96));
+            for (const auto &[other, name] : placed) {
+                RECT overlap;
+                EXPECT_FALSE(IntersectRect(&overlap, &rect, &other)) << "overlaps " << name;
+            }
+            placed.emplace_back(rect, spec.name);
+            if (spec.kind != Kind::Label && spec.kind != Kind::CheckBox)
+                continue;
+            // A caption cut at the control's edge leaves ink in its outermost columns: the
+            // left one for a caption flush right, the right one for the others.
+            const auto [first, last] = InkColumns(app[spec.id]);
+            EXPECT_GE(first, 0) << "no caption drawn";
+            if (spec.alignRight)
+                EXPECT_GT(first, 0) << "the caption is cut at the left";
+            else
+                EXPECT_LT(last, rect.right - rect.left - 1) << "the caption is cut at the right";
+        }
+    }
+    setDpi(96);
+    RegCloseKey(desktop);
+    std::error_code ignored;
+    fs::remove_all(base, ignored);
 }
 
 TEST_F(Win32Window, ExitAndClosingEndWithCodeZero) {

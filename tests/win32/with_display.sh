@@ -4,7 +4,7 @@
 set -euo pipefail
 export WINEPREFIX=$1
 shift
-exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     openbox >/dev/null 2>&1 &
     manager=$!
     # Windows get the focus only once the window manager runs.

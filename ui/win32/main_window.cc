@@ -64,6 +64,56 @@ bool IsPushButton(const ControlSpec &spec) {
     return spec.kind == Kind::Button;
 }
 
+constexpr DWORD kWindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+
+// The per-monitor calls of newer Windows, looked up so the program still starts on older.
+template <typename Function> Function User32(const char *name) {
+    return reinterpret_cast<Function>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+UINT SystemDpi() {
+    if (auto forSystem = User32<UINT(WINAPI *)()>("GetDpiForSystem"))
+        return forSystem();
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+UINT WindowDpi(HWND window) {
+    if (auto forWindow = User32<UINT(WINAPI *)(HWND)>("GetDpiForWindow"))
+        if (const UINT dpi = forWindow(window))
+            return dpi;
+    return SystemDpi();
+}
+
+// The outer frame around a client area of the design's size at this DPI.
+SIZE FrameSize(UINT dpi) {
+    RECT frame{0, 0, MulDiv(kClientWidth, static_cast<int>(dpi), 96),
+               MulDiv(kClientHeight, static_cast<int>(dpi), 96)};
+    if (auto adjust =
+            User32<BOOL(WINAPI *)(RECT *, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi"))
+        adjust(&frame, kWindowStyle, FALSE, 0, dpi);
+    else
+        AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// The design's place for the frame, moved onto the work area of the monitor it is on.
+POINT FramePlace(SIZE frame) {
+    const POINT design{kWindowLeft, kWindowTop};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint(design, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT &work = monitor.rcWork;
+    const Placement placed =
+        PlaceOnScreen({design.x, design.y, frame.cx, frame.cy},
+                      {work.left, work.top, work.right - work.left, work.bottom - work.top});
+    return {placed.left, placed.top};
+}
+
 } // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, std::unique_ptr<platform::Platform> system) {
@@ -95,7 +145,7 @@ HFONT MainWindow::FontFor(const FontSpec &spec) {
     const std::wstring &face = spec.monospaced ? monospaced : caption;
     // A negative height is the character height in pixels, as the table gives it.
     HFONT font = CreateFontW(
-        -(spec.pixels ? spec.pixels : kEditPixels), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL,
+        -Px(spec.pixels ? spec.pixels : kEditPixels), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL,
         spec.italic, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
         DEFAULT_QUALITY, (spec.monospaced ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS),
         face.c_str());
@@ -125,14 +175,21 @@ void MainWindow::Build(HINSTANCE instance) {
     RegisterClassExW(&windowClass);
     m_yellow = CreateSolidBrush(kYellow);
 
-    // A fixed size: no sizing border and no maximise box; the client area is the table's.
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    RECT frame{0, 0, kClientWidth, kClientHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    // A fixed size: no sizing border and no maximise box; the client area is the table's,
+    // scaled to the monitor's DPI, and the frame stands at the table's place on the screen.
+    m_dpi = SystemDpi();
+    SIZE frame = FrameSize(m_dpi);
+    POINT place = FramePlace(frame);
     m_window =
-        CreateWindowExW(0, kWindowClass, platform::Wide(kWindowCaption).c_str(), style,
-                        kWindowLeft + frame.left, kWindowTop + frame.top, frame.right - frame.left,
-                        frame.bottom - frame.top, nullptr, nullptr, instance, this);
+        CreateWindowExW(0, kWindowClass, platform::Wide(kWindowCaption).c_str(), kWindowStyle,
+                        place.x, place.y, frame.cx, frame.cy, nullptr, nullptr, instance, this);
+    if (const UINT dpi = WindowDpi(m_window); dpi != m_dpi) {
+        m_dpi = dpi; // the window's monitor has a DPI of its own
+        frame = FrameSize(m_dpi);
+        place = FramePlace(frame);
+        SetWindowPos(m_window, nullptr, place.x, place.y, frame.cx, frame.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     // Creation order is the tab order; each label comes just before its field, so a screen
     // reader names the field after it.
@@ -166,22 +223,9 @@ void MainWindow::Build(HINSTANCE instance) {
         if (!spec.enabled)
             controlStyle = (controlStyle & ~WS_TABSTOP) | WS_DISABLED;
         HWND control = CreateWindowExW(
-            extended, className, text.c_str(), controlStyle, spec.left, spec.top, spec.width,
-            spec.height, m_window,
+            extended, className, text.c_str(), controlStyle, 0, 0, 0, 0, m_window,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + spec.id)), instance, nullptr);
         m_controls[spec.id] = control;
-        HFONT font = FontFor(spec.font);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        if (spec.kind == Kind::Label) {
-            HDC dc = GetDC(control);
-            HGDIOBJ old = SelectObject(dc, font);
-            SIZE size{};
-            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-            SelectObject(dc, old);
-            ReleaseDC(control, dc);
-            const Placement place = PlaceFor(spec, static_cast<int>(size.cx) + 2);
-            MoveWindow(control, place.left, place.top, place.width, place.height, FALSE);
-        }
         if (spec.kind == Kind::Edit)
             SendMessageW(control, EM_SETLIMITTEXT, 0, 0); // no length limit
         if (spec.kind == Kind::CheckBox && spec.checked)
@@ -189,10 +233,49 @@ void MainWindow::Build(HINSTANCE instance) {
         if (spec.kind != Kind::Label)
             SetWindowSubclass(control, ControlProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
     }
+    Layout();
     Log("font edits " + platform::Narrow(FirstInstalled(kMonospacedFamilies, true)));
     m_savedFocus = m_controls[edtTestSeq]; // the first activation enters the Test Sequence
     ShowWindow(m_window, SW_SHOWNORMAL);
     UpdateWindow(m_window);
+}
+
+int MainWindow::Px(int designPixels) const {
+    return MulDiv(designPixels, static_cast<int>(m_dpi), 96);
+}
+
+// Every control's place, size and font from the table, scaled to the window's DPI; run at
+// the start and whenever the window moves to a monitor of another DPI.
+void MainWindow::Layout() {
+    std::vector<HFONT> old;
+    old.swap(m_fonts);
+    for (const ControlSpec &spec : Controls()) {
+        HWND control = m_controls[spec.id];
+        HFONT font = FontFor(spec.font);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        // The edges are scaled, not the sizes, so controls that touch still touch.
+        ControlSpec scaled = spec;
+        scaled.left = Px(spec.left);
+        scaled.top = Px(spec.top);
+        scaled.width = Px(spec.left + spec.width) - scaled.left;
+        scaled.height = Px(spec.top + spec.height) - scaled.top;
+        int captionWidth = 0;
+        if (spec.kind == Kind::Label) {
+            const std::wstring text = platform::Wide(spec.text);
+            HDC dc = GetDC(control);
+            HGDIOBJ previous = SelectObject(dc, font);
+            SIZE size{};
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+            SelectObject(dc, previous);
+            ReleaseDC(control, dc);
+            captionWidth = static_cast<int>(size.cx) + Px(2);
+        }
+        const Placement place = PlaceFor(scaled, captionWidth);
+        MoveWindow(control, place.left, place.top, place.width, place.height, FALSE);
+    }
+    for (HFONT font : old)
+        DeleteObject(font);
+    InvalidateRect(m_window, nullptr, TRUE);
 }
 
 int MainWindow::Run() {
@@ -270,6 +353,16 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             GetActiveWindow() == m_window)
             SetFocus(m_savedFocus);
         break;
+    case WM_DPICHANGED: {
+        // The system suggests the frame at the new DPI; the layout follows it.
+        m_dpi = HIWORD(wParam);
+        const RECT *suggested = reinterpret_cast<const RECT *>(lParam);
+        SetWindowPos(m_window, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        Layout();
+        return 0;
+    }
     case WM_CLOSE:
         DestroyWindow(m_window);
         return 0;
@@ -474,6 +567,14 @@ void MainWindow::ShowWarning(const std::string &text) {
 
 void MainWindow::EndProcess(int code) {
     ExitProcess(static_cast<UINT>(code));
+}
+
+void MainWindow::ShowBusy(bool busy) {
+    // The run blocks the message loop: the window paints itself over the closed question now,
+    // and the pointer stays the busy one until the run is over.
+    if (busy)
+        RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
 }
 
 } // namespace ui::win32

@@ -36,6 +36,8 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT ControlMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
     void Build(HINSTANCE instance);
+    void Layout();
+    int Px(int designPixels) const;
     HFONT FontFor(const FontSpec &spec);
     ControlId IdOf(HWND control) const;
     LRESULT DrawButton(NMCUSTOMDRAW &draw);
@@ -55,10 +57,12 @@ private:
     bool ShowErrorAndAskCancel(const std::string &text) override;
     void ShowWarning(const std::string &text) override;
     void EndProcess(int code) override;
+    void ShowBusy(bool busy) override;
 
     HWND m_window = nullptr;
     std::array<HWND, kControlCount> m_controls{};
     std::vector<HFONT> m_fonts;
+    UINT m_dpi = 96; // the pixels per inch of the window's monitor; the table is for 96
     HBRUSH m_yellow = nullptr;
     HWND m_savedFocus = nullptr; // the control that had the focus when the window was left
     DWORD m_enteredAt = 0;       // when the last control was entered
