@@ -223,7 +223,8 @@ void MainWindow::Build(HINSTANCE instance) {
         if (!spec.enabled)
             controlStyle = (controlStyle & ~WS_TABSTOP) | WS_DISABLED;
         HWND control = CreateWindowExW(
-            extended, className, text.c_str(), controlStyle, 0, 0, 0, 0, m_window,
+            extended, className, text.c_str(), controlStyle, Px(spec.left), Px(spec.top),
+            Px(spec.width), Px(spec.height), m_window,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + spec.id)), instance, nullptr);
         m_controls[spec.id] = control;
         if (spec.kind == Kind::Edit)
