@@ -16,6 +16,8 @@ std::string RecordingPlatform::Environment(const std::string &name) {
 
 void RecordingPlatform::Execute(const std::string &program, const std::string &arguments) {
     calls.push_back("execute " + platform::BuildCommandLine(program, arguments));
+    if (onExecute)
+        onExecute();
 }
 
 void RecordingPlatform::Sleep(int milliseconds) {

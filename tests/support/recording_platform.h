@@ -1,6 +1,7 @@
 // A platform that records every call, for checking the exact calls a Create run makes.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     /// A file name whose write throws IoError with failText.
     std::string failWrite;
     std::string failText = "Permission denied";
+    /// Runs at every Execute, to look at the program's state while a run is under way.
+    std::function<void()> onExecute;
 };
 
 } // namespace testing_support

@@ -250,12 +250,20 @@ private slots:
         Child<QLineEdit>(Window(), "edtTmpOut")->setText("o#");
         Child<QLineEdit>(Window(), "edtExtOut")->setText("ans");
         m_system->environment["COMSPEC"] = "/x/velmora-cmd";
+        // The busy pointer shows while the run's programs run, and goes with the run.
+        int busyRuns = 0;
+        m_system->onExecute = [&] {
+            busyRuns += QApplication::overrideCursor() &&
+                        QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        };
         MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
         core::CreateSettings expected{"1,1a", "in #.txt", "data", "", "o#", "data", "ans"};
         QCOMPARE(m_system->files["cr.bat"], core::BuildDriverScript(expected));
         QCOMPARE(m_system->calls.size(), size_t(10)); // with the end of the run
         QCOMPARE(m_system->calls[2], std::string("execute \"cr.bat\"  "));
+        QCOMPARE(busyRuns, 3);
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void anInputOutputErrorShowsTheErrorBoxAndOkKeepsTheWindow() {
