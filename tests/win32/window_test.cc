@@ -336,43 +336,63 @@ TEST_F(Win32Window, AScriptThatCannotBeWrittenShowsTheErrorBox) {
     }
 }
 
-// Make 1..20,000 with zeros, then Create: the sequence passes cmd.exe's 8,191-character line
-// many times over, and every test gets its folder. The test files lie in folders of their own:
-// wine reads a whole folder for each name that is not there, so one folder of 40,000 files
-// would take hours under wine (Windows needs no such help).
-TEST_F(Win32Window, MakeTwentyThousandAndCreateMakesEveryFolder) {
+// Make with and without zeros, then Create: the sequence passes cmd.exe's 8,191-character line
+// (1..20,000 with zeros many times over, 1..3,000 without zeros once, where Test1858 used to be
+// lost), and every test gets its folder. The test files lie in folders of their own: wine reads
+// a whole folder for each name that is not there, so one folder of 40,000 files would take
+// hours under wine (Windows needs no such help).
+TEST_F(Win32Window, MakeAndCreatePastTheLineLimitMakesEveryFolder) {
     fs::create_directories(folder / "in");
     fs::create_directories(folder / "out");
-    for (int i = 1; i <= 20000; ++i) {
-        char index[8];
-        std::snprintf(index, sizeof index, "%05d", i);
-        std::ofstream(folder / "in" / (std::string("test.in") + index)) << "input " << index;
-        std::ofstream(folder / "out" / (std::string("test.ou") + index)) << "output " << index;
-    }
+    auto index = [](int i, bool zeros) {
+        char text[8];
+        std::snprintf(text, sizeof text, zeros ? "%05d" : "%d", i);
+        return std::string(text);
+    };
+    for (int i = 1; i <= 20000; ++i)
+        for (bool zeros : {true, false}) {
+            std::ofstream(folder / "in" / ("test.in" + index(i, zeros))) << "input " << i;
+            std::ofstream(folder / "out" / ("test.ou" + index(i, zeros))) << "output " << i;
+        }
     App().SetText(edtTmpInp, L"in\\test.in#");
     App().SetText(edtTmpOut, L"out\\test.ou#");
-    App().SetText(edtFrom, L"1");
-    App().SetText(edtTo, L"20000");
-    Click(C(btnMakeSeq));
-    POLL_EQ(size_t(20000 * 6 - 1), TextOf(C(edtTestSeq)).size());
-    Click(C(btnCreate));
-    ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
-    Key('Y');
-    EXPECT_TRUE(Poll(
-        [&] {
-            return !fs::exists(folder / "creach.bat") && App().Running() &&
-                   fs::exists(folder / "Test20000" / "test.out");
-        },
-        1200000));
-    int whole = 0;
-    for (int i = 1; i <= 20000; ++i) {
-        char index[8];
-        std::snprintf(index, sizeof index, "%05d", i);
-        const fs::path test = folder / (std::string("Test") + index);
-        whole += ReadFile(test / "test.in") == std::string("input ") + index &&
-                 ReadFile(test / "test.out") == std::string("output ") + index;
+    struct Run {
+        const wchar_t *to;
+        int count;
+        bool zeros;
+        size_t length;
+    } runs[] = {{L"20000", 20000, true, 20000 * 6 - 1}, {L"3000", 3000, false, 13892}};
+    for (const Run &run : runs) {
+        SCOPED_TRACE(run.count);
+        if (run.zeros != (SendMessageW(C(chkAddZero), BM_GETCHECK, 0, 0) == BST_CHECKED)) {
+            Click(C(chkAddZero), 8);
+            POLL_EQ(run.zeros, SendMessageW(C(chkAddZero), BM_GETCHECK, 0, 0) == BST_CHECKED);
+        }
+        App().SetText(edtFrom, L"1");
+        App().SetText(edtTo, run.to);
+        Click(C(btnMakeSeq));
+        POLL_EQ(run.length, TextOf(C(edtTestSeq)).size());
+        Click(C(btnCreate));
+        ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
+        Key('Y');
+        const fs::path last = folder / ("Test" + index(run.count, run.zeros)) / "test.out";
+        EXPECT_TRUE(
+            Poll([&] { return !fs::exists(folder / "creach.bat") && fs::exists(last); }, 1200000));
+        // The run is over once the window answers again.
+        EXPECT_TRUE(Poll([&] {
+            DWORD_PTR ignored;
+            return SendMessageTimeoutW(App().Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000,
+                                       &ignored) != 0 &&
+                   !fs::exists(folder / "cr.bat");
+        }));
+        int whole = 0;
+        for (int i = 1; i <= run.count; ++i) {
+            const fs::path test = folder / ("Test" + index(i, run.zeros));
+            whole += ReadFile(test / "test.in") == "input " + std::to_string(i) &&
+                     ReadFile(test / "test.out") == "output " + std::to_string(i);
+        }
+        EXPECT_EQ(whole, run.count);
     }
-    EXPECT_EQ(whole, 20000);
 }
 
 // A read-only cr.bat is refused with the error box, for an administrator too, and kept.
