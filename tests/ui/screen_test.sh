@@ -26,11 +26,20 @@ cd "$work/data"
 app=$!
 trap 'kill $app 2> /dev/null || true' EXIT
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -n 1)
+# The window manager frames the window a moment after it shows; Velmora then places it.
+extents=""
+for _ in $(seq 100); do
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2> /dev/null | grep '=' | sed 's/.*= //; s/,//g' || true)
+    [ -n "$extents" ] && break
+    sleep 0.1
+    window=$(xdotool search --onlyvisible --name '^Velmora$' 2> /dev/null | tail -n 1 || true)
+done
+[ -n "$extents" ] || { echo "no frame around the window"; exit 1; }
 sleep 1.5
 # The frame: the client's place less the window manager's extents (left, right, top, bottom).
 eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "x=" $NF}
     /Absolute upper-left Y/ {print "y=" $NF} /Width:/ {print "w=" $NF} /Height:/ {print "h=" $NF}')"
-read -r l r t b < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+read -r l r t b <<< "$extents"
 echo "frame $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b)) screen $width $height" > "$work/frame"
 icon_size() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | wc -c; }
 echo "main $(icon_size "$window")" > "$work/icons"
