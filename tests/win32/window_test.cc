@@ -33,6 +33,20 @@ protected:
         fs::remove_all(folder, ignored);
     }
     Velmora &App() { return *app; }
+    // Presses Create, answers Yes, and waits for the error box of a script that cannot be
+    // written; null when none comes.
+    HWND CreateUntilTheErrorBox() {
+        Click(C(btnCreate));
+        if (!Poll([&] { return OwnedDialog(App().Window()) != nullptr; }))
+            return nullptr;
+        Key('Y');
+        HWND box = nullptr;
+        const bool shown = Poll([&] {
+            box = OwnedDialog(App().Window());
+            return box && DialogText(box).find(L"Press OK to ignore") != std::wstring::npos;
+        });
+        return shown ? box : nullptr;
+    }
     HWND C(ControlId id) { return (*app)[id]; }
 
     fs::path folder;
@@ -312,14 +326,8 @@ TEST_F(Win32Window, TheQuestionRunsCreateOnlyForYes) {
 TEST_F(Win32Window, AScriptThatCannotBeWrittenShowsTheErrorBox) {
     fs::create_directory(folder / "cr.bat"); // a folder where the script should go
     for (bool cancel : {false, true}) {
-        Click(C(btnCreate));
-        ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
-        Key('Y');
-        HWND box = nullptr;
-        ASSERT_TRUE(Poll([&] {
-            box = OwnedDialog(App().Window());
-            return box && DialogText(box).find(L"Press OK to ignore") != std::wstring::npos;
-        }));
+        HWND box = CreateUntilTheErrorBox();
+        ASSERT_TRUE(box);
         EXPECT_NE(DialogText(box).find(L"\n\nPress OK to ignore and risk data corruption.\n"
                                        L"Press Cancel to kill the program."),
                   std::wstring::npos);
@@ -399,14 +407,7 @@ TEST_F(Win32Window, MakeAndCreatePastTheLineLimitMakesEveryFolder) {
 TEST_F(Win32Window, AReadOnlyScriptGetsTheErrorBoxAndIsKept) {
     std::ofstream(folder / "cr.bat") << "kept";
     SetFileAttributesW((folder / "cr.bat").c_str(), FILE_ATTRIBUTE_READONLY);
-    Click(C(btnCreate));
-    ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
-    Key('Y');
-    HWND box = nullptr;
-    ASSERT_TRUE(Poll([&] {
-        box = OwnedDialog(App().Window());
-        return box && DialogText(box).find(L"Press OK to ignore") != std::wstring::npos;
-    }));
+    ASSERT_TRUE(CreateUntilTheErrorBox());
     Key(VK_RETURN);
     ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
     EXPECT_EQ(ReadFile(folder / "cr.bat"), "kept");
