@@ -117,17 +117,39 @@ std::size_t CountNonAscii(std::string_view text) {
     return count;
 }
 
-// Drops what a single line cannot hold: line breaks, tabs and other control characters.
-std::string SingleLine(std::string_view text) {
+} // namespace
+
+std::string OneLine(std::string_view text) {
     std::string line;
     line.reserve(text.size());
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
-            line += c;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue; // CR LF is one line break: the LF makes its blank
+        if (c == '\r' || c == '\n' || c == '\t' || c == '\v' || c == '\f') {
+            line += ' ';
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
+            line += ' '; // U+0085, the next-line character
+            ++i;
+        } else if (c == 0xE2 && i + 2 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(text[i + 2]) | 1) == 0xA9) {
+            line += ' '; // U+2028 and U+2029, the line and paragraph separators
+            i += 2;
+        } else if (c >= 0x20 && c != 0x7F) {
+            line += static_cast<char>(c);
+        }
+    }
     return line;
 }
 
-} // namespace
+FieldKind KindFor(FieldKind now, std::size_t length, bool editing) {
+    if (length > kLongFieldFrom)
+        return FieldKind::Long;
+    if (now == FieldKind::Long && (editing || length >= kStockFieldBelow))
+        return FieldKind::Long;
+    return FieldKind::Stock;
+}
 
 char32_t DecodeAt(const GapText &text, std::size_t i, std::size_t *length) {
     const auto lead = static_cast<unsigned char>(text.At(i));
@@ -339,7 +361,7 @@ void LongEdit::Apply(std::size_t at, std::size_t removeCount, std::string_view i
 }
 
 void LongEdit::Insert(std::string_view text) {
-    const std::string line = SingleLine(text);
+    const std::string line = OneLine(text);
     if (line.empty() && !HasSelection())
         return;
     const bool typing = !HasSelection() && line.size() <= 4;

@@ -20,6 +20,31 @@ constexpr std::uint64_t kLongEditBytesPerCharacter = 4;
 /// The longest text the field takes on this machine: what half the memory holds.
 std::uint64_t LongEditLimit();
 
+/// What a field makes of typed, pasted or dropped text, as it holds one line: every line break
+/// (CR LF being one) and tab becomes a blank, since a blank separates items in the scripts'
+/// lists and keeps a name on its line; other control characters are dropped.
+std::string OneLine(std::string_view text);
+
+/// Every edit of the window is the toolkit's own edit up to this many characters (UTF-16 code
+/// units), where a keystroke in that edit costs about twice one on a short text, and the long
+/// edit beyond; text, caret, selection and focus go across with the change.
+constexpr std::size_t kLongFieldFrom = 512;
+/// A long field whose text has become shorter than this is the toolkit's edit again once
+/// the user has left it, so the undo history of the edit in hand is kept while typing.
+constexpr std::size_t kStockFieldBelow = 256;
+
+enum class FieldKind { Stock, Long };
+
+/// The kind a field is to be, now this kind, with a text this long; editing while the user
+/// is in the field (it keeps a long field long until left).
+FieldKind KindFor(FieldKind now, std::size_t length, bool editing);
+
+/// True when replacing selected of length characters by inserted ones passes the stock
+/// edit's length: such a paste or drop goes to the long edit directly.
+constexpr bool PassesStockLength(std::size_t length, std::size_t selected, std::size_t inserted) {
+    return length - selected + inserted > kLongFieldFrom;
+}
+
 /// UTF-8 text with a gap at the last edit, so that typing costs the same at any length.
 class GapText {
 public:
@@ -86,8 +111,7 @@ public:
     void SelectWordAt(std::size_t position);
 
     // ---- editing, each one undoable step
-    /// Types or pastes text over the selection; line breaks and other control characters
-    /// are dropped, since the field holds one line.
+    /// Types or pastes text over the selection, made one line by OneLine.
     void Insert(std::string_view text);
     void Backspace(bool word = false);
     void DeleteForward(bool word = false);

@@ -125,7 +125,8 @@ TEST(LongEdit, KeyAndMouseCases) {
          3},
         {"Shift+click extends", "abcdef", {C(1), C(4, true)}, "abcdef", 4, 1},
         {"cut removes the selection", "abcdef", {C(1), C(4, true), K(Command::Cut)}, "aef", 1, 1},
-        {"a paste keeps one line", "ab", {T("1\r\n2\t3")}, "ab123", 5, 5},
+        {"a pasted line break or tab is a blank", "ab", {T("1\r\n2\t3\n")}, "ab1 2 3 ", 8, 8},
+        {"other control characters are dropped", "", {T("1\x01\x7f" "2")}, "12", 2, 2},
         {"undo joins typed characters",
          "ab",
          {T("x"), T("y"), T("z"), K(Command::Undo)},
@@ -289,6 +290,52 @@ TEST(LongEdit, WideCharactersAndUtf16Offsets) {
     EXPECT_EQ(edit.Scroll(), 4u);    // from "b" on: 8 + 16 + 8 = 32 pixels
     edit.SetText("abc");
     EXPECT_TRUE(edit.IsAscii());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Field, OneLineTurnsLineBreaksAndTabsIntoBlanks) {
+    struct Case {
+        const char *in, *out;
+    } cases[] = {
+        {"1\n2\n3", "1 2 3"},                 // a pasted column of indices is a list
+        {"1\r\n2\r\n", "1 2 "},               // CR LF is one break
+        {"1\r\r\n2", "1  2"},                 // a lone CR before it is one more
+        {"a\tb\vc\fd", "a b c d"},            //
+        {"x\xC2\x85y\xE2\x80\xA8z\xE2\x80\xA9", "x y z "}, // U+0085, U+2028, U+2029
+        {"\x01" "a\x1b\x7f" "b", "ab"},        // other control characters are dropped
+        {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"}, // the rest is kept
+        {"\xE2\x80\xA7", "\xE2\x80\xA7"},     // U+2027 is no break
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ui::OneLine(c.in), c.out) << c.in;
+}
+
+TEST(Field, TheStockEditUntilLongAndBackOnceLeftShort) {
+    using ui::FieldKind;
+    struct Case {
+        FieldKind now;
+        std::size_t length;
+        bool editing;
+        FieldKind kind;
+    } cases[] = {
+        {FieldKind::Stock, 0, true, FieldKind::Stock},
+        {FieldKind::Stock, ui::kLongFieldFrom, true, FieldKind::Stock},
+        {FieldKind::Stock, ui::kLongFieldFrom + 1, false, FieldKind::Long},
+        {FieldKind::Long, ui::kLongFieldFrom + 1, false, FieldKind::Long},
+        {FieldKind::Long, ui::kStockFieldBelow, false, FieldKind::Long}, // not yet short
+        {FieldKind::Long, ui::kStockFieldBelow - 1, true, FieldKind::Long}, // still typing
+        {FieldKind::Long, ui::kStockFieldBelow - 1, false, FieldKind::Stock},
+        {FieldKind::Stock, ui::kStockFieldBelow, false, FieldKind::Stock},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ui::KindFor(c.now, c.length, c.editing), c.kind)
+            << c.length << (c.editing ? " editing" : "");
+    EXPECT_FALSE(ui::PassesStockLength(ui::kLongFieldFrom, 0, 0));
+    EXPECT_TRUE(ui::PassesStockLength(ui::kLongFieldFrom, 0, 1));
+    EXPECT_FALSE(ui::PassesStockLength(ui::kLongFieldFrom, 5, 5)); // a selection replaced
 }
 
 } // namespace

@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(m_edit->text(), QString("01,"));
         QApplication::clipboard()->setText("7\n8");
         Press(m_edit.get(), {"<Ctrl+V>"});
-        QCOMPARE(m_edit->text(), QString("01,78")); // one line: the break is dropped
+        QCOMPARE(m_edit->text(), QString("01,7 8")); // one line: the break is a blank
         Press(m_edit.get(), {"<Ctrl+Z>"});
         QCOMPARE(m_edit->text(), QString("01,"));
     }

@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -35,6 +37,26 @@ template <typename T = QWidget> T *Child(QWidget &window, const char *name) {
     if (!child)
         qFatal("no control %s", name);
     return child;
+}
+
+const char *const kEdits[] = {"edtTestSeq", "edtFrom",   "edtTo",     "edtTmpInp", "edtInput",
+                              "edtExtInp",  "edtTmpOut", "edtExtOut", "edtOutput"};
+
+// A field's text, whichever edit shows it.
+QString FieldText(QWidget &window, const char *name) {
+    QWidget *control = Child(window, name);
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        return edit->text();
+    if (auto *edit = qobject_cast<LongLineEdit *>(control))
+        return edit->text();
+    qFatal("%s is no edit", name);
+}
+
+// Sets a field's text as the program does, through the window's seam.
+void SetFieldText(MainWindow &window, const char *name, const QString &text) {
+    for (const ui::ControlSpec &spec : ui::Controls())
+        if (QString(spec.name) == name)
+            window.Seam().SetText(spec.id, text.toStdString());
 }
 
 const char *const kTabOrder[] = {"edtTestSeq", "edtFrom",   "edtTo",     "chkAddZero",
@@ -101,20 +123,20 @@ private slots:
         row("lblOutput", "QLabel", "Output:", {79, 176, 70, 26}, true, 19, false);
         row("lblDotInp1", "QLabel", ".", {290, 176, 6, 26}, true, 19, false);
         row("lblHint", "QLabel", "Hint:", {104, 240, 45, 26}, true, 19, false);
-        row("edtTestSeq", "ui::qt::LongLineEdit", "01,02,03,04,05,06,07,08,09,10",
+        row("edtTestSeq", "ui::qt::StockLineEdit", "01,02,03,04,05,06,07,08,09,10",
             {160, 16, 304, 26}, true, 0, true);
-        row("edtFrom", "QLineEdit", "1", {160, 48, 48, 26}, true, 0, true);
-        row("edtTo", "QLineEdit", "10", {248, 48, 48, 26}, true, 0, true);
+        row("edtFrom", "ui::qt::StockLineEdit", "1", {160, 48, 48, 26}, true, 0, true);
+        row("edtTo", "ui::qt::StockLineEdit", "10", {248, 48, 48, 26}, true, 0, true);
         row("chkAddZero", "QCheckBox", "Add zero", {304, 49, 88, 25}, true, 16, false);
         row("btnMakeSeq", "QPushButton", "Make", {400, 49, 64, 25}, true, 16, false);
-        row("edtTmpInp", "QLineEdit", "test.in#", {160, 80, 184, 26}, true, 0, true);
-        row("edtInput", "QLineEdit", "test", {160, 112, 128, 26}, true, 0, true);
-        row("edtExtInp", "QLineEdit", "in", {296, 112, 48, 26}, true, 0, true);
-        row("edtTmpOut", "QLineEdit", "test.ou#", {160, 144, 184, 26}, true, 0, true);
-        row("edtExtOut", "QLineEdit", "out", {296, 176, 48, 26}, true, 0, true);
+        row("edtTmpInp", "ui::qt::StockLineEdit", "test.in#", {160, 80, 184, 26}, true, 0, true);
+        row("edtInput", "ui::qt::StockLineEdit", "test", {160, 112, 128, 26}, true, 0, true);
+        row("edtExtInp", "ui::qt::StockLineEdit", "in", {296, 112, 48, 26}, true, 0, true);
+        row("edtTmpOut", "ui::qt::StockLineEdit", "test.ou#", {160, 144, 184, 26}, true, 0, true);
+        row("edtExtOut", "ui::qt::StockLineEdit", "out", {296, 176, 48, 26}, true, 0, true);
         row("btnCreate", "QPushButton", "Create", {160, 328, 88, 25}, true, 16, false);
         row("btnExit", "QPushButton", "Exit", {256, 328, 88, 25}, true, 16, false);
-        row("edtOutput", "QLineEdit", "test", {160, 176, 128, 26}, false, 0, true);
+        row("edtOutput", "ui::qt::StockLineEdit", "test", {160, 176, 128, 26}, false, 0, true);
         row("memHint", "QPlainTextEdit", "", {160, 208, 304, 104}, false, 13, true);
     }
 
@@ -210,17 +232,147 @@ private slots:
         QCOMPARE(output->text(), QString("set by the program"));
     }
 
+    // ---- every field at any length ----------------------------------------------------
+
     void longTextsSurviveInEveryEdit() {
-        const QString text(100000, 'x');
-        auto *seq = Child<LongLineEdit>(Window(), "edtTestSeq");
-        seq->setText(text);
-        QCOMPARE(seq->text().size(), text.size());
-        for (const char *name :
-             {"edtTmpInp", "edtInput", "edtExtInp", "edtTmpOut", "edtExtOut", "edtOutput"}) {
-            auto *edit = Child<QLineEdit>(Window(), name);
-            edit->setText(text);
-            QCOMPARE(edit->text().size(), text.size());
+        const QString text(100000, '7'); // digits: the index fields keep nothing else
+        for (const char *name : kEdits) {
+            SetFieldText(Window(), name, text);
+            QCOMPARE(FieldText(Window(), name).size(), text.size());
+            QVERIFY(qobject_cast<LongLineEdit *>(Child(Window(), name)));
+            SetFieldText(Window(), name, "12345");
+            QCOMPARE(FieldText(Window(), name), QString("12345"));
+            QVERIFY(qobject_cast<QLineEdit *>(Child(Window(), name))); // the stock edit again
         }
+    }
+
+    // A big paste goes to the long edit, which takes the field's place, caret and focus
+    // without the window seeing the field left or entered; undo takes the paste back, and
+    // the short field is the stock edit again once left.
+    void aBigPasteTurnsAnyFieldIntoTheLongEditAndBack_data() {
+        QTest::addColumn<QString>("name");
+        for (const char *name : kEdits)
+            if (QString(name) != "edtOutput")
+                QTest::newRow(name) << name;
+    }
+
+    void aBigPasteTurnsAnyFieldIntoTheLongEditAndBack() {
+        QFETCH(QString, name);
+        const QByteArray id = name.toUtf8();
+        // The index fields keep digits only; a paste of digits alone is left as it is.
+        const bool digits = name == "edtFrom" || name == "edtTo";
+        auto *stock = Child<QLineEdit>(Window(), id);
+        stock->setFocus(Qt::TabFocusReason);
+        const QStringList hint = MemoLines(Window());
+        const QString before = stock->text();
+        stock->setCursorPosition(1);
+        QString big;
+        big.reserve(7 * 1024 * 1024);
+        while (big.size() < 7 * 1024 * 1024)
+            big += digits ? "12345678" : "1234567,\n";
+        QApplication::clipboard()->setText(big);
+        QTest::keyClick(stock, Qt::Key_V, Qt::ControlModifier);
+        auto *edit = qobject_cast<LongLineEdit *>(Child(Window(), id));
+        QVERIFY(edit);
+        QVERIFY(edit->hasFocus());
+        QVERIFY(!stock->isVisible());
+        QString pasted = big;
+        pasted.replace('\n', ' ');
+        const QString expected = before.left(1) + pasted + before.mid(1);
+        QCOMPARE(edit->text().size(), expected.size());
+        QCOMPARE(edit->text().left(200), expected.left(200));
+        QCOMPARE(edit->text().right(200), expected.right(200));
+        QCOMPARE(edit->cursorPosition(), 1 + pasted.size());
+        QVERIFY(!edit->hasSelectedText()); // not entered again, so nothing was selected
+        QCOMPARE(MemoLines(Window()), hint);
+        if (name == "edtInput") // the output name follows, also when long
+            QCOMPARE(FieldText(Window(), "edtOutput").size(), expected.size());
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->text(), before);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(Child(Window(), id)) == stock);
+        QCOMPARE(stock->text(), before);
+        QVERIFY(!stock->hasFocus());
+        QVERIFY(stock->isVisible() && !edit->isVisible());
+    }
+
+    // Typing past the stock edit's length carries the selection's replacement over; the long
+    // field keeps its text and caret, and Shift+Tab comes back to it through the same order.
+    void typingPastTheLengthCarriesTheFieldOver() {
+        auto *stock = Child<QLineEdit>(Window(), "edtTmpInp");
+        stock->setFocus(Qt::TabFocusReason);
+        const QString text = QString(ui::kLongFieldFrom - 1, 'a');
+        stock->setText(text);
+        stock->setSelection(4, -2); // anchor 4, caret 2
+        QTest::keyClicks(stock, "xyz");
+        QCOMPARE(stock->text().size(), int(ui::kLongFieldFrom)); // still the stock edit
+        QVERIFY(stock->isVisible());
+        QTest::keyClicks(stock, "#");
+        auto *edit = qobject_cast<LongLineEdit *>(Child(Window(), "edtTmpInp"));
+        QVERIFY(edit && edit->hasFocus());
+        QCOMPARE(edit->text(), QString("aaxyz#") + text.mid(4));
+        QCOMPARE(edit->cursorPosition(), 6);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("edtInput"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), edit); // still long: its text is long
+        QCOMPARE(edit->selectedText(), edit->text()); // entered by Shift+Tab: all selected
+    }
+
+    // A pasted or dropped line break or tab is a blank in every field, stock or long, so a
+    // column of indices becomes a list.
+    void aPastedColumnIsAListOfItems() {
+        const QString column = "1\n2\r\n3\r4\t5\u2028" "6";
+        for (const char *name : {"edtTestSeq", "edtTmpInp", "edtExtOut"}) {
+            auto *stock = Child<QLineEdit>(Window(), name);
+            stock->setFocus(Qt::TabFocusReason);
+            stock->clear();
+            QApplication::clipboard()->setText(column);
+            QTest::keyClick(stock, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(stock->text(), QString("1 2 3 4 5 6"));
+            auto *drop = new QMimeData;
+            drop->setText("7\n8");
+            const QPoint end(stock->width() - 2, 5);
+            const int at = stock->cursorPositionAt(end);
+            QDragEnterEvent enter(end, Qt::CopyAction, drop, Qt::LeftButton, {});
+            QApplication::sendEvent(stock, &enter);
+            QDropEvent event(end, Qt::CopyAction, drop, Qt::LeftButton, {});
+            QApplication::sendEvent(stock, &event);
+            QCOMPARE(stock->text(), QString("1 2 3 4 5 6").insert(at, "7 8"));
+            delete drop;
+        }
+        auto *from = Child<QLineEdit>(Window(), "edtFrom");
+        from->setFocus(Qt::TabFocusReason);
+        from->clear();
+        QTest::keyClick(from, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(from->text(), QString("123456")); // the index fields keep the digits
+        SetFieldText(Window(), "edtTestSeq", QString(100000, '9'));
+        auto *edit = Child<LongLineEdit>(Window(), "edtTestSeq");
+        edit->setFocus(Qt::TabFocusReason);
+        edit->setCursorPosition(0);
+        edit->paste();
+        QVERIFY(edit->text().startsWith("1 2 3 4 5 69"));
+    }
+
+    // The context menu's Paste of the stock edit takes the same way.
+    void theMenusPasteGoesTheSameWay() {
+        auto *stock = Child<QLineEdit>(Window(), "edtExtInp");
+        stock->setFocus(Qt::TabFocusReason);
+        stock->clear();
+        QApplication::clipboard()->setText(QString(2000, '5'));
+        QTimer::singleShot(50, [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction *action : menu->actions())
+                if (action->text().startsWith("&Paste"))
+                    action->trigger();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                stock->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(stock, &event);
+        QTRY_VERIFY(qobject_cast<LongLineEdit *>(Child(Window(), "edtExtInp")));
+        QTRY_COMPARE(FieldText(Window(), "edtExtInp"), QString(2000, '5'));
     }
 
     // ---- Create -------------------------------------------------------------------------
@@ -232,7 +384,7 @@ private slots:
         QCOMPARE(MessageBoxes::LastText(), QString("Do Create?"));
         QCOMPARE(MessageBoxes::LastTitle(),
                  QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-        QCOMPARE(Child<LongLineEdit>(Window(), "edtTestSeq")->text(),
+        QCOMPARE(Child<QLineEdit>(Window(), "edtTestSeq")->text(),
                  QString("01,02,03,04,05,06,07,08,09,10"));
     }
 
@@ -243,7 +395,7 @@ private slots:
     }
 
     void yesRunsWithTheCurrentFieldTexts() {
-        Child<LongLineEdit>(Window(), "edtTestSeq")->setText("1,1a");
+        Child<QLineEdit>(Window(), "edtTestSeq")->setText("1,1a");
         Child<QLineEdit>(Window(), "edtTmpInp")->setText("in #.txt");
         Child<QLineEdit>(Window(), "edtInput")->setText("data");
         Child<QLineEdit>(Window(), "edtExtInp")->setText("");
@@ -278,7 +430,7 @@ private slots:
         QVERIFY(Window().isVisible());
         Window().activateWindow(); // offscreen does not give the activation back by itself
         QVERIFY(QTest::qWaitForWindowActive(&Window()));
-        auto *seq = Child<LongLineEdit>(Window(), "edtTestSeq");
+        auto *seq = Child<QLineEdit>(Window(), "edtTestSeq");
         seq->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(seq, "7");
         QCOMPARE(seq->text(), QString("7"));
@@ -338,7 +490,7 @@ private slots:
     }
 
     void makeFillsTheSequenceThatCreateThenUses() {
-        auto *seq = Child<LongLineEdit>(Window(), "edtTestSeq");
+        auto *seq = Child<QLineEdit>(Window(), "edtTestSeq");
         Child<QLineEdit>(Window(), "edtFrom")->setText("98");
         Child<QLineEdit>(Window(), "edtTo")->setText("102");
         QTest::mouseClick(Child(Window(), "btnMakeSeq"), Qt::LeftButton);
@@ -356,7 +508,7 @@ private slots:
     }
 
     void aRangeTooLargeForTheFieldLeavesItAsItWas() {
-        auto *seq = Child<LongLineEdit>(Window(), "edtTestSeq");
+        auto *seq = Child<QLineEdit>(Window(), "edtTestSeq");
         Child<QLineEdit>(Window(), "edtFrom")->setText("0");
         Child<QLineEdit>(Window(), "edtTo")->setText("2147483647");
         MessageBoxes::SetNextAnswer(QMessageBox::Ok);
@@ -413,8 +565,6 @@ private slots:
         QCOMPARE(MemoLines(Window()), lines);
         if (auto *edit = qobject_cast<QLineEdit *>(control))
             QCOMPARE(edit->selectedText(), selects ? edit->text() : QString());
-        if (auto *seq = qobject_cast<LongLineEdit *>(control))
-            QCOMPARE(seq->selectedText(), seq->text());
         other->setFocus(Qt::TabFocusReason);
         QVERIFY(MemoLines(Window()) != lines); // the other control's hint, not both
         // Its exit handler, run by itself, empties the memo.
@@ -433,11 +583,10 @@ private slots:
     }
 
     void firstActivationEntersTheTestSequence() {
-        auto *seq = Child<LongLineEdit>(Window(), "edtTestSeq");
+        auto *seq = Child<QLineEdit>(Window(), "edtTestSeq");
         QVERIFY(seq->hasFocus());
         QCOMPARE(MemoLines(Window()).size(), 4);
         QCOMPARE(seq->selectedText(), seq->text());
-        QCOMPARE(seq->Model().Scroll(), std::size_t(0)); // the whole default text is in view
     }
 
     void aTabWalkShowsEachHintInTurnAndNeverTwo() {

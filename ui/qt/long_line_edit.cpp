@@ -134,6 +134,11 @@ void LongLineEdit::paste() {
     Updated();
 }
 
+void LongLineEdit::insert(const QString &text) {
+    m_model.Insert(text.toStdString());
+    Updated();
+}
+
 void LongLineEdit::undo() {
     m_model.Undo();
     Updated();

@@ -33,6 +33,8 @@ public:
     void copy() const;
     void cut();
     void paste();
+    /// Types or pastes text over the selection, as one undoable edit.
+    void insert(const QString &text);
     void undo();
     void redo();
     void clear() { SetUtf8({}); }

@@ -20,6 +20,7 @@
 #include "ui/long_edit.h"
 #include "ui/qt/long_line_edit.h"
 #include "ui/qt/message_box.h"
+#include "ui/qt/stock_line_edit.h"
 
 namespace ui::qt {
 
@@ -68,13 +69,8 @@ QWidget *MakeControl(const ControlSpec &spec, QWidget *parent) {
         return label;
     }
     case Kind::Edit: {
-        if (spec.id == edtTestSeq) {
-            auto *edit = new LongLineEdit(parent);
-            edit->setText(text);
-            return edit;
-        }
-        auto *edit = new QLineEdit(text, parent);
-        edit->setMaxLength(std::numeric_limits<int>::max()); // the fields have no length limit
+        auto *edit = new StockLineEdit(parent);
+        edit->setText(text);
         return edit;
     }
     case Kind::CheckBox: {
@@ -105,6 +101,25 @@ QWidget *MakeControl(const ControlSpec &spec, QWidget *parent) {
     return nullptr;
 }
 
+// The name of the edit of a field that is not shown, so that a search by the control's name
+// finds the one that is.
+QString SpareName(const ControlSpec &spec) {
+    return QString::fromUtf8(spec.name) + QStringLiteral("Spare");
+}
+
+// The UTF-16 length of a text, counted no further than what decides the field's kind.
+std::size_t KindLength(const std::string &text) {
+    std::size_t units = 0;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += (byte & 0xC0) != 0x80;
+        units += byte >= 0xF0; // a character beyond the BMP takes two
+        if (units > kLongFieldFrom)
+            break;
+    }
+    return units;
+}
+
 QString Joined(const std::string &hint) {
     QStringList lines;
     for (const std::string &line : core::SplitMarkedLines(hint))
@@ -123,10 +138,25 @@ MainWindow::MainWindow(std::unique_ptr<platform::Platform> system, QWidget *pare
         const ControlId id = spec.id;
         if (auto *button = qobject_cast<QPushButton *>(control))
             connect(button, &QPushButton::clicked, this, [this, id] { m_form->Clicked(id); });
-        else if (auto *edit = qobject_cast<QLineEdit *>(control))
-            connect(edit, &QLineEdit::textChanged, this, [this, id] { m_form->Changed(id); });
-        else if (auto *edit = qobject_cast<LongLineEdit *>(control))
-            connect(edit, &LongLineEdit::changed, this, [this, id] { m_form->Changed(id); });
+        if (spec.kind != Kind::Edit)
+            continue;
+        StockLineEdit *stock = m_stock[id];
+        connect(stock, &QLineEdit::textChanged, this, [this, id, stock] {
+            m_form->Changed(id);
+            // A text set or typed past the stock edit's length (an input method's, say) moves
+            // over once the edit is done with the change.
+            if (KindFor(FieldKind::Stock, static_cast<std::size_t>(stock->text().size()),
+                        stock->hasFocus()) == FieldKind::Long)
+                QTimer::singleShot(0, this, [this, id] {
+                    if (KindOf(id) == FieldKind::Stock)
+                        BecomeKind(id, FieldKind::Long);
+                });
+        });
+        stock->passToLong = [this, id](const QString &text) {
+            BecomeKind(id, FieldKind::Long);
+            m_long[id]->insert(text);
+        };
+        connect(m_long[id], &LongLineEdit::changed, this, [this, id] { m_form->Changed(id); });
     }
     m_controls[edtTestSeq]->setFocus(Qt::OtherFocusReason);
 }
@@ -165,6 +195,26 @@ void MainWindow::Build() {
         control->setAccessibleName(spec.accessibleName);
         if (const HintSpec *hint = HintOf(spec.id))
             control->setAccessibleDescription(Joined(hint->hint));
+        if (spec.kind != Kind::Edit)
+            continue;
+        // Each edit has a long edit beside it, hidden, right after it in the tab order, for
+        // the field's texts past the stock edit's length.
+        m_stock[spec.id] = static_cast<StockLineEdit *>(control);
+        auto *edit = new LongLineEdit(this);
+        m_long[spec.id] = edit;
+        edit->setObjectName(SpareName(spec));
+        edit->setFont(control->font());
+        edit->setGeometry(control->geometry());
+        edit->setEnabled(spec.enabled);
+        edit->setFocusPolicy(control->focusPolicy());
+        edit->setAccessibleName(control->accessibleName());
+        edit->setAccessibleDescription(control->accessibleDescription());
+        edit->installEventFilter(this);
+        edit->hide();
+        if (spec.enabled) {
+            setTabOrder(control, edit);
+            previous = edit;
+        }
     }
     m_controls[edtOutput]->setAccessibleDescription(
         "The output file name, always the input file name.");
@@ -172,9 +222,53 @@ void MainWindow::Build() {
 
 ControlId MainWindow::IdOf(const QObject *control) const {
     for (int id = 0; id < kControlCount; ++id)
-        if (m_controls[id] == control)
+        if (m_controls[id] == control || (m_stock[id] && (m_stock[id] == control ||
+                                                          m_long[id] == control)))
             return static_cast<ControlId>(id);
     return kControlCount;
+}
+
+FieldKind MainWindow::KindOf(ControlId id) const {
+    return m_long[id] && m_controls[id] == m_long[id] ? FieldKind::Long : FieldKind::Stock;
+}
+
+void MainWindow::BecomeKind(ControlId id, FieldKind kind) {
+    if (!m_long[id] || KindOf(id) == kind)
+        return;
+    StockLineEdit *stock = m_stock[id];
+    LongLineEdit *edit = m_long[id];
+    QWidget *from = m_controls[id];
+    QWidget *to = kind == FieldKind::Long ? static_cast<QWidget *>(edit) : stock;
+    const QSignalBlocker quietStock(stock), quietLong(edit);
+    if (kind == FieldKind::Long) {
+        const int caret = stock->cursorPosition();
+        const int start = stock->selectionStart(), length = stock->selectedText().size();
+        edit->SetUtf8(stock->text().toStdString());
+        if (length > 0)
+            edit->setSelection(caret == start ? start + length : start, caret);
+        else
+            edit->setCursorPosition(caret);
+    } else {
+        const LongEdit &model = edit->Model();
+        const int caret = static_cast<int>(model.Utf16OfPosition(model.Caret()));
+        const int anchor = static_cast<int>(model.Utf16OfPosition(model.Anchor()));
+        stock->setText(QString::fromStdString(model.Text()));
+        if (anchor != caret)
+            stock->setSelection(anchor, caret - anchor);
+        else
+            stock->setCursorPosition(caret);
+    }
+    const ControlSpec &spec = Control(id);
+    from->setObjectName(SpareName(spec));
+    to->setObjectName(QString::fromUtf8(spec.name));
+    m_controls[id] = to;
+    const bool focused = from->hasFocus();
+    m_changingKind = true;
+    to->show();
+    if (focused)
+        to->setFocus(Qt::OtherFocusReason);
+    from->hide();
+    m_changingKind = false;
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
@@ -182,7 +276,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     if (!in && event->type() != QEvent::FocusOut)
         return QWidget::eventFilter(watched, event);
     const ControlId id = IdOf(watched);
-    if (id == kControlCount)
+    if (id == kControlCount || m_changingKind)
         return QWidget::eventFilter(watched, event);
     const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
     const FocusCause cause = reason == Qt::ActiveWindowFocusReason ? FocusCause::Activation
@@ -190,6 +284,14 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
                                                                    : FocusCause::Move;
     if (!in) {
         m_form->FocusOut(id, cause);
+        // A long field that has become short is the stock edit again once the user left it.
+        if (cause == FocusCause::Move && KindOf(id) == FieldKind::Long)
+            QTimer::singleShot(0, this, [this, id] {
+                if (KindOf(id) == FieldKind::Long && !m_controls[id]->hasFocus() &&
+                    KindFor(FieldKind::Long, m_long[id]->Model().Size(), false) ==
+                        FieldKind::Stock)
+                    BecomeKind(id, FieldKind::Stock);
+            });
         return false;
     }
     const bool entering = m_form->FocusIn(id, cause);
@@ -225,6 +327,8 @@ bool MainWindow::HasText(ControlId id) const {
 }
 
 void MainWindow::SetText(ControlId id, std::string text) {
+    if (m_long[id])
+        BecomeKind(id, KindFor(KindOf(id), KindLength(text), false));
     if (auto *edit = qobject_cast<LongLineEdit *>(m_controls[id]))
         edit->SetUtf8(std::move(text));
     else if (auto *edit = qobject_cast<QLineEdit *>(m_controls[id]))
@@ -267,9 +371,7 @@ void MainWindow::SetLines(ControlId id, const std::vector<std::string> &lines) {
 }
 
 std::uint64_t MainWindow::TextLimit(ControlId id) const {
-    if (qobject_cast<LongLineEdit *>(m_controls[id]))
-        return LongEditLimit();
-    return static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    return m_long[id] ? LongEditLimit() : 0;
 }
 
 platform::Answer MainWindow::AskQuestion(const std::string &text) {

@@ -9,9 +9,13 @@
 
 #include "platform/platform.h"
 #include "ui/Velmora_Unit.h"
+#include "ui/long_edit.h"
 #include "ui/widgets.h"
 
 namespace ui::qt {
+
+class LongLineEdit;
+class StockLineEdit;
 
 class MainWindow : public QWidget, private Widgets {
     Q_OBJECT
@@ -24,6 +28,8 @@ public:
 
     /// The window's behaviour, for the program's start and for tests.
     TfrmMain &Form() { return *m_form; }
+    /// The operations the behaviour calls on the window.
+    Widgets &Seam() { return *this; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,8 +55,15 @@ private:
     void EndProcess(int code) override;
     void ShowBusy(bool busy) override;
     void PlaceOnScreen();
+    FieldKind KindOf(ControlId id) const;
+    /// Makes the field the stock or the long edit, carrying its text, caret, selection and
+    /// focus across.
+    void BecomeKind(ControlId id, FieldKind kind);
 
-    std::array<QWidget *, kControlCount> m_controls{};
+    std::array<QWidget *, kControlCount> m_controls{}; // for an edit, the one shown
+    std::array<StockLineEdit *, kControlCount> m_stock{};
+    std::array<LongLineEdit *, kControlCount> m_long{};
+    bool m_changingKind = false; // the focus moves between the two edits of one field
     std::unique_ptr<TfrmMain> m_form;
     bool m_placedInFrame = false; // placed once the window manager's frame was known
 };

@@ -1,0 +1,124 @@
+// The toolkit's own line edit as a field of the window.
+#include "ui/qt/stock_line_edit.h"
+
+#include <limits>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+
+#include "ui/long_edit.h"
+
+namespace ui::qt {
+
+namespace {
+
+bool NeedsOneLine(const QString &text) {
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0x85 ||
+            c.unicode() == 0x2028 || c.unicode() == 0x2029)
+            return true;
+    return false;
+}
+
+} // namespace
+
+StockLineEdit::StockLineEdit(QWidget *parent) : QLineEdit(parent) {
+    setMaxLength(std::numeric_limits<int>::max()); // the fields have no length limit
+}
+
+void StockLineEdit::InsertLine(const QString &text) {
+    const QString line =
+        NeedsOneLine(text) ? QString::fromStdString(OneLine(text.toStdString())) : text;
+    if (passToLong && PassesStockLength(static_cast<std::size_t>(this->text().size()),
+                                        static_cast<std::size_t>(selectedText().size()),
+                                        static_cast<std::size_t>(line.size()))) {
+        passToLong(line);
+        return;
+    }
+    insert(line);
+}
+
+void StockLineEdit::paste() {
+    if (!isReadOnly())
+        InsertLine(QApplication::clipboard()->text());
+}
+
+void StockLineEdit::keyPressEvent(QKeyEvent *event) {
+    if (event == QKeySequence::Paste) {
+        paste();
+        event->accept();
+        return;
+    }
+    const QString typed = event->text();
+    const bool control = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (!typed.isEmpty() && !control && !NeedsOneLine(typed) && passToLong &&
+        PassesStockLength(static_cast<std::size_t>(text().size()),
+                          static_cast<std::size_t>(selectedText().size()),
+                          static_cast<std::size_t>(typed.size()))) {
+        passToLong(typed);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void StockLineEdit::mouseReleaseEvent(QMouseEvent *event) {
+    QClipboard *clipboard = QApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly()) {
+        // The middle button pastes the primary selection where it is pressed.
+        deselect();
+        setCursorPosition(cursorPositionAt(event->position().toPoint()));
+        InsertLine(clipboard->text(QClipboard::Selection));
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void StockLineEdit::contextMenuEvent(QContextMenuEvent *event) {
+    QMenu *menu = createStandardContextMenu();
+    // The menu's own Paste, found by its caption in the toolkit's language.
+    const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction *action : menu->actions())
+        if (action->text() == paste || action->text().startsWith(paste + '\t')) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &StockLineEdit::paste);
+        }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void StockLineEdit::dropEvent(QDropEvent *event) {
+    const QMimeData *data = event->mimeData();
+    // A drag from this edit itself moves a part of one line; the edit does that.
+    if (data && data->hasText() && event->source() != this && !isReadOnly()) {
+        deselect();
+        setCursorPosition(cursorPositionAt(event->position().toPoint()));
+        InsertLine(data->text());
+        event->acceptProposedAction();
+        setFocus(Qt::MouseFocusReason);
+        return;
+    }
+    QLineEdit::dropEvent(event);
+}
+
+void StockLineEdit::inputMethodEvent(QInputMethodEvent *event) {
+    const QString commit = event->commitString();
+    if (!commit.isEmpty() && (NeedsOneLine(commit) ||
+                              PassesStockLength(static_cast<std::size_t>(text().size()),
+                                                static_cast<std::size_t>(selectedText().size()),
+                                                static_cast<std::size_t>(commit.size())))) {
+        InsertLine(commit);
+        event->accept();
+        return;
+    }
+    QLineEdit::inputMethodEvent(event);
+}
+
+} // namespace ui::qt

@@ -1,0 +1,34 @@
+// The toolkit's own line edit as a field of the window: whatever is typed, pasted, dropped or
+// middle-clicked into it becomes one line, and text that would make it longer than the stock
+// edit's length is handed to the long edit that takes the field over.
+#pragma once
+
+#include <functional>
+
+#include <QLineEdit>
+
+namespace ui::qt {
+
+class StockLineEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit StockLineEdit(QWidget *parent = nullptr);
+
+    /// Called with text that, put over the selection, would pass the stock edit's length; the
+    /// window turns the field into its long edit, which inserts it.
+    std::function<void(const QString &text)> passToLong;
+
+    /// Puts text over the selection as the user's one undoable edit, made one line first.
+    void InsertLine(const QString &text);
+    void paste();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+};
+
+} // namespace ui::qt
