@@ -3,6 +3,9 @@
 // Win32 messages. Every check polls with a timeout, since input arrives asynchronously.
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <oleacc.h>
+
+#include "ui/long_edit.h"
 
 #include "tests/win32/driver.h"
 
@@ -271,6 +274,126 @@ TEST_F(Win32Window, AMillionItemsStayEditable) {
         30000));
     EXPECT_EQ(text.substr(text.size() - 9), L"1000000,x");
     EXPECT_EQ(Selection(C(edtTestSeq)), std::make_pair(DWORD(8000001), DWORD(8000001)));
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+// A big paste into a stock edit goes to the long edit, which takes the field's place, id,
+// caret and focus without the window seeing the field left or entered; undo takes the paste
+// back, and the field is the stock edit again once left. Before, the system's edit took
+// minutes over such a paste under wine.
+TEST_F(Win32Window, ABigPasteTurnsAFieldIntoTheLongEditAndBack) {
+    std::wstring big, pasted; // a column of 7 MB, and the list it becomes
+    while (big.size() < 7u * 1024 * 1024) {
+        big += L"1234567,\r\n";
+        pasted += L"1234567, ";
+    }
+    for (ControlId id : {edtTmpInp, edtExtOut}) {
+        SCOPED_TRACE(Control(id).name);
+        HWND stock = C(id);
+        ASSERT_EQ(ClassOf(stock), L"Edit");
+        const std::wstring before = TextOf(stock);
+        Click(stock, 20);
+        POLL_EQ(stock, App().Focus());
+        const std::wstring hint = App().Memo();
+        Key(VK_HOME);
+        SetClipboard(big);
+        Key('V', VK_CONTROL);
+        DWORD_PTR length = 0;
+        EXPECT_TRUE(Poll(
+            [&] {
+                SendMessageTimeoutW(C(id), WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000,
+                                    &length);
+                return length == pasted.size() + before.size();
+            },
+            30000));
+        const std::wstring text = TextOf(C(id));
+        HWND edit = C(id);
+        EXPECT_EQ(ClassOf(edit), L"VelmoraLongEdit");
+        EXPECT_EQ(App().Focus(), edit);
+        EXPECT_FALSE(IsWindowVisible(stock));
+        EXPECT_EQ(text.substr(0, 20), pasted.substr(0, 20));
+        EXPECT_EQ(text.substr(pasted.size()), before);
+        EXPECT_EQ(Selection(edit), std::make_pair(DWORD(pasted.size()), DWORD(pasted.size())));
+        EXPECT_EQ(App().Memo(), hint); // not left and entered again
+        Key('Z', VK_CONTROL);
+        POLL_EQ(before, TextOf(C(id)));
+        Key(VK_TAB);
+        POLL_EQ(stock, C(id));
+        EXPECT_EQ(TextOf(stock), before);
+        EXPECT_TRUE(IsWindowVisible(stock));
+        EXPECT_FALSE(IsWindowVisible(edit));
+    }
+}
+
+// A pasted line break or tab is a blank, in the stock and in the long edit, so a pasted
+// column of indices is a list; typing past the stock edit's length carries the field over.
+TEST_F(Win32Window, APastedColumnIsAListAndTypingCarriesAFieldOver) {
+    HWND stock = C(edtTmpOut);
+    Click(stock, 20);
+    POLL_EQ(stock, App().Focus());
+    SetClipboard(L"1\r\n2\n3\t4\r\n");
+    Key('V', VK_CONTROL);
+    POLL_EQ(std::wstring(L"1 2 3 4 "), TextOf(stock));
+    App().SetText(edtTmpOut, std::wstring(kLongFieldFrom - 1, L'a'));
+    Key(VK_END);
+    Type(L"b");
+    POLL_EQ(kLongFieldFrom, TextOf(C(edtTmpOut)).size());
+    EXPECT_EQ(C(edtTmpOut), stock);
+    Type(L"c");
+    POLL_EQ(std::wstring(L"VelmoraLongEdit"), ClassOf(C(edtTmpOut)));
+    EXPECT_EQ(TextOf(C(edtTmpOut)), std::wstring(kLongFieldFrom - 1, L'a') + L"bc");
+    EXPECT_EQ(App().Focus(), C(edtTmpOut));
+    Key('V', VK_CONTROL);
+    POLL_EQ(std::wstring(L"bc1 2 3 4 "), TextOf(C(edtTmpOut)).substr(kLongFieldFrom - 1));
+}
+
+// The long edit is, for assistive technology, the system's edit: an editable text whose
+// value is the field's text, read through the system's accessibility API.
+TEST_F(Win32Window, TheLongEditIsAnEditForScreenReaders) {
+    App().SetText(edtFrom, L"1");
+    App().SetText(edtTo, L"1000");
+    Click(C(btnMakeSeq));
+    POLL_EQ(std::wstring(L"VelmoraLongEdit"), ClassOf(C(edtTestSeq)));
+    HWND edit = C(edtTestSeq);
+    Click(edit, 30);
+    POLL_EQ(edit, App().Focus());
+    CoInitialize(nullptr);
+    IAccessible *object = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(edit, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                         reinterpret_cast<void **>(&object)),
+              S_OK);
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT role;
+    VariantInit(&role);
+    ASSERT_EQ(object->get_accRole(self, &role), S_OK);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT);
+    BSTR value = nullptr;
+    ASSERT_EQ(object->get_accValue(self, &value), S_OK);
+    ASSERT_TRUE(value);
+    const std::wstring text(value, SysStringLen(value));
+    SysFreeString(value);
+    EXPECT_EQ(text, TextOf(edit));
+    EXPECT_EQ(text.substr(0, 14), L"0001,0002,0003");
+    VARIANT state;
+    VariantInit(&state);
+    ASSERT_EQ(object->get_accState(self, &state), S_OK);
+    EXPECT_TRUE(state.lVal & STATE_SYSTEM_FOCUSABLE);
+    EXPECT_TRUE(state.lVal & STATE_SYSTEM_FOCUSED);
+    EXPECT_FALSE(state.lVal & STATE_SYSTEM_READONLY);
+    BSTR name = nullptr;
+    ASSERT_EQ(object->get_accName(self, &name), S_OK);
+    EXPECT_EQ(std::wstring(name, SysStringLen(name)), L"Test Sequence");
+    SysFreeString(name);
+    object->Release();
+    CoUninitialize();
 }
 
 fs::path MakeTestFiles(const fs::path &folder) {

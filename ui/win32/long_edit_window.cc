@@ -1,6 +1,7 @@
 // The long single-line edit on Win32.
 #include "ui/win32/long_edit_window.h"
 
+#include <oleacc.h>
 #include <windowsx.h>
 
 #include <array>
@@ -24,6 +25,7 @@ struct State {
     Measure measure;
     wchar_t highSurrogate = 0;
     bool dragging = false;
+    std::wstring accessibleName, accessibleDescription;
 };
 
 State *StateOf(HWND window) {
@@ -282,6 +284,210 @@ std::size_t PositionAt(State &state, LPARAM where) {
     return state.model.HitTest(GET_X_LPARAM(where) - TextArea(state.window).left, state.measure);
 }
 
+
+// ---- accessibility ----------------------------------------------------------------------------
+
+BSTR String(const std::wstring &text) {
+    return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+}
+
+// The field for screen readers: an editable text whose value is the field's text, with the
+// name and states the system gives its own edit. It reads the window each time it is asked,
+// so it may outlive the window and then answers that the window is gone.
+class Accessible final : public IAccessible {
+public:
+    explicit Accessible(HWND window) : m_window(window) {}
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void **object) override {
+        if (!object)
+            return E_POINTER;
+        if (IsEqualIID(id, __uuidof(IUnknown)) || IsEqualIID(id, __uuidof(IDispatch)) ||
+            IsEqualIID(id, __uuidof(IAccessible))) {
+            *object = static_cast<IAccessible *>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&m_references); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = InterlockedDecrement(&m_references);
+        if (left == 0)
+            delete this;
+        return static_cast<ULONG>(left);
+    }
+
+    // IDispatch: the object is reached through its interface only.
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT *count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *,
+                                     EXCEPINFO *, UINT *) override {
+        return E_NOTIMPL;
+    }
+
+    // IAccessible
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch **parent) override {
+        return AccessibleObjectFromWindow(m_window, static_cast<DWORD>(OBJID_WINDOW), __uuidof(IDispatch),
+                                          reinterpret_cast<void **>(parent));
+    }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long *count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT, IDispatch **child) override {
+        *child = nullptr;
+        return E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR *name) override {
+        *name = nullptr;
+        State *state = Self(child);
+        if (!state)
+            return E_INVALIDARG;
+        if (state->accessibleName.empty())
+            return S_FALSE;
+        *name = String(state->accessibleName);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR *value) override {
+        *value = nullptr;
+        State *state = Self(child);
+        if (!state)
+            return E_INVALIDARG;
+        *value = String(platform::Wide(state->model.Text()));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR *text) override {
+        *text = nullptr;
+        State *state = Self(child);
+        if (!state)
+            return E_INVALIDARG;
+        if (state->accessibleDescription.empty())
+            return S_FALSE;
+        *text = String(state->accessibleDescription);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT *role) override {
+        if (!Self(child))
+            return E_INVALIDARG;
+        role->vt = VT_I4;
+        role->lVal = ROLE_SYSTEM_TEXT;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT *state) override {
+        if (!Self(child))
+            return E_INVALIDARG;
+        long flags = 0;
+        if (!IsWindowVisible(m_window))
+            flags |= STATE_SYSTEM_INVISIBLE;
+        if (!IsWindowEnabled(m_window))
+            flags |= STATE_SYSTEM_UNAVAILABLE;
+        else
+            flags |= STATE_SYSTEM_FOCUSABLE;
+        if (GetFocus() == m_window)
+            flags |= STATE_SYSTEM_FOCUSED;
+        state->vt = VT_I4;
+        state->lVal = flags;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR *help) override {
+        *help = nullptr;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR *file, VARIANT, long *topic) override {
+        *file = nullptr;
+        *topic = 0;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR *shortcut) override {
+        *shortcut = nullptr;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT *focus) override {
+        VariantInit(focus);
+        if (IsWindow(m_window) && GetFocus() == m_window) {
+            focus->vt = VT_I4;
+            focus->lVal = CHILDID_SELF;
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT *selection) override {
+        VariantInit(selection);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT, BSTR *action) override {
+        *action = nullptr;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
+        if (!Self(child))
+            return E_INVALIDARG;
+        if (flags & SELFLAG_TAKEFOCUS)
+            SetFocus(m_window);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE accLocation(long *left, long *top, long *width, long *height,
+                                          VARIANT child) override {
+        if (!Self(child))
+            return E_INVALIDARG;
+        RECT rect;
+        GetWindowRect(m_window, &rect);
+        *left = rect.left;
+        *top = rect.top;
+        *width = rect.right - rect.left;
+        *height = rect.bottom - rect.top;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(long, VARIANT, VARIANT *end) override {
+        VariantInit(end);
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT *child) override {
+        VariantInit(child);
+        RECT rect;
+        if (IsWindow(m_window) && GetWindowRect(m_window, &rect) && x >= rect.left &&
+            x < rect.right && y >= rect.top && y < rect.bottom) {
+            child->vt = VT_I4;
+            child->lVal = CHILDID_SELF;
+            return S_OK;
+        }
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
+        State *state = Self(child);
+        if (!state)
+            return E_INVALIDARG;
+        if (!IsWindowEnabled(m_window))
+            return E_ACCESSDENIED;
+        // As the system's edit does: the value replaces the text as a program's would.
+        SendMessageW(m_window, WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(value ? static_cast<const wchar_t *>(value) : L""));
+        return S_OK;
+    }
+
+private:
+    // The field's state when the question is about the field itself and the window lives.
+    State *Self(const VARIANT &child) const {
+        if (child.vt != VT_I4 || child.lVal != CHILDID_SELF || !IsWindow(m_window))
+            return nullptr;
+        return StateOf(m_window);
+    }
+
+    HWND m_window;
+    LONG m_references = 1;
+};
+
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     State *state = StateOf(window);
     if (!state) {
@@ -429,6 +635,20 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return model.CanUndo();
     case EM_SETLIMITTEXT:
         return 0; // no limit
+    case EM_REPLACESEL:
+        model.Insert(lParam ? platform::Narrow(reinterpret_cast<const wchar_t *>(lParam)) : "");
+        Updated(*state);
+        return 0;
+    case WM_GETOBJECT:
+        // Screen readers meet the field as an editable text; for the selection and the
+        // caret they ask the edit messages answered above, as of the system's edit.
+        if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
+            auto *object = new Accessible(window);
+            const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, object);
+            object->Release();
+            return result;
+        }
+        break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -459,6 +679,18 @@ void SetUtf8(HWND edit, std::string text) {
     State *state = StateOf(edit);
     state->model.SetText(std::move(text));
     Updated(*state);
+}
+
+void InsertUtf8(HWND edit, std::string_view text) {
+    State *state = StateOf(edit);
+    state->model.Insert(text);
+    Updated(*state);
+}
+
+void SetAccessibleTexts(HWND edit, const std::string &name, const std::string &description) {
+    State *state = StateOf(edit);
+    state->accessibleName = platform::Wide(name);
+    state->accessibleDescription = platform::Wide(description);
 }
 
 void SelectAllOf(HWND edit) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "ui/long_edit.h"
 
@@ -20,6 +21,10 @@ LongEdit &ModelOf(HWND edit);
 /// Replaces the text without a detour through UTF-16; the parent gets EN_CHANGE when it
 /// differs, as after WM_SETTEXT.
 void SetUtf8(HWND edit, std::string text);
+/// Types or pastes text over the selection, as one undoable edit.
+void InsertUtf8(HWND edit, std::string_view text);
+/// The name and description that screen readers give the field.
+void SetAccessibleTexts(HWND edit, const std::string &name, const std::string &description);
 /// Selects the whole text and shows the caret at its end.
 void SelectAllOf(HWND edit);
 

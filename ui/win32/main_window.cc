@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/text.h"
 #include "platform/windows/wide.h"
 #include "ui/long_edit.h"
 #include "ui/win32/dialogs.h"
@@ -19,6 +20,9 @@ namespace {
 
 constexpr const wchar_t *kWindowClass = L"TfrmMain";
 constexpr int kFirstId = 100; // control ids stay clear of IDOK and IDCANCEL
+constexpr int kSpareId = kFirstId + kControlCount; // the edit of a field not shown
+// Posted to the window: the field (wParam) is to be its long (lParam 1) or stock edit.
+constexpr UINT kBecomeKind = WM_APP + 1;
 constexpr int kEditPixels = 15;
 constexpr COLORREF kRed = RGB(255, 0, 0), kYellow = RGB(255, 255, 0);
 
@@ -203,7 +207,7 @@ void MainWindow::Build(HINSTANCE instance) {
             controlStyle |= SS_CENTERIMAGE | (spec.alignRight ? SS_RIGHT : SS_CENTER) | SS_NOPREFIX;
             break;
         case Kind::Edit:
-            className = spec.id == edtTestSeq ? kLongEditClass : L"EDIT";
+            className = L"EDIT";
             controlStyle |= ES_AUTOHSCROLL | WS_TABSTOP;
             extended = WS_EX_CLIENTEDGE;
             break;
@@ -233,6 +237,23 @@ void MainWindow::Build(HINSTANCE instance) {
             SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
         if (spec.kind != Kind::Label)
             SetWindowSubclass(control, ControlProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+        if (spec.kind != Kind::Edit)
+            continue;
+        // Each edit has a long edit right after it, hidden, for the field's texts past the
+        // stock edit's length; being next, it is next in the tab order too.
+        m_stock[spec.id] = control;
+        m_long[spec.id] = CreateWindowExW(
+            extended, kLongEditClass, text.c_str(), controlStyle & ~WS_VISIBLE, Px(spec.left),
+            Px(spec.top), Px(spec.width), Px(spec.height), m_window,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSpareId + spec.id)), instance, nullptr);
+        SetWindowSubclass(m_long[spec.id], ControlProcedure, 1,
+                          reinterpret_cast<DWORD_PTR>(this));
+        const HintSpec *hint = HintOf(spec.id);
+        std::string description;
+        if (hint)
+            for (const std::string &line : core::SplitMarkedLines(hint->hint))
+                description += (description.empty() ? "" : " ") + line;
+        SetAccessibleTexts(m_long[spec.id], spec.accessibleName, description);
     }
     Layout();
     Log("font edits " + platform::Narrow(FirstInstalled(kMonospacedFamilies, true)));
@@ -273,6 +294,10 @@ void MainWindow::Layout() {
         }
         const Placement place = PlaceFor(scaled, captionWidth);
         MoveWindow(control, place.left, place.top, place.width, place.height, FALSE);
+        if (HWND spare = control == m_stock[spec.id] ? m_long[spec.id] : m_stock[spec.id]) {
+            SendMessageW(spare, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            MoveWindow(spare, place.left, place.top, place.width, place.height, FALSE);
+        }
     }
     for (HFONT font : old)
         DeleteObject(font);
@@ -294,9 +319,71 @@ int MainWindow::Run() {
 
 ControlId MainWindow::IdOf(HWND control) const {
     for (int id = 0; id < kControlCount; ++id)
-        if (m_controls[id] == control)
+        if (m_controls[id] == control ||
+            (m_stock[id] && (m_stock[id] == control || m_long[id] == control)))
             return static_cast<ControlId>(id);
     return kControlCount;
+}
+
+FieldKind MainWindow::KindOf(ControlId id) const {
+    return m_long[id] && m_controls[id] == m_long[id] ? FieldKind::Long : FieldKind::Stock;
+}
+
+void MainWindow::BecomeKind(ControlId id, FieldKind kind) {
+    if (!m_long[id] || KindOf(id) == kind)
+        return;
+    HWND from = m_controls[id];
+    HWND to = kind == FieldKind::Long ? m_long[id] : m_stock[id];
+    // The edit not shown has the spare id, so its change notices are not the field's.
+    DWORD start = 0, end = 0;
+    SendMessageW(from, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    if (kind == FieldKind::Long) {
+        SetUtf8(to, Text(id));
+        DWORD caret = end;
+        // The stock edit does not say which end the caret is at; the caret is where it
+        // stands.
+        POINT at{};
+        if (start != end && GetCaretPos(&at) && GetFocus() == from &&
+            LOWORD(SendMessageW(from, EM_CHARFROMPOS, 0, MAKELPARAM(at.x, at.y))) == start)
+            caret = start;
+        SendMessageW(to, EM_SETSEL, caret == start ? end : start, caret);
+    } else {
+        const LongEdit &model = ModelOf(from);
+        const auto caret = static_cast<WPARAM>(model.Utf16OfPosition(model.Caret()));
+        const auto anchor = static_cast<WPARAM>(model.Utf16OfPosition(model.Anchor()));
+        SetWindowTextW(to, platform::Wide(model.Text()).c_str());
+        SendMessageW(to, EM_SETSEL, anchor, static_cast<LPARAM>(caret));
+    }
+    SetWindowLongPtrW(from, GWLP_ID, kSpareId + id);
+    SetWindowLongPtrW(to, GWLP_ID, kFirstId + id);
+    m_controls[id] = to;
+    const bool focused = GetFocus() == from;
+    m_changingKind = true;
+    ShowWindow(to, SW_SHOWNA);
+    if (focused)
+        SetFocus(to);
+    ShowWindow(from, SW_HIDE);
+    m_changingKind = false;
+    if (m_savedFocus == from)
+        m_savedFocus = to;
+    Log(std::string("kind ") + Control(id).name + (kind == FieldKind::Long ? " long" : " stock"));
+}
+
+void MainWindow::InsertIntoStock(ControlId id, const std::wstring &text) {
+    const std::string line = OneLine(platform::Narrow(text));
+    const std::wstring units = platform::Wide(line);
+    HWND stock = m_stock[id];
+    DWORD start = 0, end = 0;
+    SendMessageW(stock, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    if (PassesStockLength(static_cast<std::size_t>(GetWindowTextLengthW(stock)), end - start,
+                          units.size())) {
+        BecomeKind(id, FieldKind::Long);
+        InsertUtf8(m_long[id], line);
+        return;
+    }
+    SendMessageW(stock, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(units.c_str()));
 }
 
 LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -320,8 +407,29 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         const ControlSpec &spec = Control(static_cast<ControlId>(id));
         if (HIWORD(wParam) == BN_CLICKED && spec.kind == Kind::Button)
             m_form->Clicked(spec.id);
-        else if (HIWORD(wParam) == EN_CHANGE && spec.kind == Kind::Edit)
+        else if (HIWORD(wParam) == EN_CHANGE && spec.kind == Kind::Edit) {
             m_form->Changed(spec.id);
+            // A text past the stock edit's length that came another way than a paste or a
+            // key moves over once the edit is done with the change.
+            if (KindOf(spec.id) == FieldKind::Stock &&
+                KindFor(FieldKind::Stock,
+                        static_cast<std::size_t>(GetWindowTextLengthW(m_stock[spec.id])),
+                        true) == FieldKind::Long)
+                PostMessageW(m_window, kBecomeKind, spec.id, 1);
+        }
+        return 0;
+    }
+    case kBecomeKind: {
+        const auto id = static_cast<ControlId>(wParam);
+        if (lParam) {
+            if (KindOf(id) == FieldKind::Stock &&
+                GetWindowTextLengthW(m_stock[id]) > static_cast<int>(kLongFieldFrom))
+                BecomeKind(id, FieldKind::Long);
+        } else if (KindOf(id) == FieldKind::Long && GetFocus() != m_long[id] &&
+                   KindFor(FieldKind::Long, ModelOf(m_long[id]).Size(), false) ==
+                       FieldKind::Stock) {
+            BecomeKind(id, FieldKind::Stock);
+        }
         return 0;
     }
     case WM_NOTIFY: {
@@ -381,6 +489,36 @@ LRESULT CALLBACK MainWindow::ControlProcedure(HWND control, UINT message, WPARAM
 
 LRESULT MainWindow::ControlMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
     const ControlId id = IdOf(control);
+    if (m_changingKind && (message == WM_SETFOCUS || message == WM_KILLFOCUS))
+        return DefSubclassProc(control, message, wParam, lParam);
+    if (control == m_stock[id] && id != kControlCount) {
+        if (message == WM_PASTE) {
+            if (!(GetWindowLongW(control, GWL_STYLE) & ES_READONLY) &&
+                IsClipboardFormatAvailable(CF_UNICODETEXT) && OpenClipboard(control)) {
+                std::wstring text;
+                if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+                    if (auto *chars = static_cast<const wchar_t *>(GlobalLock(data))) {
+                        text = chars;
+                        GlobalUnlock(data);
+                    }
+                }
+                CloseClipboard();
+                InsertIntoStock(id, text);
+            }
+            return 0;
+        }
+        if (message == WM_CHAR && wParam >= 0x20 && wParam != 0x7F &&
+            !(wParam >= 0xD800 && wParam < 0xE000)) {
+            DWORD start = 0, end = 0;
+            SendMessageW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                         reinterpret_cast<LPARAM>(&end));
+            if (PassesStockLength(static_cast<std::size_t>(GetWindowTextLengthW(control)),
+                                  end - start, 1)) {
+                BecomeKind(id, FieldKind::Long);
+                return SendMessageW(m_long[id], message, wParam, lParam);
+            }
+        }
+    }
     switch (message) {
     case WM_SETFOCUS: {
         const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
@@ -397,6 +535,9 @@ LRESULT MainWindow::ControlMessage(HWND control, UINT message, WPARAM wParam, LP
         const auto to = reinterpret_cast<HWND>(wParam);
         const bool move = to && to != m_window && IsChild(m_window, to);
         m_form->FocusOut(id, move ? FocusCause::Move : FocusCause::Activation);
+        // A long field that has become short is the stock edit again once the user left it.
+        if (move && control == m_long[id])
+            PostMessageW(m_window, kBecomeKind, id, 0);
         break;
     }
     case WM_LBUTTONDOWN: {
@@ -495,7 +636,7 @@ void MainWindow::PaintMemo(HWND memo) {
 
 std::string MainWindow::Text(ControlId id) const {
     HWND control = m_controls[id];
-    if (id == edtTestSeq)
+    if (KindOf(id) == FieldKind::Long)
         return ModelOf(control).Text();
     const int length = GetWindowTextLengthW(control);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
@@ -505,13 +646,19 @@ std::string MainWindow::Text(ControlId id) const {
 }
 
 bool MainWindow::HasText(ControlId id) const {
-    if (id == edtTestSeq)
+    if (KindOf(id) == FieldKind::Long)
         return !ModelOf(m_controls[id]).Empty();
     return GetWindowTextLengthW(m_controls[id]) > 0;
 }
 
 void MainWindow::SetText(ControlId id, std::string text) {
-    if (id == edtTestSeq)
+    if (m_long[id]) {
+        std::size_t units = 0; // counted no further than what decides the kind
+        for (std::size_t i = 0; i < text.size() && units <= kLongFieldFrom; ++i)
+            units += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        BecomeKind(id, KindFor(KindOf(id), units, false));
+    }
+    if (KindOf(id) == FieldKind::Long)
         return SetUtf8(m_controls[id], std::move(text));
     // An equal text changes nothing; WM_SETTEXT would move the caret to the start.
     if (Text(id) != text)
@@ -531,7 +678,7 @@ void MainWindow::SetCaret(ControlId id, int position) {
 
 void MainWindow::SelectAll(ControlId id) {
     Log(std::string("select ") + Control(id).name);
-    if (id == edtTestSeq)
+    if (KindOf(id) == FieldKind::Long)
         SelectAllOf(m_controls[id]);
     else
         SendMessageW(m_controls[id], EM_SETSEL, 0, -1);
@@ -551,7 +698,7 @@ void MainWindow::SetLines(ControlId id, const std::vector<std::string> &lines) {
 }
 
 std::uint64_t MainWindow::TextLimit(ControlId id) const {
-    return id == edtTestSeq ? LongEditLimit() : static_cast<std::uint64_t>(INT_MAX);
+    return m_long[id] ? LongEditLimit() : 0;
 }
 
 platform::Answer MainWindow::AskQuestion(const std::string &text) {

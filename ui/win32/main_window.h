@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "ui/Velmora_Unit.h"
+#include "ui/long_edit.h"
 #include "ui/widgets.h"
 
 namespace ui::win32 {
@@ -43,6 +44,13 @@ private:
     LRESULT DrawButton(NMCUSTOMDRAW &draw);
     void PaintMemo(HWND memo);
     void Log(const std::string &line);
+    FieldKind KindOf(ControlId id) const;
+    /// Makes the field the stock or the long edit, carrying its text, caret, selection and
+    /// focus across; the edit shown has the control's id.
+    void BecomeKind(ControlId id, FieldKind kind);
+    /// A paste or typed text for a stock edit: one line, and to the long edit when it would
+    /// pass the stock edit's length.
+    void InsertIntoStock(ControlId id, const std::wstring &text);
 
     std::string Text(ControlId id) const override;
     bool HasText(ControlId id) const override;
@@ -60,7 +68,9 @@ private:
     void ShowBusy(bool busy) override;
 
     HWND m_window = nullptr;
-    std::array<HWND, kControlCount> m_controls{};
+    std::array<HWND, kControlCount> m_controls{}; // for an edit, the one shown
+    std::array<HWND, kControlCount> m_stock{}, m_long{};
+    bool m_changingKind = false; // the focus moves between the two edits of one field
     std::vector<HFONT> m_fonts;
     UINT m_dpi = 96; // the pixels per inch of the window's monitor; the table is for 96
     HBRUSH m_yellow = nullptr;
