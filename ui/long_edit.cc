@@ -226,6 +226,7 @@ void LongEdit::SetText(std::string text) {
     // An equal text changes nothing: no change event, the caret and selection stay.
     if (m_text.Equals(text))
         return;
+    m_lastChange = {0, Size(), text.size(), {}, Size() == 0};
     m_nonAscii = CountNonAscii(text);
     m_text.Assign(std::move(text));
     m_caret = m_anchor = Size();
@@ -332,9 +333,13 @@ void LongEdit::SelectWordAt(std::size_t position) {
 // ---- editing ---------------------------------------------------------------------------------
 
 void LongEdit::Replace(std::size_t at, std::size_t removeCount, std::string_view insert) {
+    m_lastChange = {at, removeCount, insert.size(), {}, removeCount <= kKeptRemoval};
     if (removeCount > 0) {
-        m_nonAscii -= CountNonAscii(m_text.Slice(at, at + removeCount));
+        std::string removed = m_text.Slice(at, at + removeCount);
+        m_nonAscii -= CountNonAscii(removed);
         m_text.Erase(at, removeCount);
+        if (m_lastChange.removedKept)
+            m_lastChange.removedText = std::move(removed);
     }
     m_text.Insert(at, insert);
     m_nonAscii += CountNonAscii(insert);

@@ -85,6 +85,16 @@ public:
     /// Runs after every change of the text, as a line edit's change event does.
     std::function<void()> onChanged;
 
+    /// What the last change did, in byte positions: removed bytes at at, then inserted
+    /// ones there; a new text from SetText removed the whole old one.
+    struct Change {
+        std::size_t at = 0, removed = 0, inserted = 0;
+        std::string removedText; ///< the removed bytes when at most kKeptRemoval of them
+        bool removedKept = true;
+    };
+    static constexpr std::size_t kKeptRemoval = 1 << 16;
+    const Change &LastChange() const { return m_lastChange; }
+
     // ---- the text
     std::size_t Size() const { return m_text.Size(); }
     bool Empty() const { return m_text.Size() == 0; }
@@ -165,6 +175,7 @@ private:
     std::size_t m_nonAscii = 0; // bytes of 0x80 and above in the text
     std::vector<Step> m_steps;
     std::size_t m_done = 0;
+    Change m_lastChange;
 };
 
 } // namespace ui

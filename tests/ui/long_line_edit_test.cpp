@@ -14,10 +14,13 @@ using ui::qt::LongLineEdit;
 namespace {
 
 // Tokens in angle brackets are key sequences ("<Ctrl+Left>"), "ime:" commits text through the
-// input method, anything else is typed.
+// input method, "key:" is one key with that text, anything else is typed.
 void Press(QWidget *widget, const QStringList &tokens) {
     for (const QString &token : tokens) {
-        if (token.startsWith("ime:")) {
+        if (token.startsWith("key:")) { // a key whose text is not ASCII, as a keyboard sends it
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, token.mid(4));
+            QApplication::sendEvent(widget, &press);
+        } else if (token.startsWith("ime:")) {
             QInputMethodEvent event;
             event.setCommitString(token.mid(4));
             QApplication::sendEvent(widget, &event);
@@ -85,6 +88,31 @@ private slots:
         row("End after Home", "abc", {"<Home>", "<End>", "!"}, "abc!", 4, "");
         row("input method text", "a", {"ime:\u00e9\u4e2d", "<Left>", "<Backspace>"}, "a\u4e2d", 1,
             "");
+        row("a typed emoji is kept", "a", {"key:\U0001F600"}, "a\U0001F600", 3, "");
+
+    }
+
+    // Keys whose meaning the platform's key bindings give: the long edit does what the stock
+    // edit does with the same keys.
+    void platformKeysAsTheStockEdit() {
+        QLineEdit stock;
+        stock.show();
+        for (QKeySequence::StandardKey key :
+             {QKeySequence::DeleteEndOfLine, QKeySequence::DeleteStartOfWord,
+              QKeySequence::DeleteEndOfWord, QKeySequence::MoveToStartOfLine,
+              QKeySequence::SelectEndOfLine, QKeySequence::SelectPreviousWord}) {
+            for (const QKeySequence &sequence : QKeySequence::keyBindings(key)) {
+                stock.setText("ab cd ef");
+                stock.setCursorPosition(4);
+                m_edit->setText("ab cd ef");
+                m_edit->setCursorPosition(4);
+                QTest::keySequence(&stock, sequence);
+                QTest::keySequence(m_edit.get(), sequence);
+                QCOMPARE(m_edit->text(), stock.text());
+                QCOMPARE(m_edit->cursorPosition(), stock.cursorPosition());
+                QCOMPARE(m_edit->selectedText(), stock.selectedText());
+            }
+        }
     }
 
     void keys() {
@@ -115,6 +143,38 @@ private slots:
         QCOMPARE(m_edit->selectedText(), QString("01"));
         QTest::mouseDClick(m_edit.get(), Qt::LeftButton, {}, QPoint(left + cell * 7 + 1, 13));
         QCOMPARE(m_edit->selectedText(), QString("03"));
+        // A third click right after the double click selects the whole line, as in the
+        // stock edit; a later click only places the caret.
+        QTest::mouseClick(m_edit.get(), Qt::LeftButton, {}, QPoint(left + cell * 7 + 1, 13));
+        QCOMPARE(m_edit->selectedText(), QString("01,02,03"));
+        QTest::mouseClick(m_edit.get(), Qt::LeftButton, {}, QPoint(left + 1, 13), 1000);
+        QCOMPARE(m_edit->selectedText(), QString());
+    }
+
+    // The selection shows only while the field has the focus, as in the stock edit, so two
+    // fields never look selected at once.
+    void theSelectionShowsOnlyWithTheFocus() {
+        m_edit->setText("0123456789");
+        m_edit->selectAll();
+        const QImage focused = Render(*m_edit);
+        QLineEdit other;
+        other.show();
+        other.activateWindow();
+        other.setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!m_edit->hasFocus());
+        const QImage unfocused = Render(*m_edit);
+        const QColor highlight = m_edit->palette().color(QPalette::Active, QPalette::Highlight);
+        auto count = [&](const QImage &image) {
+            int pixels = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    pixels += image.pixelColor(x, y) == highlight;
+            return pixels;
+        };
+        QVERIFY(count(focused) > 100);
+        QCOMPARE(count(unfocused), 0);
+        QVERIFY(m_edit->hasSelectedText()); // kept, only not shown
     }
 
     void clipboardCopyCutPaste() {
@@ -206,10 +266,60 @@ private slots:
         QVERIFY(access->text(QAccessible::Value).isEmpty()); // too long to copy at each question
         QCOMPARE(access->role(), QAccessible::EditableText);
     }
+
+    // What a screen reader is told and can do, as with the stock edit: text inserted and
+    // removed, the selection, editing through the editable-text interface, and where each
+    // character is on the screen. (Qt hands the events on only while a screen reader
+    // listens, which no display here has; the events are the ones it hands on.)
+    void screenReadersHearEveryChangeAndCanEdit() {
+        m_edit->setText("01,02");
+        QTest::keyClicks(m_edit.get(), "3");
+        auto event = m_edit->ChangeEvent();
+        QCOMPARE(event->type(), QAccessible::TextInserted);
+        QCOMPARE(static_cast<QAccessibleTextInsertEvent *>(event.get())->changePosition(), 5);
+        QCOMPARE(static_cast<QAccessibleTextInsertEvent *>(event.get())->textInserted(),
+                 QString("3"));
+        QTest::keyClick(m_edit.get(), Qt::Key_Backspace);
+        event = m_edit->ChangeEvent();
+        QCOMPARE(event->type(), QAccessible::TextRemoved);
+        QCOMPARE(static_cast<QAccessibleTextRemoveEvent *>(event.get())->textRemoved(),
+                 QString("3"));
+        QTest::keyClick(m_edit.get(), Qt::Key_A, Qt::ControlModifier); // as Tab's select all
+        event = m_edit->SelectionEvent();
+        QCOMPARE(static_cast<QAccessibleTextSelectionEvent *>(event.get())->selectionStart(), 0);
+        QCOMPARE(static_cast<QAccessibleTextSelectionEvent *>(event.get())->selectionEnd(), 5);
+        QTest::keyClicks(m_edit.get(), "9");
+        event = m_edit->ChangeEvent();
+        QCOMPARE(event->type(), QAccessible::TextUpdated);
+        QCOMPARE(static_cast<QAccessibleTextUpdateEvent *>(event.get())->textRemoved(),
+                 QString("01,02"));
+        QCOMPARE(static_cast<QAccessibleTextUpdateEvent *>(event.get())->textInserted(),
+                 QString("9"));
+
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(m_edit.get());
+        QAccessibleEditableTextInterface *editable = access->editableTextInterface();
+        QVERIFY(editable);
+        editable->insertText(1, "87");
+        QCOMPARE(m_edit->text(), QString("987"));
+        editable->replaceText(0, 1, "x");
+        editable->deleteText(2, 3);
+        QCOMPARE(m_edit->text(), QString("x8"));
+        QTest::keyClick(m_edit.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m_edit->text(), QString("x87")); // each one undoable
+
+        QAccessibleTextInterface *text = access->textInterface();
+        const QRect first = text->characterRect(0), second = text->characterRect(1);
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(second.left(), first.right() + 1);
+        QVERIFY(QRect(m_edit->mapToGlobal(QPoint()), m_edit->size()).contains(first)); // on screen
+        QCOMPARE(text->offsetAtPoint(second.center()), 1);
+        QCOMPARE(text->offsetAtPoint(m_edit->mapToGlobal(QPoint(-5, -5))), -1);
+    }
 };
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     LongLineEditTest test;
     return QTest::qExec(&test, argc, argv);

@@ -33,7 +33,17 @@ LongLineEdit::LongLineEdit(QWidget *parent) : QWidget(parent) {
     setCursor(Qt::IBeamCursor);
     setBackgroundRole(QPalette::Base);
     m_measure = [this](char32_t c) { return Advance(c); };
-    m_model.onChanged = [this] { emit changed(); };
+    m_model.onChanged = [this] {
+        AnnounceChange();
+        emit changed();
+    };
+    m_primary.setSingleShot(true);
+    m_primary.setInterval(0);
+    connect(&m_primary, &QTimer::timeout, this, [this] {
+        QClipboard *clipboard = QApplication::clipboard();
+        if (clipboard->supportsSelection() && m_model.HasSelection())
+            clipboard->setText(selectedText(), QClipboard::Selection);
+    });
     m_blink.setInterval(qMax(100, QApplication::cursorFlashTime() / 2));
     connect(&m_blink, &QTimer::timeout, this, [this] {
         m_caretShown = !m_caretShown;
@@ -80,10 +90,62 @@ void LongLineEdit::Updated() {
     if (hasFocus())
         m_blink.start();
     update();
+    const std::size_t start = m_model.SelectionStart(), end = m_model.SelectionEnd();
+    const bool selectionMoved = start != m_announcedStart || end != m_announcedEnd;
+    m_announcedStart = start;
+    m_announcedEnd = end;
+    if (selectionMoved && start != end)
+        OfferPrimarySelection();
     if (QAccessible::isActive()) {
+        if (selectionMoved)
+            QAccessible::updateAccessibility(SelectionEvent().get());
         QAccessibleTextCursorEvent event(this, cursorPosition());
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void LongLineEdit::OfferPrimarySelection() {
+    if (QApplication::clipboard()->supportsSelection())
+        m_primary.start(); // a drag moves the selection many times; one offer at the end
+}
+
+std::unique_ptr<QAccessibleEvent> LongLineEdit::ChangeEvent() {
+    const LongEdit::Change &change = m_model.LastChange();
+    const int at = static_cast<int>(m_model.Utf16OfPosition(change.at));
+    const QString inserted =
+        QString::fromStdString(m_model.Slice(change.at, change.at + change.inserted));
+    const QString removed = QString::fromStdString(change.removedText);
+    if (change.removed > 0 && change.inserted > 0)
+        return std::make_unique<QAccessibleTextUpdateEvent>(this, at, removed, inserted);
+    if (change.removed > 0)
+        return std::make_unique<QAccessibleTextRemoveEvent>(this, at, removed);
+    if (change.inserted > 0)
+        return std::make_unique<QAccessibleTextInsertEvent>(this, at, inserted);
+    return nullptr;
+}
+
+std::unique_ptr<QAccessibleEvent> LongLineEdit::SelectionEvent() {
+    return std::make_unique<QAccessibleTextSelectionEvent>(
+        this, static_cast<int>(m_model.Utf16OfPosition(m_model.SelectionStart())),
+        static_cast<int>(m_model.Utf16OfPosition(m_model.SelectionEnd())));
+}
+
+void LongLineEdit::AnnounceChange() {
+    if (!QAccessible::isActive())
+        return;
+    if (const auto event = ChangeEvent())
+        QAccessible::updateAccessibility(event.get());
+}
+
+QRect LongLineEdit::CharacterRect(std::size_t position) const {
+    const QRect area = TextArea();
+    if (position < m_model.Scroll() || position >= m_model.Size() ||
+        position >= m_model.VisibleEnd(area.width(), m_measure))
+        return {};
+    std::size_t length;
+    const char32_t c = DecodeAt(m_model.Buffer(), position, &length);
+    return {area.left() + m_model.XOf(position, m_measure), area.top(), Advance(c),
+            area.height()};
 }
 
 void LongLineEdit::SetUtf8(std::string text) {
@@ -173,7 +235,7 @@ void LongLineEdit::paintEvent(QPaintEvent *) {
         std::size_t length;
         const char32_t c = DecodeAt(m_model.Buffer(), i, &length);
         const int width = Advance(c);
-        const bool selected = i >= selStart && i < selEnd && (hasFocus() || selStart != selEnd);
+        const bool selected = hasFocus() && i >= selStart && i < selEnd;
         if (selected)
             painter.fillRect(QRect(x, area.top() + 1, width, area.height() - 2),
                              palette().color(group, QPalette::Highlight));
@@ -208,7 +270,11 @@ void LongLineEdit::keyPressEvent(QKeyEvent *event) {
         redo();
     else if (event == QKeySequence::SelectAll)
         selectAll();
-    else {
+    else if (event == QKeySequence::DeleteEndOfLine) {
+        m_model.Move(LongEdit::Motion::End, true);
+        if (m_model.HasSelection())
+            cut(); // as the stock edit does: the rest of the line goes to the clipboard
+    } else {
         switch (event->key()) {
         case Qt::Key_Left:
             m_model.Move(control ? Motion::WordLeft : Motion::Left, shift);
@@ -230,7 +296,8 @@ void LongLineEdit::keyPressEvent(QKeyEvent *event) {
             break;
         default: {
             const QString typed = event->text();
-            if (typed.isEmpty() || !typed.at(0).isPrint() || control) {
+            const QList<uint> characters = typed.toUcs4(); // a typed emoji is two units
+            if (characters.isEmpty() || !QChar::isPrint(characters.front()) || control) {
                 event->ignore();
                 return;
             }
@@ -279,8 +346,21 @@ std::size_t LongLineEdit::PositionAt(const QPoint &point) const {
 }
 
 void LongLineEdit::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+        m_model.SetCaret(PositionAt(event->position().toPoint()));
+        Updated();
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
+    // A third click soon after a double click selects the whole line.
+    if (m_lastDoubleClick >= 0 &&
+        event->timestamp() - static_cast<quint64>(m_lastDoubleClick) <
+            static_cast<quint64>(QApplication::doubleClickInterval())) {
+        m_lastDoubleClick = -1;
+        selectAll();
+        return;
+    }
     m_model.SetCaret(PositionAt(event->position().toPoint()),
                      event->modifiers() & Qt::ShiftModifier);
     Updated();
@@ -297,7 +377,19 @@ void LongLineEdit::mouseDoubleClickEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton)
         return;
     m_model.SelectWordAt(PositionAt(event->position().toPoint()));
+    m_lastDoubleClick = static_cast<qint64>(event->timestamp());
     Updated();
+}
+
+void LongLineEdit::mouseReleaseEvent(QMouseEvent *event) {
+    QClipboard *clipboard = QApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        m_model.Deselect();
+        m_model.Insert(clipboard->text(QClipboard::Selection).toStdString());
+        Updated();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void LongLineEdit::contextMenuEvent(QContextMenuEvent *event) {
@@ -347,14 +439,31 @@ namespace {
 
 // The edit's accessible text, answered by ranges: no question copies the whole text unless it
 // asks for the whole line.
-class AccessibleLongLineEdit : public QAccessibleWidget, public QAccessibleTextInterface {
+} // namespace
+
+class AccessibleLongLineEdit : public QAccessibleWidget,
+                               public QAccessibleTextInterface,
+                               public QAccessibleEditableTextInterface {
 public:
     explicit AccessibleLongLineEdit(LongLineEdit *edit)
         : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
     void *interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface *>(this)
-                                                  : QAccessibleWidget::interface_cast(type);
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // Editing by the screen reader, each one undoable step as the user's.
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString &text) override {
+        replaceText(offset, offset, text);
+    }
+    void replaceText(int start, int end, const QString &text) override {
+        Edit()->setSelection(start, end);
+        Edit()->insert(text);
     }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
@@ -398,8 +507,16 @@ public:
         return Around(offset, type, 0, start, end);
     }
     int characterCount() const override { return static_cast<int>(Model().Utf16Length()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint &) const override { return -1; }
+    QRect characterRect(int offset) const override {
+        const QRect rect = Edit()->CharacterRect(Position(offset));
+        return rect.isEmpty() ? rect : QRect(Edit()->mapToGlobal(rect.topLeft()), rect.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override {
+        const QPoint local = Edit()->mapFromGlobal(point);
+        if (!Edit()->TextArea().contains(local))
+            return -1;
+        return Offset(Edit()->PositionAt(local));
+    }
     void scrollToSubstring(int start, int) override { Edit()->setCursorPosition(start); }
     QString attributes(int offset, int *start, int *end) const override {
         *start = *end = offset;
@@ -461,6 +578,8 @@ private:
         return c != ',' && c != ' ' && c != ';' && c != '=';
     }
 };
+
+namespace {
 
 QAccessibleInterface *Factory(const QString &, QObject *object) {
     if (auto *edit = qobject_cast<LongLineEdit *>(object))

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
+#include <QAccessible>
 #include <QTimer>
 #include <QWidget>
 
@@ -46,6 +48,10 @@ public:
 
     QSize sizeHint() const override;
 
+    /// What screen readers are told of the last change of the text, and of the selection.
+    std::unique_ptr<QAccessibleEvent> ChangeEvent();
+    std::unique_ptr<QAccessibleEvent> SelectionEvent();
+
 signals:
     /// After every change of the text, by the user or the program.
     void changed();
@@ -56,6 +62,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -69,12 +76,21 @@ private:
     int Advance(char32_t c) const;
     void Updated(); // caret moved or text changed: scroll, restart the blink, repaint
     std::size_t PositionAt(const QPoint &point) const;
+    void AnnounceChange();        // tells screen readers what the last change did
+    void OfferPrimarySelection(); // the selection becomes the X primary selection
+    /// Where a character of the text is drawn, in the widget's coordinates; empty when it is
+    /// out of view.
+    QRect CharacterRect(std::size_t position) const;
+    friend class AccessibleLongLineEdit;
 
     LongEdit m_model;
     Measure m_measure;
     mutable std::array<int, 128> m_ascii{};
     QTimer m_blink;
     bool m_caretShown = false;
+    std::size_t m_announcedStart = 0, m_announcedEnd = 0; // the selection screen readers know
+    QTimer m_primary;          // offers the selection once it has settled
+    qint64 m_lastDoubleClick = -1; // when the last double click was, for a triple click
 };
 
 /// Makes screen readers reach the long edit through ranges of its text.
