@@ -1,4 +1,4 @@
-// The long single-line edit's model: gap buffer, caret and selection rules, undo and the
+// The long single-line edit's model: piece table, caret and selection rules, undo and the
 // layout of the visible part.
 #include "ui/long_edit.h"
 
@@ -17,81 +17,136 @@ std::uint64_t LongEditLimit() {
     return memory == 0 ? most : std::min(most, memory / 2 / kLongEditBytesPerCharacter);
 }
 
-// ---- GapText ---------------------------------------------------------------------------------
+// ---- PieceText -------------------------------------------------------------------------------
 
-std::string GapText::Slice(std::size_t from, std::size_t to) const {
+std::string PieceText::Slice(std::size_t from, std::size_t to) const {
     std::string slice;
+    to = std::min(to, m_size);
     if (to <= from)
         return slice;
     slice.resize(to - from);
     char *out = slice.data();
-    if (from < m_gapStart) {
-        const std::size_t front = std::min(to, m_gapStart) - from;
-        std::memcpy(out, m_buffer.data() + from, front);
-        out += front;
-        from += front;
+    for (std::size_t k = Find(from); from < to; ++k) {
+        const Piece &piece = m_pieces[k];
+        const std::size_t skip = from - m_starts[k];
+        const std::size_t count = std::min(piece.length - skip, to - from);
+        std::memcpy(out, DataOf(piece) + skip, count);
+        out += count;
+        from += count;
     }
-    if (from < to)
-        std::memcpy(out, m_buffer.data() + from + Gap(), to - from);
     return slice;
 }
 
-void GapText::Assign(std::string text) {
-    m_buffer = std::move(text);
-    m_gapStart = m_gapEnd = m_buffer.size();
-}
-
-bool GapText::Equals(std::string_view text) const {
-    if (text.size() != Size())
-        return false;
-    const std::size_t front = m_gapStart;
-    return std::memcmp(m_buffer.data(), text.data(), front) == 0 &&
-           std::memcmp(m_buffer.data() + m_gapEnd, text.data() + front, text.size() - front) == 0;
-}
-
-void GapText::MoveGap(std::size_t to) {
-    char *data = m_buffer.data();
-    if (to < m_gapStart) {
-        const std::size_t count = m_gapStart - to;
-        std::memmove(data + m_gapEnd - count, data + to, count);
-        m_gapStart -= count;
-        m_gapEnd -= count;
-    } else if (to > m_gapStart) {
-        const std::size_t count = to - m_gapStart;
-        std::memmove(data + m_gapStart, data + m_gapEnd, count);
-        m_gapStart += count;
-        m_gapEnd += count;
+void PieceText::Assign(std::string text) {
+    m_original = std::move(text);
+    m_added.clear();
+    m_added.shrink_to_fit();
+    m_size = m_original.size();
+    m_pieces.clear();
+    m_starts.clear();
+    if (m_size > 0) {
+        m_pieces.push_back({false, 0, m_size});
+        m_starts.push_back(0);
     }
+    m_typing = SIZE_MAX;
+    Changed();
 }
 
-void GapText::Reserve(std::size_t bytes) {
-    if (Gap() >= bytes)
-        return;
-    // The gap grows by an eighth of the text: a copy of the whole text now and then, a small
-    // fraction of it per typed character, and little memory beyond the text.
-    const std::size_t size = Size();
-    const std::size_t gap = bytes + size / 8 + 64;
-    std::string grown;
-    grown.resize(size + gap);
-    std::memcpy(grown.data(), m_buffer.data(), m_gapStart);
-    const std::size_t back = m_buffer.size() - m_gapEnd;
-    std::memcpy(grown.data() + m_gapStart + gap, m_buffer.data() + m_gapEnd, back);
-    m_buffer.swap(grown);
-    m_gapEnd = m_gapStart + gap;
+bool PieceText::Equals(std::string_view text) const {
+    if (text.size() != m_size)
+        return false;
+    for (std::size_t k = 0; k < m_pieces.size(); ++k)
+        if (std::memcmp(DataOf(m_pieces[k]), text.data() + m_starts[k], m_pieces[k].length) != 0)
+            return false;
+    return true;
 }
 
-void GapText::Insert(std::size_t at, std::string_view text) {
+std::size_t PieceText::Find(std::size_t i) const {
+    return static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), i) -
+                                    m_starts.begin()) -
+           1;
+}
+
+void PieceText::Locate(std::size_t i) const {
+    const std::size_t k = Find(i);
+    m_cacheFrom = m_starts[k];
+    m_cacheLength = m_pieces[k].length;
+    m_cacheData = DataOf(m_pieces[k]);
+}
+
+std::size_t PieceText::Split(std::size_t at) {
+    if (at >= m_size)
+        return m_pieces.size();
+    const std::size_t k = Find(at);
+    const std::size_t into = at - m_starts[k];
+    if (into == 0)
+        return k;
+    Piece &piece = m_pieces[k];
+    const Piece tail{piece.added, piece.offset + into, piece.length - into};
+    piece.length = into;
+    m_pieces.insert(m_pieces.begin() + static_cast<std::ptrdiff_t>(k + 1), tail);
+    m_starts.insert(m_starts.begin() + static_cast<std::ptrdiff_t>(k + 1), at);
+    if (m_typing != SIZE_MAX && m_typing > k)
+        ++m_typing;
+    return k + 1;
+}
+
+void PieceText::Reindex(std::size_t from) {
+    for (std::size_t k = from; k < m_pieces.size(); ++k)
+        m_starts[k] = k == 0 ? 0 : m_starts[k - 1] + m_pieces[k - 1].length;
+}
+
+void PieceText::Insert(std::size_t at, std::string_view text) {
     if (text.empty())
         return;
-    Reserve(text.size());
-    MoveGap(at);
-    std::memcpy(m_buffer.data() + m_gapStart, text.data(), text.size());
-    m_gapStart += text.size();
+    Changed();
+    // Typing on where the last insert ended lengthens its piece.
+    if (m_typing < m_pieces.size()) {
+        Piece &last = m_pieces[m_typing];
+        if (m_starts[m_typing] + last.length == at && last.offset + last.length == m_added.size()) {
+            m_added.append(text);
+            last.length += text.size();
+            m_size += text.size();
+            Reindex(m_typing + 1);
+            return;
+        }
+    }
+    if (m_pieces.size() + 2 > kMostPieces) {
+        Assign(All()); // the table grew from edits all over: one text again
+    }
+    const std::size_t k = Split(at);
+    const Piece added{true, m_added.size(), text.size()};
+    m_added.append(text);
+    m_pieces.insert(m_pieces.begin() + static_cast<std::ptrdiff_t>(k), added);
+    m_starts.insert(m_starts.begin() + static_cast<std::ptrdiff_t>(k), at);
+    m_size += text.size();
+    Reindex(k + 1);
+    m_typing = k;
 }
 
-void GapText::Erase(std::size_t at, std::size_t count) {
-    MoveGap(at);
-    m_gapEnd += count;
+void PieceText::Erase(std::size_t at, std::size_t count) {
+    count = std::min(count, m_size - std::min(at, m_size));
+    if (count == 0)
+        return;
+    Changed();
+    if (m_pieces.size() + 2 > kMostPieces)
+        Assign(All());
+    const std::size_t first = Split(at);
+    const std::size_t end = Split(at + count);
+    m_pieces.erase(m_pieces.begin() + static_cast<std::ptrdiff_t>(first),
+                   m_pieces.begin() + static_cast<std::ptrdiff_t>(end));
+    m_starts.erase(m_starts.begin() + static_cast<std::ptrdiff_t>(first),
+                   m_starts.begin() + static_cast<std::ptrdiff_t>(end));
+    m_size -= count;
+    Reindex(first);
+    // A backspace right after typing takes from the end of the typed piece, which typing
+    // then lengthens again.
+    if (m_typing != SIZE_MAX) {
+        if (m_typing >= first && m_typing < end)
+            m_typing = first > 0 && m_pieces[first - 1].added ? first - 1 : SIZE_MAX;
+        else if (m_typing >= end)
+            m_typing -= end - first;
+    }
 }
 
 // ---- characters ------------------------------------------------------------------------------
@@ -151,7 +206,7 @@ FieldKind KindFor(FieldKind now, std::size_t length, bool editing) {
     return FieldKind::Stock;
 }
 
-char32_t DecodeAt(const GapText &text, std::size_t i, std::size_t *length) {
+char32_t DecodeAt(const PieceText &text, std::size_t i, std::size_t *length) {
     const auto lead = static_cast<unsigned char>(text.At(i));
     std::size_t count = lead < 0x80    ? 1
                         : lead >= 0xF0 ? 4

@@ -1,5 +1,5 @@
 // A single-line edit's text, caret, selection, editing commands, undo and layout, free of any
-// toolkit, for fields that hold millions of characters: the text lives once, in a gap buffer of
+// toolkit, for fields that hold millions of characters: the text lives once, in a piece table of
 // UTF-8, and only the characters around the visible part are ever measured.
 #pragma once
 
@@ -13,7 +13,7 @@
 namespace ui {
 
 /// What the field costs in memory for each character it holds, beyond nothing else: its UTF-8
-/// text (one byte for the digits and commas Make writes), the gap, and the copy that Create
+/// text (one byte for the digits and commas Make writes), what was typed since, and the copy that Create
 /// reads, with room to spare.
 constexpr std::uint64_t kLongEditBytesPerCharacter = 4;
 
@@ -45,28 +45,55 @@ constexpr bool PassesStockLength(std::size_t length, std::size_t selected, std::
     return length - selected + inserted > kLongFieldFrom;
 }
 
-/// UTF-8 text with a gap at the last edit, so that typing costs the same at any length.
-class GapText {
+/// UTF-8 text as a table of pieces: the text as it was given, untouched, and what was typed or
+/// pasted since, appended to a second buffer. An edit anywhere splits a piece and costs the
+/// same at any length and any distance from the last one; reading goes through the piece of
+/// the last read, so reading in order costs no search.
+class PieceText {
 public:
-    std::size_t Size() const { return m_buffer.size() - (m_gapEnd - m_gapStart); }
-    char At(std::size_t i) const { return i < m_gapStart ? m_buffer[i] : m_buffer[i + Gap()]; }
+    std::size_t Size() const { return m_size; }
+    char At(std::size_t i) const {
+        if (i - m_cacheFrom >= m_cacheLength)
+            Locate(i);
+        return m_cacheData[i - m_cacheFrom];
+    }
     std::string Slice(std::size_t from, std::size_t to) const;
     std::string All() const { return Slice(0, Size()); }
-    /// Takes the text over without copying it; the gap grows at the first insert.
+    /// Takes the text over without copying it.
     void Assign(std::string text);
     void Insert(std::size_t at, std::string_view text);
     void Erase(std::size_t at, std::size_t count);
     bool Equals(std::string_view text) const;
-    /// The bytes the buffer holds, gap included.
-    std::size_t Capacity() const { return m_buffer.capacity(); }
+    /// The bytes the buffers hold, the table included.
+    std::size_t Capacity() const {
+        return m_original.capacity() + m_added.capacity() +
+               m_pieces.capacity() * (sizeof(Piece) + sizeof(std::size_t));
+    }
+    /// The number of pieces, never more than kMostPieces.
+    std::size_t Pieces() const { return m_pieces.size(); }
+    static constexpr std::size_t kMostPieces = 2048;
 
 private:
-    std::size_t Gap() const { return m_gapEnd - m_gapStart; }
-    void MoveGap(std::size_t to);
-    void Reserve(std::size_t bytes);
+    struct Piece {
+        bool added; // in the buffer of what was added, else in the original text
+        std::size_t offset, length;
+    };
+    const char *DataOf(const Piece &piece) const {
+        return (piece.added ? m_added.data() : m_original.data()) + piece.offset;
+    }
+    std::size_t Find(std::size_t i) const; // the piece holding position i < Size()
+    void Locate(std::size_t i) const;
+    std::size_t Split(std::size_t at); // a piece starts at at; gives its index
+    void Reindex(std::size_t from);
+    void Changed() { m_cacheLength = 0; }
 
-    std::string m_buffer;
-    std::size_t m_gapStart = 0, m_gapEnd = 0;
+    std::string m_original, m_added;
+    std::vector<Piece> m_pieces;
+    std::vector<std::size_t> m_starts; // where each piece starts in the text
+    std::size_t m_size = 0;
+    std::size_t m_typing = SIZE_MAX; // the piece that ends where the last insert ended
+    mutable std::size_t m_cacheFrom = 0, m_cacheLength = 0;
+    mutable const char *m_cacheData = nullptr;
 };
 
 /// The width in pixels of one character (a Unicode code point) in the field's font.
@@ -74,7 +101,7 @@ using Measure = std::function<int(char32_t)>;
 
 /// Decodes the UTF-8 character that starts at byte i of text; a broken sequence reads as one
 /// byte of U+FFFD.
-char32_t DecodeAt(const GapText &text, std::size_t i, std::size_t *length);
+char32_t DecodeAt(const PieceText &text, std::size_t i, std::size_t *length);
 
 /// The model of a single-line edit. Positions are byte offsets of the UTF-8 text, always at
 /// the start of a character.
@@ -100,7 +127,7 @@ public:
     bool Empty() const { return m_text.Size() == 0; }
     std::string Text() const { return m_text.All(); }
     std::string Slice(std::size_t from, std::size_t to) const { return m_text.Slice(from, to); }
-    const GapText &Buffer() const { return m_text; }
+    const PieceText &Buffer() const { return m_text; }
     /// Replaces the whole text, as a program does: the caret goes to the end, the selection and
     /// the undo history are dropped; the change event runs only when the text differs.
     void SetText(std::string text);
@@ -170,7 +197,7 @@ private:
     int ClassAt(std::size_t position) const;
     void Changed();
 
-    GapText m_text;
+    PieceText m_text;
     std::size_t m_caret = 0, m_anchor = 0, m_scroll = 0;
     std::size_t m_nonAscii = 0; // bytes of 0x80 and above in the text
     std::vector<Step> m_steps;

@@ -5,7 +5,7 @@
 
 #include "ui/long_edit.h"
 
-using ui::GapText;
+using ui::PieceText;
 using ui::LongEdit;
 using Motion = LongEdit::Motion;
 
@@ -202,9 +202,9 @@ TEST(LongEdit, TheChangeEventRunsForEveryChangeAndNeverForAnEqualText) {
     EXPECT_EQ(changes, 5);
 }
 
-TEST(GapText, RandomEditsMatchAPlainString) {
+TEST(PieceText, RandomEditsMatchAPlainString) {
     std::mt19937 random(7);
-    GapText text;
+    PieceText text;
     std::string plain = "0123456789";
     text.Assign(plain);
     for (int step = 0; step < 20000; ++step) {
@@ -219,6 +219,13 @@ TEST(GapText, RandomEditsMatchAPlainString) {
             text.Insert(at, piece);
         }
         ASSERT_EQ(text.Size(), plain.size());
+        ASSERT_LE(text.Pieces(), PieceText::kMostPieces);
+        if (!plain.empty()) { // reading one character, anywhere, and a range around it
+            const std::size_t i = random() % plain.size();
+            ASSERT_EQ(text.At(i), plain[i]);
+            const std::size_t to = std::min(plain.size(), i + random() % 300);
+            ASSERT_EQ(text.Slice(i, to), plain.substr(i, to - i));
+        }
         if (step % 500 == 0) {
             ASSERT_EQ(text.All(), plain);
         }
