@@ -168,7 +168,14 @@ void TfrmMain::btnExitClick() {
 }
 
 void TfrmMain::edtInputChange() {
+    // The output name is always the input name, so the input's change is the output's too:
+    // at a keystroke, a long name is not copied whole.
+    if (const auto change = m_widgets.LastChange(edtInput); change && m_outputMirrorsInput) {
+        m_widgets.ReplaceRange(edtOutput, change->at, change->removed, change->inserted);
+        return;
+    }
     m_widgets.SetText(edtOutput, m_widgets.Text(edtInput));
+    m_outputMirrorsInput = true;
 }
 
 core::CreateSettings TfrmMain::ReadCreateSettings() const {
@@ -196,6 +203,21 @@ void TfrmMain::btnMakeSeqClick() {
 }
 
 void TfrmMain::FilterDigits(ControlId id) {
+    // The field held digits only before this change, so only what it put in can be other.
+    if (const auto change = m_widgets.LastChange(id)) {
+        const std::string &inserted = change->inserted;
+        std::string digits = core::DigitsOnly(inserted);
+        if (digits == inserted)
+            return;
+        // Before the change everything was a digit, one byte and one UTF-16 unit each.
+        const int caret = m_widgets.Caret(id);
+        const int at = static_cast<int>(change->at);
+        const int newCaret =
+            caret <= at ? caret : at + CaretAfterDigitsOnly(inserted, caret - at);
+        m_widgets.ReplaceRange(id, change->at, inserted.size(), digits);
+        m_widgets.SetCaret(id, newCaret);
+        return;
+    }
     const std::string text = m_widgets.Text(id);
     std::string digits = core::DigitsOnly(text);
     // Assigning an equal text changes nothing, so only a text that lost characters is set,

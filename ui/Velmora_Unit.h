@@ -69,6 +69,7 @@ private:
     class WindowPlatform;
     void EnterField(ui::ControlId id);
     void FilterDigits(ui::ControlId id);
+    bool m_outputMirrorsInput = false; // Output held Input's text before its last change
 
     ui::Widgets &m_widgets;
     std::unique_ptr<platform::Platform> m_system;

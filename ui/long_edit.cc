@@ -290,6 +290,24 @@ void LongEdit::SetText(std::string text) {
     Changed();
 }
 
+void LongEdit::ReplaceRange(std::size_t at, std::size_t removed, std::string_view text) {
+    at = std::min(at, Size());
+    removed = std::min(removed, Size() - at);
+    if (removed == text.size() && m_text.Slice(at, at + removed) == text)
+        return;
+    Replace(at, removed, text);
+    const auto keep = [&](std::size_t position) {
+        if (position >= at + removed)
+            return position - removed + text.size();
+        return position > at ? at + text.size() : position;
+    };
+    m_caret = keep(m_caret);
+    m_anchor = keep(m_anchor);
+    m_steps.clear();
+    m_done = 0;
+    Changed();
+}
+
 void LongEdit::Changed() {
     if (onChanged)
         onChanged();

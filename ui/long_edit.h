@@ -132,6 +132,11 @@ public:
     /// the undo history are dropped; the change event runs only when the text differs.
     void SetText(std::string text);
 
+    /// Replaces removed bytes at at with text, as a program does: the undo history is
+    /// dropped, the caret and selection keep their places in the text around the range, and
+    /// the change event runs when the text differs.
+    void ReplaceRange(std::size_t at, std::size_t removed, std::string_view text);
+
     // ---- caret and selection
     std::size_t Caret() const { return m_caret; }
     std::size_t Anchor() const { return m_anchor; }

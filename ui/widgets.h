@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ enum class FocusCause {
     Move,       ///< from one control of the window to another
     Activation, ///< the whole window lost or regained the activation
     Popup,      ///< a popup of the control itself (a context menu) took or gave it back
+};
+
+/// One change of an edit's text, in bytes of its UTF-8: removed bytes at at, then inserted
+/// put there.
+struct TextChange {
+    std::size_t at = 0, removed = 0;
+    std::string inserted;
 };
 
 /// The seam between the window's behaviour and a toolkit. Texts are UTF-8; caret positions
@@ -35,6 +43,13 @@ public:
     virtual bool Checked(ControlId id) const = 0;
     /// Replaces all lines of the memo in one assignment.
     virtual void SetLines(ControlId id, const std::vector<std::string> &lines) = 0;
+    /// The change that raised the edit's last change event, when the edit knows it (a long
+    /// edit does), so a handler can look at what changed instead of at the whole text.
+    virtual std::optional<TextChange> LastChange(ControlId id) const = 0;
+    /// Replaces removed bytes at at with text, as a program does (the change event runs);
+    /// the text is otherwise the same, so a long one is not copied.
+    virtual void ReplaceRange(ControlId id, std::size_t at, std::size_t removed,
+                              const std::string &text) = 0;
     /// The longest text, in characters, that the edit can take on this machine.
     virtual std::uint64_t TextLimit(ControlId id) const = 0;
 

@@ -35,14 +35,42 @@ public:
     platform::Answer answer = platform::Answer::Yes;
     bool cancelError = false;
     std::uint64_t limit = 1000000;
+    bool knowsChanges = false; // as a long edit, which reports each change
+    std::array<TextChange, kControlCount> changes;
 
     std::string Text(ControlId id) const override { return texts[id]; }
     bool HasText(ControlId id) const override { return !texts[id].empty(); }
     void SetText(ControlId id, std::string text) override {
         if (text == texts[id])
             return;
+        changes[id] = TextChange{0, texts[id].size(), text};
         texts[id] = std::move(text);
         carets[id] = static_cast<int>(texts[id].size()); // a set text puts the caret at its end
+        form->Changed(id);
+    }
+    // The user types or pastes text at the caret, as a long edit reports it.
+    void Type(ControlId id, const std::string &text) {
+        const auto at = static_cast<std::size_t>(carets[id]);
+        texts[id].insert(at, text);
+        carets[id] += static_cast<int>(text.size());
+        changes[id] = TextChange{at, 0, text};
+        form->Changed(id);
+    }
+    std::optional<TextChange> LastChange(ControlId id) const override {
+        if (!knowsChanges)
+            return std::nullopt;
+        return changes[id];
+    }
+    void ReplaceRange(ControlId id, std::size_t at, std::size_t removed,
+                      const std::string &text) override {
+        log.push_back(std::string("replace ") + Control(id).name + " " + std::to_string(at) +
+                      " " + std::to_string(removed) + " " + text);
+        std::string whole = texts[id];
+        whole.replace(at, removed, text);
+        if (whole == texts[id])
+            return;
+        texts[id] = std::move(whole);
+        changes[id] = TextChange{at, removed, text};
         form->Changed(id);
     }
     int Caret(ControlId id) const override { return carets[id]; }
@@ -343,6 +371,35 @@ TEST_F(FormTest, TheIndexFieldsKeepDigitsAndTheCaretWhereTheUserTyped) {
         form->Changed(id);
         EXPECT_EQ(widgets.carets[id], 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+// With edits that report each change, as the long edit does, the handlers look at what
+// changed only: a keystroke in a field of millions of characters copies none of them.
+TEST_F(FormTest, HandlersLookAtTheChangeAloneWhenTheEditReportsIt) {
+    widgets.knowsChanges = true;
+    widgets.texts[edtFrom] = "12";
+    widgets.carets[edtFrom] = 1;
+    widgets.Type(edtFrom, "a\xD9\xA3" "3"); // a letter, an Arabic-Indic three, a three
+    EXPECT_EQ(widgets.texts[edtFrom], "132");
+    EXPECT_EQ(widgets.carets[edtFrom], 2); // after the digit typed
+    EXPECT_EQ(widgets.log.back(), "replace edtFrom 1 4 3");
+    widgets.log.clear();
+    widgets.Type(edtFrom, "45");
+    EXPECT_EQ(widgets.texts[edtFrom], "13452");
+    EXPECT_TRUE(widgets.log.empty()); // digits alone change nothing
+
+    widgets.Type(edtInput, "1"); // the first change copies the name whole
+    EXPECT_EQ(widgets.texts[edtOutput], "test1");
+    widgets.carets[edtInput] = 0;
+    widgets.Type(edtInput, "my ");
+    EXPECT_EQ(widgets.log.back(), "replace edtOutput 0 0 my ");
+    EXPECT_EQ(widgets.texts[edtOutput], "my test1");
+    widgets.SetText(edtInput, "data"); // a whole new text is a change of all of it
+    EXPECT_EQ(widgets.texts[edtOutput], "data");
 }
 
 } // namespace

@@ -153,6 +153,11 @@ void LongLineEdit::SetUtf8(std::string text) {
     Updated();
 }
 
+void LongLineEdit::ReplaceUtf8(std::size_t at, std::size_t removed, const std::string &text) {
+    m_model.ReplaceRange(at, removed, text);
+    Updated();
+}
+
 int LongLineEdit::cursorPosition() const {
     return static_cast<int>(m_model.Utf16OfPosition(m_model.Caret()));
 }

@@ -44,6 +44,8 @@ public:
     /// The text as UTF-8, the form Create and Make use, without a detour through UTF-16.
     std::string Utf8() const { return m_model.Text(); }
     void SetUtf8(std::string text);
+    /// Replaces a range of the UTF-8 text as a program does.
+    void ReplaceUtf8(std::size_t at, std::size_t removed, const std::string &text);
     const LongEdit &Model() const { return m_model; }
 
     QSize sizeHint() const override;

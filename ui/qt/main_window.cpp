@@ -370,6 +370,24 @@ void MainWindow::SetLines(ControlId id, const std::vector<std::string> &lines) {
         memo->setPlainText(texts.join('\n')); // one assignment replaces the whole content
 }
 
+std::optional<TextChange> MainWindow::LastChange(ControlId id) const {
+    if (KindOf(id) != FieldKind::Long)
+        return std::nullopt; // the stock edit's texts are short: a handler reads them whole
+    const LongEdit &model = m_long[id]->Model();
+    const LongEdit::Change &change = model.LastChange();
+    return TextChange{change.at, change.removed,
+                      model.Slice(change.at, change.at + change.inserted)};
+}
+
+void MainWindow::ReplaceRange(ControlId id, std::size_t at, std::size_t removed,
+                              const std::string &text) {
+    if (KindOf(id) == FieldKind::Long)
+        return m_long[id]->ReplaceUtf8(at, removed, text);
+    std::string whole = Text(id);
+    whole.replace(std::min(at, whole.size()), removed, text);
+    SetText(id, std::move(whole));
+}
+
 std::uint64_t MainWindow::TextLimit(ControlId id) const {
     return m_long[id] ? LongEditLimit() : 0;
 }

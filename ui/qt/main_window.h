@@ -48,6 +48,9 @@ private:
     void SelectAll(ControlId id) override;
     bool Checked(ControlId id) const override;
     void SetLines(ControlId id, const std::vector<std::string> &lines) override;
+    std::optional<TextChange> LastChange(ControlId id) const override;
+    void ReplaceRange(ControlId id, std::size_t at, std::size_t removed,
+                      const std::string &text) override;
     std::uint64_t TextLimit(ControlId id) const override;
     platform::Answer AskQuestion(const std::string &text) override;
     bool ShowErrorAndAskCancel(const std::string &text) override;

@@ -681,6 +681,12 @@ void SetUtf8(HWND edit, std::string text) {
     Updated(*state);
 }
 
+void ReplaceUtf8(HWND edit, std::size_t at, std::size_t removed, const std::string &text) {
+    State *state = StateOf(edit);
+    state->model.ReplaceRange(at, removed, text);
+    Updated(*state);
+}
+
 void InsertUtf8(HWND edit, std::string_view text) {
     State *state = StateOf(edit);
     state->model.Insert(text);

@@ -21,6 +21,8 @@ LongEdit &ModelOf(HWND edit);
 /// Replaces the text without a detour through UTF-16; the parent gets EN_CHANGE when it
 /// differs, as after WM_SETTEXT.
 void SetUtf8(HWND edit, std::string text);
+/// Replaces a range of the UTF-8 text as a program does; the parent gets EN_CHANGE.
+void ReplaceUtf8(HWND edit, std::size_t at, std::size_t removed, const std::string &text);
 /// Types or pastes text over the selection, as one undoable edit.
 void InsertUtf8(HWND edit, std::string_view text);
 /// The name and description that screen readers give the field.

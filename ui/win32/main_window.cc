@@ -697,6 +697,24 @@ void MainWindow::SetLines(ControlId id, const std::vector<std::string> &lines) {
     InvalidateRect(m_controls[id], nullptr, TRUE);
 }
 
+std::optional<TextChange> MainWindow::LastChange(ControlId id) const {
+    if (KindOf(id) != FieldKind::Long)
+        return std::nullopt; // the system's edit's texts are short: a handler reads them whole
+    const LongEdit &model = ModelOf(m_long[id]);
+    const LongEdit::Change &change = model.LastChange();
+    return TextChange{change.at, change.removed,
+                      model.Slice(change.at, change.at + change.inserted)};
+}
+
+void MainWindow::ReplaceRange(ControlId id, std::size_t at, std::size_t removed,
+                              const std::string &text) {
+    if (KindOf(id) == FieldKind::Long)
+        return ReplaceUtf8(m_long[id], at, removed, text);
+    std::string whole = Text(id);
+    whole.replace(std::min(at, whole.size()), removed, text);
+    SetText(id, std::move(whole));
+}
+
 std::uint64_t MainWindow::TextLimit(ControlId id) const {
     return m_long[id] ? LongEditLimit() : 0;
 }
