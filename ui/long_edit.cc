@@ -387,20 +387,176 @@ std::size_t LongEdit::WordBoundary(std::size_t position, bool forward) const {
     return position;
 }
 
-void LongEdit::SelectWordAt(std::size_t position) {
+std::pair<std::size_t, std::size_t> LongEdit::WordAround(std::size_t position) const {
     if (Empty())
-        return;
+        return {0, 0};
     position = std::min(position, Previous(Size()));
-    SetCaret(position);
-    position = m_caret;
+    while (position > 0 && position < Size() && (static_cast<unsigned char>(m_text.At(position)) & 0xC0) == 0x80)
+        --position;
     const int kind = ClassAt(position);
     std::size_t start = position, end = position;
     while (start > 0 && ClassAt(Previous(start)) == kind)
         start = Previous(start);
     while (end < Size() && ClassAt(end) == kind)
         end = Next(end);
+    return {start, end};
+}
+
+void LongEdit::SelectWordAt(std::size_t position) {
+    if (Empty())
+        return;
+    const auto [start, end] = WordAround(position);
     m_anchor = start;
     m_caret = end;
+}
+
+std::vector<LongEdit::Run> LongEdit::VisibleRuns(int viewWidth, const Measure &measure,
+                                                 bool focused) const {
+    std::vector<Run> runs;
+    const std::size_t end = VisibleEnd(viewWidth, measure);
+    const std::size_t selStart = focused ? SelectionStart() : 0;
+    const std::size_t selEnd = focused ? SelectionEnd() : 0;
+    int x = 0;
+    for (std::size_t i = m_scroll; i < end;) {
+        std::size_t length;
+        const char32_t c = DecodeAt(m_text, i, &length);
+        const bool selected = i >= selStart && i < selEnd;
+        if (runs.empty() || runs.back().selected != selected)
+            runs.push_back({i, i, x, selected});
+        i += length;
+        runs.back().to = i;
+        x += measure(c);
+    }
+    return runs;
+}
+
+// ---- actions, keys and the menu ----------------------------------------------------------------
+
+EditAction ActionForKey(EditKey key, char letter, bool shift, bool control) {
+    using A = EditAction;
+    switch (key) {
+    case EditKey::Left:
+        return control ? (shift ? A::SelectWordLeft : A::WordLeft) : (shift ? A::SelectLeft : A::Left);
+    case EditKey::Right:
+        return control ? (shift ? A::SelectWordRight : A::WordRight)
+                       : (shift ? A::SelectRight : A::Right);
+    case EditKey::Home:
+        return shift ? A::SelectHome : A::Home;
+    case EditKey::End:
+        return shift ? A::SelectEnd : A::End;
+    case EditKey::Backspace:
+        return control ? A::BackspaceWord : A::Backspace;
+    case EditKey::Delete:
+        return shift ? A::Cut : control ? A::DeleteWord : A::Delete;
+    case EditKey::Insert:
+        return control ? A::Copy : shift ? A::Paste : A::None;
+    case EditKey::Letter:
+        if (!control)
+            return A::None;
+        switch (letter) {
+        case 'A':
+            return A::SelectAll;
+        case 'C':
+            return A::Copy;
+        case 'V':
+            return A::Paste;
+        case 'X':
+            return A::Cut;
+        case 'Y':
+            return A::Redo;
+        case 'Z':
+            return shift ? A::Redo : A::Undo;
+        default:
+            return A::None;
+        }
+    }
+    return A::None;
+}
+
+bool Perform(LongEdit &edit, EditAction action, EditClipboard &clipboard) {
+    using A = EditAction;
+    using M = LongEdit::Motion;
+    switch (action) {
+    case A::None:
+        return false;
+    case A::Left:
+    case A::SelectLeft:
+        edit.Move(M::Left, action == A::SelectLeft);
+        return true;
+    case A::Right:
+    case A::SelectRight:
+        edit.Move(M::Right, action == A::SelectRight);
+        return true;
+    case A::WordLeft:
+    case A::SelectWordLeft:
+        edit.Move(M::WordLeft, action == A::SelectWordLeft);
+        return true;
+    case A::WordRight:
+    case A::SelectWordRight:
+        edit.Move(M::WordRight, action == A::SelectWordRight);
+        return true;
+    case A::Home:
+    case A::SelectHome:
+        edit.Move(M::Home, action == A::SelectHome);
+        return true;
+    case A::End:
+    case A::SelectEnd:
+        edit.Move(M::End, action == A::SelectEnd);
+        return true;
+    case A::Backspace:
+    case A::BackspaceWord:
+        edit.Backspace(action == A::BackspaceWord);
+        return true;
+    case A::Delete:
+    case A::DeleteWord:
+        edit.DeleteForward(action == A::DeleteWord);
+        return true;
+    case A::CutToEnd: // as the stock edit's Ctrl+K: the rest of the line to the clipboard
+        edit.Move(M::End, true);
+        return Perform(edit, A::Cut, clipboard);
+    case A::Undo:
+        edit.Undo();
+        return true;
+    case A::Redo:
+        edit.Redo();
+        return true;
+    case A::Cut:
+        if (!edit.HasSelection())
+            return false;
+        clipboard.SetText(edit.SelectedText());
+        edit.Cut();
+        return true;
+    case A::Copy:
+        if (!edit.HasSelection())
+            return false;
+        clipboard.SetText(edit.SelectedText());
+        return true;
+    case A::Paste:
+        edit.Insert(clipboard.Text());
+        return true;
+    case A::DeleteSelection:
+        if (!edit.HasSelection())
+            return false;
+        edit.DeleteForward();
+        return true;
+    case A::SelectAll:
+        edit.SelectAll();
+        return true;
+    }
+    return false;
+}
+
+std::vector<MenuEntry> MenuFor(const LongEdit &edit, bool clipboardHasText, bool withRedo) {
+    std::vector<MenuEntry> menu;
+    menu.push_back({EditAction::Undo, "&Undo", edit.CanUndo(), !withRedo});
+    if (withRedo)
+        menu.push_back({EditAction::Redo, "&Redo", edit.CanRedo(), true});
+    menu.push_back({EditAction::Cut, "Cu&t", edit.HasSelection(), false});
+    menu.push_back({EditAction::Copy, "&Copy", edit.HasSelection(), false});
+    menu.push_back({EditAction::Paste, "&Paste", clipboardHasText, false});
+    menu.push_back({EditAction::DeleteSelection, "&Delete", edit.HasSelection(), true});
+    menu.push_back({EditAction::SelectAll, "Select &All", !edit.Empty(), false});
+    return menu;
 }
 
 // ---- editing ---------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -187,6 +188,19 @@ public:
 
     std::size_t Next(std::size_t position) const;
     std::size_t Previous(std::size_t position) const;
+    /// The word (or run of blanks or of punctuation) around position, as Ctrl+Left,
+    /// Ctrl+Right and a double click see words: from and to.
+    std::pair<std::size_t, std::size_t> WordAround(std::size_t position) const;
+
+    /// A stretch of the visible characters drawn alike: selected or not.
+    struct Run {
+        std::size_t from, to;
+        int x; ///< pixels right of the left edge
+        bool selected;
+    };
+    /// The visible characters of a view this wide, in runs; the selection shows only while
+    /// the field has the focus, as in the system's edit.
+    std::vector<Run> VisibleRuns(int viewWidth, const Measure &measure, bool focused) const;
 
 private:
     struct Step {
@@ -209,5 +223,45 @@ private:
     std::size_t m_done = 0;
     Change m_lastChange;
 };
+
+/// What the user can ask of a long edit by a key or its menu, on every toolkit.
+enum class EditAction {
+    None,
+    Left, Right, WordLeft, WordRight, Home, End,                      // moving the caret
+    SelectLeft, SelectRight, SelectWordLeft, SelectWordRight, SelectHome, SelectEnd,
+    Backspace, BackspaceWord, Delete, DeleteWord, CutToEnd,           // removing
+    Undo, Redo, Cut, Copy, Paste, DeleteSelection, SelectAll,         // commands
+};
+
+/// The keys a long edit knows: the named ones, and letters with Ctrl.
+enum class EditKey { Left, Right, Home, End, Backspace, Delete, Insert, Letter };
+
+/// The system edit's key map on Windows: what a key with Shift or Ctrl held asks. A toolkit
+/// with key bindings of its own (the platform's, on Qt) maps those first.
+EditAction ActionForKey(EditKey key, char letter, bool shift, bool control);
+
+/// The clipboard, as the toolkit offers it.
+class EditClipboard {
+public:
+    virtual ~EditClipboard() = default;
+    virtual std::string Text() = 0;
+    virtual void SetText(const std::string &text) = 0;
+};
+
+/// Carries an action out on the model; false when there was nothing to do (an action that
+/// does not apply, such as a Copy with nothing selected).
+bool Perform(LongEdit &edit, EditAction action, EditClipboard &clipboard);
+
+/// One entry of the field's context menu.
+struct MenuEntry {
+    EditAction action;
+    const char *label; ///< with & before the access key
+    bool enabled;
+    bool separatorAfter;
+};
+
+/// The context menu, with its entries enabled as they apply now; withRedo as the platform's
+/// own edit has it (Qt's does, the Windows one does not).
+std::vector<MenuEntry> MenuFor(const LongEdit &edit, bool clipboardHasText, bool withRedo);
 
 } // namespace ui

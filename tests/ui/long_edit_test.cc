@@ -346,3 +346,121 @@ TEST(Field, TheStockEditUntilLongAndBackOnceLeftShort) {
 }
 
 } // namespace
+
+namespace {
+
+// The part of the long edit both toolkits share: keys, actions, the menu, the visible runs
+// and the word rule.
+
+class MemoryClipboard : public ui::EditClipboard {
+public:
+    std::string text;
+    std::string Text() override { return text; }
+    void SetText(const std::string &value) override { text = value; }
+};
+
+TEST(EditActions, TheWindowsKeyMap) {
+    using ui::EditAction;
+    using ui::EditKey;
+    struct Case {
+        EditKey key;
+        char letter;
+        bool shift, control;
+        EditAction action;
+    } cases[] = {
+        {EditKey::Left, 0, false, false, EditAction::Left},
+        {EditKey::Left, 0, true, true, EditAction::SelectWordLeft},
+        {EditKey::Right, 0, false, true, EditAction::WordRight},
+        {EditKey::Home, 0, true, false, EditAction::SelectHome},
+        {EditKey::End, 0, false, false, EditAction::End},
+        {EditKey::Backspace, 0, false, true, EditAction::BackspaceWord},
+        {EditKey::Delete, 0, true, false, EditAction::Cut},       // Shift+Delete
+        {EditKey::Delete, 0, false, true, EditAction::DeleteWord},
+        {EditKey::Insert, 0, false, true, EditAction::Copy},      // Ctrl+Insert
+        {EditKey::Insert, 0, true, false, EditAction::Paste},     // Shift+Insert
+        {EditKey::Insert, 0, false, false, EditAction::None},
+        {EditKey::Letter, 'Z', false, true, EditAction::Undo},
+        {EditKey::Letter, 'Z', true, true, EditAction::Redo},
+        {EditKey::Letter, 'Y', false, true, EditAction::Redo},
+        {EditKey::Letter, 'A', false, true, EditAction::SelectAll},
+        {EditKey::Letter, 'A', false, false, EditAction::None},   // typed, not a command
+        {EditKey::Letter, 'Q', false, true, EditAction::None},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ui::ActionForKey(c.key, c.letter, c.shift, c.control), c.action)
+            << static_cast<int>(c.key) << " " << c.letter << c.shift << c.control;
+}
+
+TEST(EditActions, ClipboardActionsAndTheirEnabledMenuEntries) {
+    using ui::EditAction;
+    LongEdit edit;
+    MemoryClipboard clipboard;
+    edit.SetText("ab cd");
+    EXPECT_FALSE(ui::Perform(edit, EditAction::Copy, clipboard)); // nothing selected
+    auto enabled = [&](EditAction action, bool withRedo) {
+        for (const ui::MenuEntry &entry : ui::MenuFor(edit, !clipboard.text.empty(), withRedo))
+            if (entry.action == action)
+                return entry.enabled;
+        ADD_FAILURE() << "no entry";
+        return false;
+    };
+    EXPECT_FALSE(enabled(EditAction::Cut, true));
+    EXPECT_FALSE(enabled(EditAction::Paste, false));
+    EXPECT_TRUE(enabled(EditAction::SelectAll, false));
+    edit.SetCaret(1);
+    EXPECT_TRUE(ui::Perform(edit, EditAction::CutToEnd, clipboard)); // Ctrl+K
+    EXPECT_EQ(edit.Text(), "a");
+    EXPECT_EQ(clipboard.text, "b cd");
+    EXPECT_TRUE(enabled(EditAction::Undo, false));
+    EXPECT_TRUE(enabled(EditAction::Paste, false));
+    ui::Perform(edit, EditAction::Paste, clipboard);
+    EXPECT_EQ(edit.Text(), "ab cd");
+    ui::Perform(edit, EditAction::Undo, clipboard);
+    EXPECT_TRUE(enabled(EditAction::Redo, true));
+    ui::Perform(edit, EditAction::SelectAll, clipboard);
+    EXPECT_TRUE(enabled(EditAction::DeleteSelection, true));
+    ui::Perform(edit, EditAction::DeleteSelection, clipboard);
+    EXPECT_EQ(edit.Text(), "");
+    EXPECT_FALSE(enabled(EditAction::SelectAll, true));
+    // Redo is an entry where the platform's edit has one.
+    bool redo = false;
+    for (const ui::MenuEntry &entry : ui::MenuFor(edit, true, false))
+        redo |= entry.action == EditAction::Redo;
+    EXPECT_FALSE(redo);
+}
+
+TEST(EditActions, TheVisibleRunsShowTheSelectionOnlyWithTheFocus) {
+    LongEdit edit;
+    edit.SetText("0123456789");
+    edit.SetCaret(2);
+    edit.SetCaret(5, true);
+    const auto runs = edit.VisibleRuns(1000, Cell, true);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].to, 2u);
+    EXPECT_TRUE(runs[1].selected);
+    EXPECT_EQ(runs[1].x, 16);
+    EXPECT_EQ(runs[1].to, 5u);
+    EXPECT_FALSE(runs[2].selected);
+    const auto unfocused = edit.VisibleRuns(1000, Cell, false);
+    ASSERT_EQ(unfocused.size(), 1u);
+    EXPECT_FALSE(unfocused[0].selected);
+    EXPECT_EQ(edit.VisibleRuns(40, Cell, true).back().to, 5u); // five cells of 8 pixels
+}
+
+TEST(EditActions, OneWordRuleForWordMovesDoubleClicksAndScreenReaders) {
+    LongEdit edit;
+    edit.SetText("01,02 ab_c");
+    struct Case {
+        std::size_t at, from, to;
+    } cases[] = {{0, 0, 2}, {2, 2, 3}, {4, 3, 5}, {5, 5, 6}, {7, 6, 10}, {10, 6, 10}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(edit.WordAround(c.at), std::make_pair(c.from, c.to)) << c.at;
+        edit.SelectWordAt(c.at);
+        EXPECT_EQ(edit.SelectionStart(), c.from) << c.at;
+    }
+    edit.SetCaret(0);
+    edit.Move(LongEdit::Motion::WordRight, false);
+    EXPECT_EQ(edit.Caret(), edit.WordAround(0).second); // Ctrl+Right ends where the word does
+}
+
+} // namespace

@@ -581,6 +581,12 @@ TEST(Win32Scaling, TheWindowIsLaidOutForEachDpi) {
         setDpi(static_cast<DWORD>(dpi));
         Velmora app(base / std::to_wstring(dpi));
         ASSERT_TRUE(app.Started());
+        // The captions are read from the screen: the pointer goes to a corner, away from
+        // them, and the window finishes its painting first.
+        SetCursorPos(0, 0);
+        RedrawWindow(app.Window(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Poll([] { return false; }, 300);
         RECT client;
         GetClientRect(app.Window(), &client);
         EXPECT_EQ(client.right, MulDiv(kClientWidth, dpi, 96));

@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include <tuple>
+
 namespace ui::qt {
 
 namespace {
@@ -21,6 +23,49 @@ constexpr int kMargin = 2;
 
 QString Utf16(const std::string &text) {
     return QString::fromStdString(text);
+}
+
+// The toolkit's clipboard, as the long edit reads and writes it.
+class Clipboard final : public EditClipboard {
+public:
+    std::string Text() override { return QApplication::clipboard()->text().toStdString(); }
+    void SetText(const std::string &text) override {
+        QApplication::clipboard()->setText(QString::fromStdString(text));
+    }
+};
+
+// The platform's key bindings for what the long edit does, checked before the Windows map
+// of the shared part, so the field answers the keys the stock edit answers here.
+constexpr std::pair<QKeySequence::StandardKey, EditAction> kBindings[] = {
+    {QKeySequence::Copy, EditAction::Copy},
+    {QKeySequence::Cut, EditAction::Cut},
+    {QKeySequence::Paste, EditAction::Paste},
+    {QKeySequence::Undo, EditAction::Undo},
+    {QKeySequence::Redo, EditAction::Redo},
+    {QKeySequence::SelectAll, EditAction::SelectAll},
+    {QKeySequence::DeleteEndOfLine, EditAction::CutToEnd},
+    {QKeySequence::DeleteStartOfWord, EditAction::BackspaceWord},
+    {QKeySequence::DeleteEndOfWord, EditAction::DeleteWord},
+    {QKeySequence::MoveToPreviousWord, EditAction::WordLeft},
+    {QKeySequence::MoveToNextWord, EditAction::WordRight},
+    {QKeySequence::MoveToStartOfLine, EditAction::Home},
+    {QKeySequence::MoveToEndOfLine, EditAction::End},
+    {QKeySequence::MoveToStartOfDocument, EditAction::Home},
+    {QKeySequence::MoveToEndOfDocument, EditAction::End},
+    {QKeySequence::SelectPreviousWord, EditAction::SelectWordLeft},
+    {QKeySequence::SelectNextWord, EditAction::SelectWordRight},
+    {QKeySequence::SelectStartOfLine, EditAction::SelectHome},
+    {QKeySequence::SelectEndOfLine, EditAction::SelectEnd},
+    {QKeySequence::SelectStartOfDocument, EditAction::SelectHome},
+    {QKeySequence::SelectEndOfDocument, EditAction::SelectEnd},
+};
+
+// The shortcut a menu entry shows.
+QKeySequence ShortcutOf(EditAction action) {
+    for (const auto &[key, bound] : kBindings)
+        if (bound == action && action != EditAction::Home && action != EditAction::End)
+            return QKeySequence(key);
+    return {};
 }
 
 } // namespace
@@ -183,22 +228,23 @@ void LongLineEdit::deselect() {
     Updated();
 }
 
+void LongLineEdit::Do(EditAction action) {
+    Clipboard clipboard;
+    if (Perform(m_model, action, clipboard))
+        Updated();
+}
+
 void LongLineEdit::copy() const {
     if (m_model.HasSelection())
         QApplication::clipboard()->setText(selectedText());
 }
 
 void LongLineEdit::cut() {
-    if (!m_model.HasSelection())
-        return;
-    copy();
-    m_model.Cut();
-    Updated();
+    Do(EditAction::Cut);
 }
 
 void LongLineEdit::paste() {
-    m_model.Insert(QApplication::clipboard()->text().toStdString());
-    Updated();
+    Do(EditAction::Paste);
 }
 
 void LongLineEdit::insert(const QString &text) {
@@ -207,13 +253,11 @@ void LongLineEdit::insert(const QString &text) {
 }
 
 void LongLineEdit::undo() {
-    m_model.Undo();
-    Updated();
+    Do(EditAction::Undo);
 }
 
 void LongLineEdit::redo() {
-    m_model.Redo();
-    Updated();
+    Do(EditAction::Redo);
 }
 
 // ---- painting: only the visible characters ----------------------------------------------------
@@ -231,24 +275,22 @@ void LongLineEdit::paintEvent(QPaintEvent *) {
     painter.setClipRect(area);
     const QFontMetrics metrics = fontMetrics();
     const int baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
-    const std::size_t first = m_model.Scroll();
-    const std::size_t end = m_model.VisibleEnd(area.width(), m_measure);
-    const std::size_t selStart = m_model.SelectionStart(), selEnd = m_model.SelectionEnd();
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Normal : QPalette::Disabled;
-    int x = area.left();
-    for (std::size_t i = first; i < end;) {
-        std::size_t length;
-        const char32_t c = DecodeAt(m_model.Buffer(), i, &length);
-        const int width = Advance(c);
-        const bool selected = hasFocus() && i >= selStart && i < selEnd;
-        if (selected)
-            painter.fillRect(QRect(x, area.top() + 1, width, area.height() - 2),
-                             palette().color(group, QPalette::Highlight));
+    for (const LongEdit::Run &run : m_model.VisibleRuns(area.width(), m_measure, hasFocus())) {
+        int x = area.left() + run.x;
         painter.setPen(
-            palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        painter.drawText(QPoint(x, baseline), QString::fromUcs4(&c, 1));
-        x += width;
-        i += length;
+            palette().color(group, run.selected ? QPalette::HighlightedText : QPalette::Text));
+        for (std::size_t i = run.from; i < run.to;) {
+            std::size_t length;
+            const char32_t c = DecodeAt(m_model.Buffer(), i, &length);
+            const int width = Advance(c);
+            if (run.selected)
+                painter.fillRect(QRect(x, area.top() + 1, width, area.height() - 2),
+                                 palette().color(group, QPalette::Highlight));
+            painter.drawText(QPoint(x, baseline), QString::fromUcs4(&c, 1));
+            x += width;
+            i += length;
+        }
     }
     if (hasFocus() && m_caretShown) {
         const int caretX = area.left() + m_model.XOf(m_model.Caret(), m_measure);
@@ -260,56 +302,57 @@ void LongLineEdit::paintEvent(QPaintEvent *) {
 // ---- keyboard -----------------------------------------------------------------------------------
 
 void LongLineEdit::keyPressEvent(QKeyEvent *event) {
+    for (const auto &[key, action] : kBindings)
+        if (event->matches(key)) {
+            Do(action);
+            event->accept();
+            return;
+        }
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool control = event->modifiers() & Qt::ControlModifier;
-    using Motion = LongEdit::Motion;
-    if (event == QKeySequence::Copy)
-        copy();
-    else if (event == QKeySequence::Cut)
-        cut();
-    else if (event == QKeySequence::Paste)
-        paste();
-    else if (event == QKeySequence::Undo)
-        undo();
-    else if (event == QKeySequence::Redo)
-        redo();
-    else if (event == QKeySequence::SelectAll)
-        selectAll();
-    else if (event == QKeySequence::DeleteEndOfLine) {
-        m_model.Move(LongEdit::Motion::End, true);
-        if (m_model.HasSelection())
-            cut(); // as the stock edit does: the rest of the line goes to the clipboard
-    } else {
-        switch (event->key()) {
-        case Qt::Key_Left:
-            m_model.Move(control ? Motion::WordLeft : Motion::Left, shift);
-            break;
-        case Qt::Key_Right:
-            m_model.Move(control ? Motion::WordRight : Motion::Right, shift);
-            break;
-        case Qt::Key_Home:
-            m_model.Move(Motion::Home, shift);
-            break;
-        case Qt::Key_End:
-            m_model.Move(Motion::End, shift);
-            break;
-        case Qt::Key_Backspace:
-            m_model.Backspace(control);
-            break;
-        case Qt::Key_Delete:
-            m_model.DeleteForward(control);
-            break;
-        default: {
-            const QString typed = event->text();
-            const QList<uint> characters = typed.toUcs4(); // a typed emoji is two units
-            if (characters.isEmpty() || !QChar::isPrint(characters.front()) || control) {
-                event->ignore();
-                return;
-            }
-            m_model.Insert(typed.toStdString());
-        }
-        }
+    EditKey named = EditKey::Letter;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        named = EditKey::Left;
+        break;
+    case Qt::Key_Right:
+        named = EditKey::Right;
+        break;
+    case Qt::Key_Home:
+        named = EditKey::Home;
+        break;
+    case Qt::Key_End:
+        named = EditKey::End;
+        break;
+    case Qt::Key_Backspace:
+        named = EditKey::Backspace;
+        break;
+    case Qt::Key_Delete:
+        named = EditKey::Delete;
+        break;
+    case Qt::Key_Insert:
+        named = EditKey::Insert;
+        break;
+    default:
+        break;
     }
+    const char letter = event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z
+                            ? static_cast<char>('A' + (event->key() - Qt::Key_A))
+                            : '\0';
+    if (const EditAction action = ActionForKey(named, letter, shift, control);
+        action != EditAction::None) {
+        Do(action);
+        event->accept();
+        return;
+    }
+    const QString typed = event->text();
+    const QList<uint> characters = typed.toUcs4(); // a typed emoji is two units
+    if (named != EditKey::Letter || characters.isEmpty() || !QChar::isPrint(characters.front()) ||
+        control) {
+        event->ignore();
+        return;
+    }
+    m_model.Insert(typed.toStdString());
     event->accept();
     Updated();
 }
@@ -399,26 +442,15 @@ void LongLineEdit::mouseReleaseEvent(QMouseEvent *event) {
 
 void LongLineEdit::contextMenuEvent(QContextMenuEvent *event) {
     QMenu menu(this);
-    menu.addAction(tr("&Undo"), QKeySequence::Undo, this, &LongLineEdit::undo)
-        ->setEnabled(m_model.CanUndo());
-    menu.addAction(tr("&Redo"), QKeySequence::Redo, this, &LongLineEdit::redo)
-        ->setEnabled(m_model.CanRedo());
-    menu.addSeparator();
-    menu.addAction(tr("Cu&t"), QKeySequence::Cut, this, &LongLineEdit::cut)
-        ->setEnabled(m_model.HasSelection());
-    menu.addAction(tr("&Copy"), QKeySequence::Copy, this, &LongLineEdit::copy)
-        ->setEnabled(m_model.HasSelection());
-    menu.addAction(tr("&Paste"), QKeySequence::Paste, this, &LongLineEdit::paste)
-        ->setEnabled(!QApplication::clipboard()->text().isEmpty());
-    menu.addAction(tr("Delete"), this,
-                   [this] {
-                       m_model.DeleteForward();
-                       Updated();
-                   })
-        ->setEnabled(m_model.HasSelection());
-    menu.addSeparator();
-    menu.addAction(tr("Select All"), QKeySequence::SelectAll, this, &LongLineEdit::selectAll)
-        ->setEnabled(!m_model.Empty());
+    for (const MenuEntry &entry :
+         MenuFor(m_model, !QApplication::clipboard()->text().isEmpty(), true)) {
+        const EditAction action = entry.action;
+        QAction *item = menu.addAction(tr(entry.label), ShortcutOf(action), this,
+                                       [this, action] { Do(action); });
+        item->setEnabled(entry.enabled);
+        if (entry.separatorAfter)
+            menu.addSeparator();
+    }
     menu.exec(event->globalPos());
 }
 
@@ -553,23 +585,12 @@ private:
             from = at;
             to = model.Next(at);
         } else if (type == QAccessible::WordBoundary) {
-            from = at;
-            while (from > 0 && IsWord(model.Previous(from)))
-                from = model.Previous(from);
-            to = at;
-            while (to < model.Size() && IsWord(to))
-                to = model.Next(to);
-            if (direction > 0 && to < model.Size()) {
-                from = model.Next(to);
-                to = from;
-                while (to < model.Size() && IsWord(to))
-                    to = model.Next(to);
-            } else if (direction < 0 && from > 0) {
-                to = model.Previous(from);
-                from = to;
-                while (from > 0 && IsWord(model.Previous(from)))
-                    from = model.Previous(from);
-            }
+            // Words as Ctrl+Left and Ctrl+Right see them.
+            std::tie(from, to) = model.WordAround(at);
+            if (direction > 0 && to < model.Size())
+                std::tie(from, to) = model.WordAround(to);
+            else if (direction < 0 && from > 0)
+                std::tie(from, to) = model.WordAround(model.Previous(from));
         } else {
             from = 0;
             to = model.Size();
@@ -577,10 +598,6 @@ private:
         *start = Offset(from);
         *end = Offset(to);
         return Utf16(model.Slice(from, to));
-    }
-    bool IsWord(std::size_t position) const {
-        const char c = Model().Buffer().At(position);
-        return c != ',' && c != ' ' && c != ';' && c != '=';
     }
 };
 

@@ -78,6 +78,7 @@ private:
     int Advance(char32_t c) const;
     void Updated(); // caret moved or text changed: scroll, restart the blink, repaint
     std::size_t PositionAt(const QPoint &point) const;
+    void Do(EditAction action); // an action of a key or the menu
     void AnnounceChange();        // tells screen readers what the last change did
     void OfferPrimarySelection(); // the selection becomes the X primary selection
     /// Where a character of the text is drawn, in the widget's coordinates; empty when it is

@@ -14,7 +14,7 @@ namespace ui::win32 {
 namespace {
 
 constexpr int kMargin = 2;
-enum MenuCommand { kUndo = 100, kCut, kCopy, kPaste, kDelete, kSelectAll };
+constexpr UINT kFirstMenuId = 100; // a menu entry's id: this plus its action
 
 struct State {
     HWND window = nullptr;
@@ -82,9 +82,11 @@ void Updated(State &state) {
     InvalidateRect(state.window, nullptr, TRUE);
 }
 
+} // namespace
+
 std::wstring ClipboardText(HWND window) {
     std::wstring text;
-    if (!OpenClipboard(window))
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(window))
         return text;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (auto *chars = static_cast<const wchar_t *>(GlobalLock(data))) {
@@ -96,46 +98,37 @@ std::wstring ClipboardText(HWND window) {
     return text;
 }
 
-void Copy(State &state) {
-    if (!state.model.HasSelection() || !OpenClipboard(state.window))
-        return;
-    const std::wstring text = platform::Wide(state.model.SelectedText());
-    EmptyClipboard();
-    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))) {
-        auto *chars = static_cast<wchar_t *>(GlobalLock(memory));
-        std::copy(text.begin(), text.end(), chars);
-        chars[text.size()] = 0;
-        GlobalUnlock(memory);
-        if (!SetClipboardData(CF_UNICODETEXT, memory))
-            GlobalFree(memory);
-    }
-    CloseClipboard();
-}
+namespace {
 
-void Command(State &state, int command) {
-    LongEdit &model = state.model;
-    switch (command) {
-    case kUndo:
-        model.Undo();
-        break;
-    case kCut:
-        Copy(state);
-        model.Cut();
-        break;
-    case kCopy:
-        Copy(state);
-        break;
-    case kPaste:
-        model.Insert(platform::Narrow(ClipboardText(state.window)));
-        break;
-    case kDelete:
-        model.DeleteForward();
-        break;
-    case kSelectAll:
-        model.SelectAll();
-        break;
+// The system clipboard's text, as the long edit reads and writes it.
+class Clipboard final : public EditClipboard {
+public:
+    explicit Clipboard(HWND window) : m_window(window) {}
+    std::string Text() override { return platform::Narrow(ClipboardText(m_window)); }
+    void SetText(const std::string &utf8) override {
+        if (!OpenClipboard(m_window))
+            return;
+        const std::wstring text = platform::Wide(utf8);
+        EmptyClipboard();
+        if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))) {
+            auto *chars = static_cast<wchar_t *>(GlobalLock(memory));
+            std::copy(text.begin(), text.end(), chars);
+            chars[text.size()] = 0;
+            GlobalUnlock(memory);
+            if (!SetClipboardData(CF_UNICODETEXT, memory))
+                GlobalFree(memory);
+        }
+        CloseClipboard();
     }
-    Updated(state);
+
+private:
+    HWND m_window;
+};
+
+void Command(State &state, EditAction action) {
+    Clipboard clipboard(state.window);
+    if (Perform(state.model, action, clipboard))
+        Updated(state);
 }
 
 void Paint(State &state) {
@@ -151,25 +144,26 @@ void Paint(State &state) {
     const int height = LineHeight(state);
     const int top = area.top + (area.bottom - area.top - height) / 2;
     const LongEdit &model = state.model;
-    const std::size_t end = model.VisibleEnd(area.right - area.left, state.measure);
-    const bool focused = GetFocus() == state.window;
-    int x = area.left;
-    for (std::size_t i = model.Scroll(); i < end;) {
-        std::size_t length;
-        const char32_t c = DecodeAt(model.Buffer(), i, &length);
-        const int width = Advance(state, c);
-        const bool selected = focused && i >= model.SelectionStart() && i < model.SelectionEnd();
-        if (selected) {
-            RECT cell{x, top, x + width, top + height};
-            FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
+    for (const LongEdit::Run &run : model.VisibleRuns(area.right - area.left, state.measure,
+                                                      GetFocus() == state.window)) {
+        int x = area.left + run.x;
+        SetTextColor(dc, GetSysColor(run.selected ? COLOR_HIGHLIGHTTEXT
+                                     : enabled    ? COLOR_WINDOWTEXT
+                                                  : COLOR_GRAYTEXT));
+        for (std::size_t i = run.from; i < run.to;) {
+            std::size_t length;
+            const char32_t c = DecodeAt(model.Buffer(), i, &length);
+            const int width = Advance(state, c);
+            if (run.selected) {
+                RECT cell{x, top, x + width, top + height};
+                FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
+            }
+            const std::wstring units = Utf16Of(c);
+            ExtTextOutW(dc, x, top, 0, nullptr, units.data(), static_cast<UINT>(units.size()),
+                        nullptr);
+            x += width;
+            i += length;
         }
-        SetTextColor(dc, GetSysColor(selected  ? COLOR_HIGHLIGHTTEXT
-                                     : enabled ? COLOR_WINDOWTEXT
-                                               : COLOR_GRAYTEXT));
-        const std::wstring units = Utf16Of(c);
-        ExtTextOutW(dc, x, top, 0, nullptr, units.data(), static_cast<UINT>(units.size()), nullptr);
-        x += width;
-        i += length;
     }
     SelectObject(dc, old);
     EndPaint(state.window, &paint);
@@ -177,64 +171,38 @@ void Paint(State &state) {
 
 bool KeyDown(State &state, WPARAM key) {
     const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
-    using Motion = LongEdit::Motion;
-    LongEdit &model = state.model;
+    EditKey edit = EditKey::Letter;
     switch (key) {
     case VK_LEFT:
-        model.Move(control ? Motion::WordLeft : Motion::Left, shift);
+        edit = EditKey::Left;
         break;
     case VK_RIGHT:
-        model.Move(control ? Motion::WordRight : Motion::Right, shift);
+        edit = EditKey::Right;
         break;
     case VK_HOME:
-        model.Move(Motion::Home, shift);
+        edit = EditKey::Home;
         break;
     case VK_END:
-        model.Move(Motion::End, shift);
+        edit = EditKey::End;
+        break;
+    case VK_BACK:
+        edit = EditKey::Backspace;
         break;
     case VK_DELETE:
-        if (shift) {
-            Command(state, kCut);
-            return true;
-        }
-        model.DeleteForward(control);
+        edit = EditKey::Delete;
         break;
     case VK_INSERT:
-        if (control)
-            Command(state, kCopy);
-        else if (shift)
-            Command(state, kPaste);
-        return true;
-    case VK_BACK:
-        model.Backspace(control);
+        edit = EditKey::Insert;
         break;
     default:
-        if (!control)
+        if (key < 'A' || key > 'Z')
             return false;
-        switch (key) {
-        case 'A':
-            Command(state, kSelectAll);
-            return true;
-        case 'C':
-            Command(state, kCopy);
-            return true;
-        case 'X':
-            Command(state, kCut);
-            return true;
-        case 'V':
-            Command(state, kPaste);
-            return true;
-        case 'Z':
-            model.Undo();
-            break;
-        case 'Y':
-            model.Redo();
-            break;
-        default:
-            return false;
-        }
     }
-    Updated(state);
+    const EditAction action =
+        ActionForKey(edit, static_cast<char>(key), shift, control);
+    if (action == EditAction::None)
+        return edit != EditKey::Letter; // a letter without Ctrl is typed, at WM_CHAR
+    Command(state, action);
     return true;
 }
 
@@ -260,24 +228,20 @@ void ContextMenu(State &state, LPARAM where) {
         point = {0, 0};
         ClientToScreen(state.window, &point);
     }
-    const LongEdit &model = state.model;
     HMENU menu = CreatePopupMenu();
-    auto item = [&](int id, const wchar_t *text, bool enabled) {
-        AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), id, text);
-    };
-    item(kUndo, L"&Undo", model.CanUndo());
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    item(kCut, L"Cu&t", model.HasSelection());
-    item(kCopy, L"&Copy", model.HasSelection());
-    item(kPaste, L"&Paste", IsClipboardFormatAvailable(CF_UNICODETEXT));
-    item(kDelete, L"&Delete", model.HasSelection());
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    item(kSelectAll, L"Select &All", !model.Empty());
+    for (const MenuEntry &entry :
+         MenuFor(state.model, IsClipboardFormatAvailable(CF_UNICODETEXT), false)) {
+        AppendMenuW(menu, MF_STRING | (entry.enabled ? MF_ENABLED : MF_GRAYED),
+                    kFirstMenuId + static_cast<UINT>(entry.action),
+                    platform::Wide(entry.label).c_str());
+        if (entry.separatorAfter)
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    }
     const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0,
                                       state.window, nullptr);
     DestroyMenu(menu);
-    if (chosen)
-        Command(state, chosen);
+    if (chosen >= static_cast<int>(kFirstMenuId))
+        Command(state, static_cast<EditAction>(chosen - static_cast<int>(kFirstMenuId)));
 }
 
 std::size_t PositionAt(State &state, LPARAM where) {
@@ -619,17 +583,17 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     }
     case WM_COPY:
-        Command(*state, kCopy);
+        Command(*state, EditAction::Copy);
         return 0;
     case WM_CUT:
-        Command(*state, kCut);
+        Command(*state, EditAction::Cut);
         return 0;
     case WM_PASTE:
-        Command(*state, kPaste);
+        Command(*state, EditAction::Paste);
         return 0;
     case WM_UNDO:
     case EM_UNDO:
-        Command(*state, kUndo);
+        Command(*state, EditAction::Undo);
         return TRUE;
     case EM_CANUNDO:
         return model.CanUndo();

@@ -16,6 +16,9 @@ namespace ui::win32 {
 constexpr const wchar_t *kLongEditClass = L"VelmoraLongEdit";
 void RegisterLongEdit(HINSTANCE instance);
 
+/// The text on the clipboard, empty when it holds none.
+std::wstring ClipboardText(HWND window);
+
 /// The model behind a long edit window, for the window's seam.
 LongEdit &ModelOf(HWND edit);
 /// Replaces the text without a detour through UTF-16; the parent gets EN_CHANGE when it

@@ -494,17 +494,8 @@ LRESULT MainWindow::ControlMessage(HWND control, UINT message, WPARAM wParam, LP
     if (control == m_stock[id] && id != kControlCount) {
         if (message == WM_PASTE) {
             if (!(GetWindowLongW(control, GWL_STYLE) & ES_READONLY) &&
-                IsClipboardFormatAvailable(CF_UNICODETEXT) && OpenClipboard(control)) {
-                std::wstring text;
-                if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-                    if (auto *chars = static_cast<const wchar_t *>(GlobalLock(data))) {
-                        text = chars;
-                        GlobalUnlock(data);
-                    }
-                }
-                CloseClipboard();
-                InsertIntoStock(id, text);
-            }
+                IsClipboardFormatAvailable(CF_UNICODETEXT))
+                InsertIntoStock(id, ClipboardText(control));
             return 0;
         }
         if (message == WM_CHAR && wParam >= 0x20 && wParam != 0x7F &&
