@@ -127,8 +127,16 @@ bool TfrmMain::FocusIn(ControlId id, FocusCause cause) {
         (this->*old->exit)();
     }
     m_entered = id;
+    m_freshEntry = id;
     (this->*handlers->enter)();
     return true;
+}
+
+bool TfrmMain::ClickEntered(ControlId id) {
+    const bool fresh = m_freshEntry == id;
+    m_freshEntry = kControlCount;
+    const HintSpec *hint = HintOf(id);
+    return fresh && hint && hint->selectAll && m_widgets.HasText(id);
 }
 
 void TfrmMain::FocusOut(ControlId id, FocusCause cause) {

@@ -24,6 +24,12 @@ public:
     /// Gives true when the control's enter handler ran.
     bool FocusIn(ui::ControlId id, ui::FocusCause cause);
     void FocusOut(ui::ControlId id, ui::FocusCause cause);
+    /// A click into a control: true when the click brought the control's entry (no key or
+    /// click came between them) and the control selects its text on entry, so the binding
+    /// selects it again once the click has placed the caret.
+    bool ClickEntered(ui::ControlId id);
+    /// A key or a click reached the window: an entry before it is no longer the click's.
+    void InputArrived() { m_freshEntry = ui::kControlCount; }
 
     // Create, the mirrored output name and Exit.
     void btnCreateClick();
@@ -69,6 +75,7 @@ private:
     class WindowPlatform;
     void EnterField(ui::ControlId id);
     void FilterDigits(ui::ControlId id);
+    ui::ControlId m_freshEntry = ui::kControlCount; // entered, and no input since
     bool m_outputMirrorsInput = false; // Output held Input's text before its last change
 
     ui::Widgets &m_widgets;

@@ -403,3 +403,30 @@ TEST_F(FormTest, HandlersLookAtTheChangeAloneWhenTheEditReportsIt) {
 }
 
 } // namespace
+
+namespace {
+
+// Whether a click selects the whole text is decided here, from the entry: only the click
+// that brought the entry does.
+TEST_F(FormTest, OnlyTheClickThatEntersAFieldSelectsItsText) {
+    form->FocusIn(edtTmpInp, FocusCause::Move); // the click's own focus
+    EXPECT_TRUE(form->ClickEntered(edtTmpInp));
+    EXPECT_FALSE(form->ClickEntered(edtTmpInp)); // a second click places the caret
+    form->FocusIn(edtInput, FocusCause::Move); // by Tab: its key comes after the focus
+    form->InputArrived();
+    EXPECT_FALSE(form->ClickEntered(edtInput));
+    form->FocusIn(edtTmpOut, FocusCause::Activation); // a click that activates the window
+    EXPECT_TRUE(form->ClickEntered(edtTmpOut));
+    form->FocusIn(chkAddZero, FocusCause::Move);
+    EXPECT_FALSE(form->ClickEntered(chkAddZero)); // no text to select
+    widgets.texts[edtExtOut].clear();
+    form->FocusIn(edtExtOut, FocusCause::Move);
+    EXPECT_FALSE(form->ClickEntered(edtExtOut)); // an empty edit is not selected
+    form->FocusIn(edtExtInp, FocusCause::Move);
+    form->FocusOut(edtExtInp, FocusCause::Popup);
+    form->FocusIn(edtExtInp, FocusCause::Popup); // back from its menu: no entry
+    form->InputArrived();
+    EXPECT_FALSE(form->ClickEntered(edtExtInp));
+}
+
+} // namespace

@@ -189,6 +189,14 @@ TEST_F(Win32Window, AClickIntoAnEditSelectsItsWholeText) {
     POLL_EQ(std::wstring(L"x#"), TextOf(C(edtTmpOut)));
     Click(C(edtTestSeq), 30);
     POLL_EQ(std::make_pair(DWORD(0), DWORD(29)), Selection(C(edtTestSeq)));
+    // Entered by Tab, the field is selected; a click soon after only places the caret.
+    Key(VK_TAB);
+    POLL_EQ(C(edtFrom), App().Focus());
+    Key(VK_TAB);
+    POLL_EQ(C(edtTo), App().Focus());
+    EXPECT_EQ(Selection(C(edtTo)), std::make_pair(DWORD(0), DWORD(2)));
+    Click(C(edtTo), 4);
+    POLL_EQ(std::make_pair(DWORD(0), DWORD(0)), Selection(C(edtTo)));
 }
 
 TEST_F(Win32Window, TheIndexFieldsTakeDigitsOnlyAndKeepTheCaret) {

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -272,6 +273,27 @@ void MainWindow::BecomeKind(ControlId id, FieldKind kind) {
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (const ControlId id = IdOf(watched); id != kControlCount &&
+                                                static_cast<QMouseEvent *>(event)->button() ==
+                                                    Qt::LeftButton &&
+                                                m_form->ClickEntered(id)) {
+            // The click places the caret after the focus came with it; select again once
+            // it has, so typing replaces the old value as it does after Tab.
+            QTimer::singleShot(0, this, [this, id] {
+                if (m_controls[id]->hasFocus() && HasText(id))
+                    SelectAll(id);
+            });
+        }
+        return QWidget::eventFilter(watched, event);
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        m_form->InputArrived();
+        return QWidget::eventFilter(watched, event);
+    default:
+        break;
+    }
     const bool in = event->type() == QEvent::FocusIn;
     if (!in && event->type() != QEvent::FocusOut)
         return QWidget::eventFilter(watched, event);
@@ -294,17 +316,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
             });
         return false;
     }
-    const bool entering = m_form->FocusIn(id, cause);
-    const HintSpec *hint = HintOf(id);
-    if (entering && hint && hint->selectAll) {
-        // A click places the caret after the focus arrives; select again once it has, so
-        // typing replaces the old value as it does after Tab.
-        QWidget *control = m_controls[id];
-        QTimer::singleShot(0, control, [this, control, id] {
-            if (control->hasFocus() && HasText(id))
-                SelectAll(id);
-        });
-    }
+    m_form->FocusIn(id, cause);
     return false;
 }
 

@@ -516,7 +516,6 @@ LRESULT MainWindow::ControlMessage(HWND control, UINT message, WPARAM wParam, LP
         const auto from = reinterpret_cast<HWND>(wParam);
         const bool move = from && from != m_window && IsChild(m_window, from);
         m_savedFocus = control;
-        m_enteredAt = GetTickCount();
         m_form->FocusIn(id, move ? FocusCause::Move : FocusCause::Activation);
         return result;
     }
@@ -532,17 +531,20 @@ LRESULT MainWindow::ControlMessage(HWND control, UINT message, WPARAM wParam, LP
         break;
     }
     case WM_LBUTTONDOWN: {
-        const HintSpec *hint = HintOf(id);
-        if (!hint || !hint->selectAll)
-            break;
-        // The click places the caret after the focus came; select again when the focus came
-        // with this click (or just before it, as the activating click can arrive late).
-        const bool entering = GetFocus() != control;
+        // The click places the caret after the focus came; the behaviour says whether the
+        // focus came with this click (an activating click arrives after the activation's
+        // focus), and then the whole text is selected again.
         const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
-        if ((entering || GetTickCount() - m_enteredAt < 400) && HasText(id))
+        if (m_form->ClickEntered(id))
             SelectAll(id);
         return result;
     }
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_RBUTTONDOWN:
+        m_form->InputArrived();
+        break;
     case BM_SETSTYLE:
         // The dialog manager makes a focused push button the default one, after which Enter
         // would click it; every button stays a plain push button.

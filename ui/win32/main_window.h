@@ -78,7 +78,6 @@ private:
     UINT m_dpi = 96; // the pixels per inch of the window's monitor; the table is for 96
     HBRUSH m_yellow = nullptr;
     HWND m_savedFocus = nullptr; // the control that had the focus when the window was left
-    DWORD m_enteredAt = 0;       // when the last control was entered
     std::FILE *m_log = nullptr;  // the test-only event log
     std::unique_ptr<TfrmMain> m_form;
 };
