@@ -598,7 +598,9 @@ void LongEdit::Insert(std::string_view text) {
     const std::string line = OneLine(text);
     if (line.empty() && !HasSelection())
         return;
-    const bool typing = !HasSelection() && line.size() <= 4;
+    // A typed character, also one that replaces the selection, starts or goes on a step
+    // that the characters typed right after it join, as in the system's edit.
+    const bool typing = line.size() <= 4;
     Apply(SelectionStart(), SelectionEnd() - SelectionStart(), line, typing);
 }
 

@@ -127,6 +127,13 @@ TEST(LongEdit, KeyAndMouseCases) {
         {"cut removes the selection", "abcdef", {C(1), C(4, true), K(Command::Cut)}, "aef", 1, 1},
         {"a pasted line break or tab is a blank", "ab", {T("1\r\n2\t3\n")}, "ab1 2 3 ", 8, 8},
         {"other control characters are dropped", "", {T("1\x01\x7f" "2")}, "12", 2, 2},
+        {"typing over a selection is one step with what is typed after",
+         "old",
+         {K(Command::All), T("o"), T("n"), T("e"), T(" "), T("t"), T("w"), T("o"),
+          K(Command::Undo)},
+         "old",
+         3,
+         0}, // the old text comes back selected
         {"undo joins typed characters",
          "ab",
          {T("x"), T("y"), T("z"), K(Command::Undo)},
