@@ -1,7 +1,8 @@
 // The Test Sequence field of velmora.exe under wine: Make 1..10^6 and 1..10^7 until painted
 // against MakeSequence alone, a keystroke at the end, End and select all, each against the same
 // field holding the default text in the same run, and the memory the process takes per
-// character. Every figure is measured from outside, with real input, as a user meets it.
+// character; then every field with 10^6 and 10^7 items pasted into it. Every figure is
+// measured from outside, with real input, as a user meets it.
 #include "tests/win32/driver.h"
 
 #include <psapi.h>
@@ -81,6 +82,55 @@ std::size_t PrivateBytes(HANDLE process) {
     return std::max<std::size_t>(counters.PrivateUsage, counters.WorkingSetSize);
 }
 
+// Every field: a keystroke at the end and the first one after Home with 10^6 and 10^7 items,
+// pasted as a user pastes them, against the same field with its default text, and the paste
+// of 10^6 items (8 MB) itself.
+void EveryField(Velmora &app) {
+    std::printf("\nevery field (ratios against the same field with its default text; goal at "
+                "most 2):\n");
+    const std::wstring lists[] = {platform::Wide(*core::MakeSequence("1", "1000000", true)),
+                                  platform::Wide(*core::MakeSequence("1", "10000000", true))};
+    for (ControlId id : {edtTestSeq, edtFrom, edtTo, edtTmpInp, edtInput, edtExtInp, edtTmpOut,
+                         edtExtOut}) {
+        g_inputPause = 60;
+        Click(app[id], 5);
+        Key(VK_END);
+        Settled(app[id]);
+        g_inputPause = 0;
+        const double base = KeyTime(app[id], 5);
+        Key(VK_HOME);
+        Poll([&] { return Selection(app[id]) == std::make_pair(DWORD(0), DWORD(0)); });
+        const double baseHome = KeyTime(app[id], 3);
+        std::printf("  %-10s default: key %.2f ms, a key after Home %.2f ms\n", Control(id).name,
+                    base, baseHome);
+        for (const std::wstring &list : lists) {
+            std::wstring text = list;
+            if (id == edtFrom || id == edtTo)
+                text.erase(std::remove(text.begin(), text.end(), L','), text.end());
+            SetClipboard(text);
+            g_inputPause = 60;
+            Key('A', VK_CONTROL);
+            const double start = Now();
+            Key('V', VK_CONTROL);
+            Poll([&] { return Length(app[id]) == text.size(); }, 120000);
+            Settled(app[id]);
+            const double paste = (Now() - start) * 1000;
+            HWND edit = app[id];
+            Key(VK_END);
+            Settled(edit);
+            g_inputPause = 0;
+            const double key = KeyTime(edit, 3);
+            Key(VK_HOME);
+            Poll([&] { return Selection(edit) == std::make_pair(DWORD(0), DWORD(0)); });
+            const double home = KeyTime(edit, 3);
+            std::printf("    %9zu characters: key %.2fx, a key after Home %.2fx, the paste %.0f ms\n",
+                        text.size(), key / base, home / baseHome, paste);
+        }
+        app.SetText(id, L"1");
+        Settled(app[id]);
+    }
+}
+
 } // namespace
 
 int main() {
@@ -136,5 +186,6 @@ int main() {
         std::printf("  the process grew %.2f bytes a character\n",
                     static_cast<double>(after - before) / static_cast<double>(expected));
     }
+    EveryField(app);
     return 0;
 }

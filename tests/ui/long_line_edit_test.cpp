@@ -151,6 +151,68 @@ private slots:
         QCOMPARE(m_edit->selectedText(), QString());
     }
 
+    // Where the selected text and its band are drawn, as in the stock edit of the same font
+    // and size: the band's rows and the ink's top row.
+    void theSelectionAndTextSitAsInTheStockEdit() {
+        QLineEdit stock;
+        stock.setFont(m_edit->font());
+        stock.resize(m_edit->size());
+        stock.setText("0123456789");
+        stock.show();
+        stock.activateWindow();
+        stock.setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&stock));
+        stock.selectAll();
+        struct Rows {
+            int bandTop = -1, bandBottom = -1, inkTop = -1, inkLeft = -1;
+        };
+        auto rows = [](const QImage &image, const QPalette &palette) {
+            const QColor band = palette.color(QPalette::Active, QPalette::Highlight);
+            const QColor ink = palette.color(QPalette::Active, QPalette::HighlightedText);
+            Rows r;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel == band) {
+                        if (r.bandTop < 0)
+                            r.bandTop = y;
+                        r.bandBottom = y;
+                    } else if (pixel == ink && y > 0 && image.pixelColor(x, y - 1) == band) {
+                        if (r.inkTop < 0)
+                            r.inkTop = y;
+                    }
+                }
+            return r;
+        };
+        const Rows expected = rows(stock.grab().toImage(), stock.palette());
+        m_edit->activateWindow();
+        m_edit->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(m_edit.get()));
+        m_edit->setText("0123456789");
+        m_edit->selectAll();
+        const Rows got = rows(Render(*m_edit), m_edit->palette());
+        QVERIFY(expected.bandTop >= 0);
+        QCOMPARE(got.bandTop, expected.bandTop);
+        QCOMPARE(got.bandBottom, expected.bandBottom);
+        QCOMPARE(got.inkTop, expected.inkTop);
+    }
+
+    // On X, selecting sets the primary selection and the middle button pastes it where it
+    // is pressed, one line made of it.
+    void theSelectionIsThePrimarySelectionAndTheMiddleButtonPastesIt() {
+        QClipboard *clipboard = QApplication::clipboard();
+        if (!clipboard->supportsSelection())
+            QSKIP("this platform has no primary selection; the run on the X display checks it");
+        m_edit->setText("01,02,03");
+        QTest::keyClick(m_edit.get(), Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(m_edit.get(), Qt::Key_Left, Qt::ShiftModifier);
+        QTRY_COMPARE(clipboard->text(QClipboard::Selection), QString("03"));
+        clipboard->setText("7\n8", QClipboard::Selection);
+        QTRY_COMPARE(clipboard->text(QClipboard::Selection), QString("7\n8"));
+        QTest::mouseClick(m_edit.get(), Qt::MiddleButton, {}, QPoint(5, 13));
+        QCOMPARE(m_edit->text(), QString("7 801,02,03"));
+    }
+
     // The selection shows only while the field has the focus, as in the stock edit, so two
     // fields never look selected at once.
     void theSelectionShowsOnlyWithTheFocus() {

@@ -336,6 +336,11 @@ TEST_F(Win32Window, ABigPasteTurnsAFieldIntoTheLongEditAndBack) {
         EXPECT_TRUE(IsWindowVisible(stock));
         EXPECT_FALSE(IsWindowVisible(edit));
     }
+    // Another program's WM_SETTEXT of a long text goes to the long edit too, and the Output
+    // name follows the Input name.
+    App().SetText(edtInput, std::wstring(100000, L'x'));
+    POLL_EQ(std::wstring(L"VelmoraLongEdit"), ClassOf(C(edtInput)));
+    POLL_EQ(std::size_t(100000), TextOf(C(edtOutput)).size());
 }
 
 // A pasted line break or tab is a blank, in the stock and in the long edit, so a pasted

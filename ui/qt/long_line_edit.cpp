@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QtMath>
 
 #include <tuple>
 
@@ -274,7 +275,12 @@ void LongLineEdit::paintEvent(QPaintEvent *) {
     const QRect area = TextArea();
     painter.setClipRect(area);
     const QFontMetrics metrics = fontMetrics();
-    const int baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+    // The line sits as in the stock edit: centred, an odd pixel below, the selection band
+    // as high as the line.
+    const int top = area.top() + (area.height() - metrics.height() + 1) / 2;
+    const int baseline = top + metrics.ascent();
+    const QFontMetricsF exact(font());
+    const int band = qCeil(exact.ascent() + exact.descent()); // the layout's line, rounded out
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Normal : QPalette::Disabled;
     for (const LongEdit::Run &run : m_model.VisibleRuns(area.width(), m_measure, hasFocus())) {
         int x = area.left() + run.x;
@@ -285,7 +291,7 @@ void LongLineEdit::paintEvent(QPaintEvent *) {
             const char32_t c = DecodeAt(m_model.Buffer(), i, &length);
             const int width = Advance(c);
             if (run.selected)
-                painter.fillRect(QRect(x, area.top() + 1, width, area.height() - 2),
+                painter.fillRect(QRect(x, top, width, band),
                                  palette().color(group, QPalette::Highlight));
             painter.drawText(QPoint(x, baseline), QString::fromUcs4(&c, 1));
             x += width;

@@ -498,6 +498,13 @@ LRESULT MainWindow::ControlMessage(HWND control, UINT message, WPARAM wParam, LP
                 InsertIntoStock(id, ClipboardText(control));
             return 0;
         }
+        // A text past the stock edit's length, set by another program (an automation tool,
+        // say), goes to the long edit before the system's edit takes it.
+        if (message == WM_SETTEXT && lParam &&
+            wcslen(reinterpret_cast<const wchar_t *>(lParam)) > kLongFieldFrom) {
+            BecomeKind(id, FieldKind::Long);
+            return SendMessageW(m_long[id], message, wParam, lParam);
+        }
         if (message == WM_CHAR && wParam >= 0x20 && wParam != 0x7F &&
             !(wParam >= 0xD800 && wParam < 0xE000)) {
             DWORD start = 0, end = 0;
