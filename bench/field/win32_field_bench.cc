@@ -162,7 +162,8 @@ int main() {
         const std::size_t before = PrivateBytes(app.Process());
         const double start = Now();
         Click(app[btnMakeSeq]);
-        Poll([&] { return Length(edit) == expected; }, 120000);
+        // The field becomes its long edit, which takes the control's id.
+        Poll([&] { return Length(edit = app[edtTestSeq]) == expected; }, 120000);
         Settled(edit);
         const double make = (Now() - start) * 1000;
         const std::size_t after = PrivateBytes(app.Process());
