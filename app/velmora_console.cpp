@@ -36,8 +36,26 @@ int main(int argc, char **argv) {
         return 127;
     if (!platform::DisplayAvailable())
         RunWithoutWindow(interpreter, argv);
+    // The environment may name a display that cannot be reached; trying it tells. Qt then
+    // takes the next platform of the list, the window-free one, and the run goes on without a
+    // window, as it does with no display at all.
+    const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+    const bool windowFreeAsked = asked.startsWith("offscreen") || asked.startsWith("minimal");
+    if (!windowFreeAsked)
+        qputenv("QT_QPA_PLATFORM",
+                (!asked.isEmpty()                  ? asked
+                 : qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ? QByteArray("wayland;xcb")
+                                                                : QByteArray("xcb")) +
+                    ";offscreen");
     Q_INIT_RESOURCE(velmora);
     QApplication application(argc, argv);
+    if (!windowFreeAsked && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        if (asked.isEmpty())
+            qunsetenv("QT_QPA_PLATFORM");
+        else
+            qputenv("QT_QPA_PLATFORM", asked);
+        RunWithoutWindow(interpreter, argv);
+    }
     QApplication::setWindowIcon(ui::qt::WindowIcon());
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

@@ -115,6 +115,10 @@ void EveryField(Velmora &app) {
             Poll([&] { return Length(app[id]) == text.size(); }, 120000);
             Settled(app[id]);
             const double paste = (Now() - start) * 1000;
+            // wine's clipboard keeps converting a big text for X in the background; the
+            // keystrokes are measured without that work beside them.
+            SetClipboard(L"1");
+            Poll([] { return false; }, 1000);
             HWND edit = app[id];
             Key(VK_END);
             Settled(edit);

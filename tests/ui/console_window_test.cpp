@@ -1,5 +1,6 @@
 // The console window of a Create run on Qt's offscreen platform, against small interpreters
 // that print, clear the screen and end with an exit code.
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,6 +62,32 @@ exit 0
         QVERIFY(console.document()->blockCount() <= ConsoleWindow::kScrollBack);
         QVERIFY(console.toPlainText().endsWith("--- Done Test30000 ---"));
         QVERIFY(console.toPlainText().contains("--- Done Test29999 ---\n--- Done Test30000"));
+    }
+
+    // A display named by the environment that cannot be reached: the run goes on without a
+    // window, as with no display, instead of the console ending before the interpreter ran.
+    void anUnreachableDisplayRunsWithoutAWindow() {
+        QTemporaryDir dir;
+        const QString interpreter = Interpreter(dir, R"(
+mkdir "$PWD/made"
+printf 'ran\r\n'
+exit 3
+)");
+        QProcess console;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("QT_QPA_PLATFORM");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.insert("DISPLAY", ":987"); // no server there
+        environment.insert("VELMORA_CONSOLE_INTERPRETER", interpreter);
+        console.setProcessEnvironment(environment);
+        console.setWorkingDirectory(dir.path());
+        console.start(QCoreApplication::applicationDirPath() + "/velmora-console",
+                      {"/C", "cr.bat"});
+        QVERIFY(console.waitForFinished(30000));
+        QCOMPARE(console.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(console.exitCode(), 3);
+        QVERIFY(QFileInfo(dir.filePath("made")).isDir());
+        QCOMPARE(console.readAllStandardOutput(), QByteArray("ran\r\n"));
     }
 
     void anInterpreterThatCannotStartIsSaidAndEnds() {
