@@ -3,6 +3,9 @@
 // interpreter's exit code when it ends.
 #include <cstdlib>
 #include <string>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,6 +30,39 @@ namespace {
     std::_Exit(127);
 }
 
+// The run's window may outlive the run: this process, the one the program that started the
+// run waits for, ends with the interpreter's exit code as soon as it is known, and the window
+// lives on in a child of its own until the user closes it. Gives the pipe's writing end in the
+// child; the parent never returns.
+int Detach() {
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0)
+        return -1; // no window of its own then: the run ends with the window
+    const pid_t child = fork();
+    if (child < 0) {
+        close(channel[0]);
+        close(channel[1]);
+        return -1;
+    }
+    if (child == 0) {
+        close(channel[0]);
+        return channel[1];
+    }
+    close(channel[1]);
+    unsigned char code = 0;
+    ssize_t got;
+    do
+        got = read(channel[0], &code, 1);
+    while (got < 0 && errno == EINTR);
+    if (got == 1)
+        std::_Exit(code);
+    // The child ended or became the interpreter without saying: its own status tells.
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -36,6 +72,7 @@ int main(int argc, char **argv) {
         return 127;
     if (!platform::DisplayAvailable())
         RunWithoutWindow(interpreter, argv);
+    const int done = Detach(); // before any thread of the toolkit starts
     // The environment may name a display that cannot be reached; trying it tells. Qt then
     // takes the next platform of the list, the window-free one, and the run goes on without a
     // window, as it does with no display at all.
@@ -63,9 +100,18 @@ int main(int argc, char **argv) {
     ui::qt::ConsoleWindow console(QString::fromStdString(interpreter), arguments);
     int code = -1;
     QObject::connect(&console, &ui::qt::ConsoleWindow::finished, [&](int exitCode) {
-        code = exitCode;
-        // The last lines stay in view a moment before the window closes.
-        QTimer::singleShot(400, &application, &QApplication::quit);
+        code = exitCode < 0 ? 1 : exitCode;
+        if (done >= 0) {
+            const auto byte = static_cast<unsigned char>(code);
+            (void)!write(done, &byte, 1);
+            close(done);
+        }
+        // A run that wrote errors keeps its window until the user closes it, so the user can
+        // read which tests failed; another closes a moment after its last lines show.
+        if (console.WroteErrors())
+            console.ShowEnded();
+        else
+            QTimer::singleShot(400, &application, &QApplication::quit);
     });
     console.show();
     application.exec();

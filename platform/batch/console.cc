@@ -2,6 +2,7 @@
 #include "platform/batch/console.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace batch {
@@ -23,7 +24,8 @@ void WriteAll(int fd, std::string_view text) {
 
 } // namespace
 
-Console::Console() : m_outIsTerminal(isatty(1) == 1) {
+Console::Console()
+    : m_outIsTerminal(isatty(1) == 1), m_markErrors(std::getenv(kErrorMarksVariable) != nullptr) {
     m_buffer.reserve(kBufferSize);
 }
 
@@ -44,7 +46,12 @@ void Console::Out(std::string_view text) {
 
 void Console::Err(std::string_view text) {
     Flush();
-    WriteAll(2, text);
+    if (!m_markErrors)
+        return WriteAll(2, text);
+    std::string marked;
+    marked.reserve(kErrorStart.size() + text.size() + kErrorEnd.size());
+    marked.append(kErrorStart).append(text).append(kErrorEnd);
+    WriteAll(2, marked); // one write, so no other text comes between the marks
 }
 
 void Console::Flush() {

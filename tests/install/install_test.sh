@@ -56,9 +56,9 @@ sleep 0.5
 # Without a window manager the keyboard goes to the window under the pointer.
 xdotool mousemove --window "\$question" 5 5
 xdotool key Return
-# Started without a terminal, the run shows in a console window titled with the interpreter.
+# Started without a terminal, the run shows in a console window titled with its script.
 for _ in \$(seq 1 100); do
-    if xdotool search --name 'libexec/velmora/velmora-cmd\$' > /dev/null 2>&1; then
+    if xdotool search --name '/cr\.bat\$' > /dev/null 2>&1; then
         touch "$work/console-seen"
         break
     fi

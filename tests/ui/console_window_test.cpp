@@ -1,6 +1,11 @@
 // The console window of a Create run on Qt's offscreen platform, against small interpreters
 // that print, clear the screen and end with an exit code.
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
 #include <QProcess>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,7 +49,7 @@ exit 3
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.first().first().toInt(), 3);
         QCOMPARE(console.ExitCode(), 3);
-        QCOMPARE(console.windowTitle(), interpreter);
+        QCOMPARE(console.windowTitle(), QDir::current().filePath("cr.bat")); // as Windows shows it
         QCOMPARE(console.toPlainText(),
                  QString("args: /C \"cr.bat\"  \nan error\n--- Done Test01 ---"));
     }
@@ -88,6 +93,109 @@ exit 3
         QCOMPARE(console.exitCode(), 3);
         QVERIFY(QFileInfo(dir.filePath("made")).isDir());
         QCOMPARE(console.readAllStandardOutput(), QByteArray("ran\r\n"));
+    }
+
+    // Every line of the error stream stays, however many lines come after it; of the others
+    // at least the last kScrollBack. (The interpreter marks its error texts, as velmora-cmd
+    // does when the window asks it to.)
+    void theScrollBackKeepsEveryErrorLine() {
+        QTemporaryDir dir;
+        const QString interpreter = Interpreter(dir, R"(
+printf '\033[31mThe system cannot find the file specified.\r\n\033[0m' >&2
+for i in $(seq 1 130000); do printf -- '--- Done Test%06d ---\r\n' "$i"; done
+printf '\033[31mA subdirectory or file Test7 already exists.\r\n\033[0m' >&2
+for i in $(seq 1 20); do printf -- 'more %d\r\n' "$i"; done
+exit 1
+)");
+        ConsoleWindow console(interpreter, {});
+        QSignalSpy finished(&console, &ConsoleWindow::finished);
+        console.show();
+        QVERIFY(finished.wait(120000));
+        QVERIFY(console.WroteErrors());
+        QCOMPARE(console.ErrorLines(), 2);
+        const QString text = console.toPlainText();
+        QVERIFY(text.startsWith("The system cannot find the file specified.\n"));
+        QVERIFY(text.contains("Test7 already exists."));
+        QVERIFY(text.endsWith("more 20"));
+        QVERIFY(text.contains("--- Done Test030001 ---")); // the last 100,000 and more
+        QVERIFY(console.document()->blockCount() >= ConsoleWindow::kScrollBack);
+    }
+
+    // Scrolled up, the view stays while output goes on, and a selection survives it; back at
+    // the bottom it follows again. Ctrl+C and Ctrl+Shift+C copy, Ctrl+A selects all.
+    void scrollingAndSelectingSurviveNewOutput() {
+        QTemporaryDir dir;
+        const QString interpreter = Interpreter(dir, R"(
+for i in $(seq 1 200); do printf -- 'line %d\r\n' "$i"; done
+read -r go
+for i in $(seq 201 400); do printf -- 'line %d\r\n' "$i"; done
+read -r go
+exit 0
+)");
+        ConsoleWindow console(interpreter, {});
+        QSignalSpy finished(&console, &ConsoleWindow::finished);
+        console.show();
+        QScrollBar *bar = console.verticalScrollBar();
+        QTRY_VERIFY(console.toPlainText().contains("line 200"));
+        QTRY_COMPARE(bar->value(), bar->maximum()); // followed the output
+        bar->setValue(10);
+        QTextCursor selection(console.document()->findBlockByNumber(12));
+        selection.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        console.setTextCursor(selection);
+        QCOMPARE(console.textCursor().selectedText(), QString("line 13"));
+        QTest::keyClick(&console, Qt::Key_Return); // the first read goes on
+        QTRY_VERIFY(console.toPlainText().contains("line 400"));
+        QTest::qWait(100);
+        QCOMPARE(bar->value(), 10);
+        QCOMPARE(console.textCursor().selectedText(), QString("line 13"));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&console, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("line 13"));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&console, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("line 13"));
+        bar->setValue(bar->maximum());
+        QTest::keyClick(&console, Qt::Key_Return);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(&console, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(console.textCursor().selectedText().startsWith("line 1"));
+        QVERIFY(!console.horizontalScrollBar()->isVisible()); // no strip along the bottom
+    }
+
+    // What the user types goes to the interpreter, echoed, so a prompt can be answered; the
+    // standard input of the program that started the run is never handed on.
+    void typedKeysAnswerThePrompt() {
+        QTemporaryDir dir;
+        const QString interpreter = Interpreter(dir, R"(
+printf 'Overwrite test.in? (Yes/No/All): '
+read -r answer
+printf 'answered [%s]\r\n' "$answer"
+exit 0
+)");
+        ConsoleWindow console(interpreter, {});
+        QSignalSpy finished(&console, &ConsoleWindow::finished);
+        console.show();
+        QTRY_VERIFY(console.toPlainText().endsWith("(Yes/No/All): "));
+        QTest::qWait(200);
+        QCOMPARE(finished.count(), 0); // it waits for the user, not for our own input
+        QTest::keyClicks(&console, "Yex");
+        QTest::keyClick(&console, Qt::Key_Backspace);
+        QTest::keyClicks(&console, "s");
+        QCOMPARE(console.toPlainText(), QString("Overwrite test.in? (Yes/No/All): Yes"));
+        QTest::keyClick(&console, Qt::Key_Return);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(console.toPlainText(),
+                 QString("Overwrite test.in? (Yes/No/All): Yes\nanswered [Yes]"));
+    }
+
+    void theTitleIsTheScriptInTheFolder() {
+        QCOMPARE(ConsoleWindow::TitleFor({"/C", "\"cr.bat\"  "}, "/data/tests"),
+                 QString("/data/tests/cr.bat"));
+        QCOMPARE(ConsoleWindow::TitleFor({"/c", "creach.bat 01"}, "/d"), QString("/d/creach.bat"));
+        QCOMPARE(ConsoleWindow::TitleFor({"/C", "\"/x/my dir/cr.bat\""}, "/d"),
+                 QString("/x/my dir/cr.bat"));
+        QCOMPARE(ConsoleWindow::TitleFor({}, "/d"), QString());
     }
 
     void anInterpreterThatCannotStartIsSaidAndEnds() {

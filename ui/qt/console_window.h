@@ -1,5 +1,6 @@
 // The console window of a Create run on Linux: it runs the command interpreter and shows what
-// the scripts print as it comes, as Windows shows a batch file's console.
+// the scripts print as it comes, as Windows shows a batch file's console, and takes what the
+// user types as the interpreter's input.
 #pragma once
 
 #include <QElapsedTimer>
@@ -7,35 +8,56 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <vector>
+
 namespace ui::qt {
 
 class ConsoleWindow : public QPlainTextEdit {
     Q_OBJECT
 
 public:
-    /// The most lines the window keeps; older ones scroll away for good.
-    static constexpr int kScrollBack = 10000;
+    /// The lines of standard output the window keeps at least; older ones scroll away. Lines
+    /// of the error stream are all kept, whatever their count.
+    static constexpr int kScrollBack = 100000;
 
-    /// Starts interpreter with arguments at once; the window's title is the interpreter's path.
+    /// Starts interpreter with arguments at once in the current folder.
     ConsoleWindow(const QString &interpreter, const QStringList &arguments,
                   QWidget *parent = nullptr);
 
     /// The interpreter's exit code once it has ended (-1 until then, or when it could not run).
     int ExitCode() const { return m_exitCode; }
+    /// True when the run wrote anything to its error stream.
+    bool WroteErrors() const { return m_wroteErrors; }
+    /// The lines of the error stream shown now.
+    int ErrorLines() const;
+    /// The window's title for a run: the script's path in the folder, as the system's console
+    /// shows the batch file it runs ("/C" and the script's line are the arguments).
+    static QString TitleFor(const QStringList &arguments, const QString &folder);
+    /// Says in the title that the run is over, for a window that stays open after it.
+    void ShowEnded();
 
 signals:
     /// The interpreter has ended and everything it printed is shown.
     void finished(int exitCode);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void Read();
     void Show(); // puts what was read since the last time into the view, in one step
+    void Append(const QString &text, bool error);
+    void Trim(); // drops the oldest lines of standard output beyond the scroll-back
 
     QProcess m_process;
     QTimer m_paint;
     QByteArray m_pending;
+    bool m_inError = false; // between the interpreter's error marks
+    QString m_typed; // the line being typed: echoed, and sent at Enter
     int m_exitCode = -1;
     bool m_lineEnded = false; // the text shown so far ended with a line break
+    bool m_wroteErrors = false;
+    int m_outputLines = 0; // lines of standard output in the view
 };
 
 } // namespace ui::qt

@@ -444,13 +444,17 @@ void MainWindow::ShowBusy(bool busy) {
 void MainWindow::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     PlaceOnScreen();
-    // The window manager's frame is known only a moment after the window is on the screen.
+    // The window manager's frame is known only a moment after the window is on the screen,
+    // and may still change its borders once the window is active.
+    m_shown.start();
     QTimer::singleShot(300, this, &MainWindow::PlaceOnScreen);
+    QTimer::singleShot(1000, this, &MainWindow::PlaceOnScreen);
 }
 
 void MainWindow::moveEvent(QMoveEvent *event) {
     QWidget::moveEvent(event);
-    if (!m_placedInFrame && isVisible())
+    // While the window manager settles its frame; later moves are the user's.
+    if (isVisible() && (!m_placedInFrame || m_shown.elapsed() < 1500))
         PlaceOnScreen();
 }
 
@@ -463,8 +467,10 @@ void MainWindow::PlaceOnScreen() {
     const QRect area = screen->availableGeometry();
     const QRect frame = frameGeometry();
     m_placedInFrame = frame.size() != size();
-    // Scaled, the frame's borders can be half a unit wide, which the geometry rounds away.
-    const int slack = devicePixelRatioF() > 1 ? 1 : 0;
+    // The frame's borders can be half a unit wide when scaled, which the geometry rounds
+    // away, and the window manager may widen them by a pixel after the window is placed: a
+    // frame that must be moved to fit is moved one pixel further.
+    const int slack = 1;
     const Placement placed =
         ui::PlaceOnScreen({kWindowLeft, kWindowTop, frame.width() + slack, frame.height() + slack},
                           {area.x(), area.y(), area.width(), area.height()});

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include "platform/platform.h"
@@ -69,6 +70,7 @@ private:
     bool m_changingKind = false; // the focus moves between the two edits of one field
     std::unique_ptr<TfrmMain> m_form;
     bool m_placedInFrame = false; // placed once the window manager's frame was known
+    QElapsedTimer m_shown;        // since the window was shown
 };
 
 } // namespace ui::qt

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The run's console window on an X display with a window manager, as a user meets it: a run
+# whose scripts report errors keeps its window open, titled with the script's path and saying
+# the run is over, while the program that started the run gets the exit code at once; a run
+# without errors closes its window by itself. console_screen_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=xcb
+
+cat > "$work/session.sh" <<'SESSION'
+set -euo pipefail
+build=$1 work=$2
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+openbox > /dev/null 2>&1 &
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+done
+
+# A run with an error: "copy" of a file that is not there.
+mkdir -p "$work/errors" && cd "$work/errors"
+printf 'md Test01\r\ncopy missing.in Test01\\test.in\r\nmd Test02\r\n' > cr.bat
+start=$(date +%s%N)
+set +e
+"$build/bin/velmora-console" /C '"cr.bat"  ' < /dev/null > /dev/null 2>&1
+code=$?
+set -e
+took=$(( ($(date +%s%N) - start) / 1000000 ))
+[ -d Test01 ] && [ -d Test02 ] || fail "the run did not make its folders"
+[ "$took" -lt 20000 ] || fail "the exit code came only when the window closed ($took ms)"
+echo "exit code $code after $took ms"
+title="$work/errors/cr.bat (finished)"
+window=$(timeout 10 xdotool search --sync --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[][().*^$]/\\&/g')\$" | head -n 1) ||
+    fail "no window titled '$title' stayed open: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+sleep 1
+xdotool search --onlyvisible --name "cr.bat" > /dev/null || fail "the window closed by itself"
+pgrep -f "velmora-console /C" > /dev/null || fail "no process keeps the window"
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 # the window manager asks it to close
+for _ in $(seq 50); do
+    pgrep -f "velmora-console /C" > /dev/null || break
+    sleep 0.1
+done
+pgrep -f "velmora-console /C" > /dev/null && fail "closing the window did not end it"
+
+# A run without errors closes its window.
+mkdir -p "$work/clean" && cd "$work/clean"
+printf 'md Test01\r\n' > cr.bat
+"$build/bin/velmora-console" /C '"cr.bat"  ' < /dev/null > /dev/null 2>&1 || fail "exit code $?"
+sleep 1.5
+if xdotool search --onlyvisible --name "cr.bat" > /dev/null 2>&1; then
+    fail "the window of a run without errors stayed open"
+fi
+pgrep -f "velmora-console /C" > /dev/null && fail "a console process is left"
+echo "PASSED"
+SESSION
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$build" "$work"
