@@ -34,8 +34,7 @@ for _ in 1 2 3; do
     best_plain=$(echo "if ($plain < $best_plain) $plain else $best_plain" | bc)
     best_console=$(echo "if ($console < $best_console) $console else $best_console" | bc)
 done
-printf '%d tests: output to /dev/null %.2f s, in the console window %.2f s (0.4 s of it the\n' \
-    "$n" "$best_plain" "$best_console"
-printf 'last lines kept in view): ratio %.3f, %.3f without that moment\n' \
-    "$(echo "$best_console / $best_plain" | bc -l)" \
-    "$(echo "($best_console - 0.4) / $best_plain" | bc -l)"
+# The run's process ends with the exit code; the window keeps its last lines in view a moment
+# longer in a process of its own, which the run does not wait for.
+printf '%d tests: output to /dev/null %.2f s, in the console window %.2f s: ratio %.3f\n' \
+    "$n" "$best_plain" "$best_console" "$(echo "$best_console / $best_plain" | bc -l)"
