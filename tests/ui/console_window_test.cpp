@@ -127,6 +127,7 @@ exit 1
         QTemporaryDir dir;
         const QString interpreter = Interpreter(dir, R"(
 for i in $(seq 1 200); do printf -- 'line %d\r\n' "$i"; done
+printf '%0300d\r\n' 0
 read -r go
 for i in $(seq 201 400); do printf -- 'line %d\r\n' "$i"; done
 read -r go
@@ -160,7 +161,8 @@ exit 0
         QCOMPARE(bar->value(), bar->maximum());
         QTest::keyClick(&console, Qt::Key_A, Qt::ControlModifier);
         QVERIFY(console.textCursor().selectedText().startsWith("line 1"));
-        QVERIFY(!console.horizontalScrollBar()->isVisible()); // no strip along the bottom
+        // A long line wraps as in a console: no scroll bar strip along the bottom.
+        QVERIFY(!console.horizontalScrollBar()->isVisible());
     }
 
     // What the user types goes to the interpreter, echoed, so a prompt can be answered; the
@@ -207,7 +209,8 @@ exit 0
 };
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ConsoleWindowTest test;
     return QTest::qExec(&test, argc, argv);
