@@ -233,10 +233,22 @@ size_t StackBudget() {
 
 } // namespace
 
+namespace {
+
+// Where the stack stands now, as a number: the frame of the calling function. Addresses are
+// compared as integers, which is defined where pointers to unrelated objects are not.
+[[gnu::noinline]] std::uintptr_t StackPosition() {
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
+
+} // namespace
+
 void Interpreter::CheckDepth() {
-    const char here = 0;
-    const auto used = static_cast<size_t>(m_stackBase - &here);
-    if (m_stackBase && used > m_stackBudget)
+    if (m_stackBase == 0)
+        return;
+    const std::uintptr_t here = StackPosition();
+    const std::uintptr_t used = here < m_stackBase ? m_stackBase - here : here - m_stackBase;
+    if (used > m_stackBudget)
         Recursion(std::max(m_frames.size(), m_calls));
 }
 
@@ -251,9 +263,13 @@ void Interpreter::Recursion(size_t count) {
 }
 
 int Interpreter::RunCommandLine(std::string_view line) {
-    const char base = 0;
-    m_stackBase = &base;
+    m_stackBase = StackPosition();
     m_stackBudget = StackBudget();
+    // The mark is this run's alone: it is cleared however the run ends.
+    struct ClearMark {
+        std::uintptr_t &mark;
+        ~ClearMark() { mark = 0; }
+    } clearMark{m_stackBase};
     try {
         const std::string expanded = RemoveCarriageReturns(ExpandCommandLine(line, m_lookup));
         ParsedLine parsed = ParseLine(expanded, [](std::string &) { return false; });

@@ -2,6 +2,7 @@
 // the errorlevel.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,7 +81,7 @@ private:
     bool m_echoOn = true;
     std::vector<Frame *> m_frames;
     size_t m_calls = 0;                // CALLs in progress, of batch files or commands
-    const char *m_stackBase = nullptr; // where the stack stood when the command line began
+    std::uintptr_t m_stackBase = 0; // where the stack stood when the command line began, or 0
     size_t m_stackBudget = 0;          // how far below that the interpreter may go
     std::unordered_map<std::string, std::shared_ptr<const Script>> m_scripts;
     VariableLookup m_lookup;

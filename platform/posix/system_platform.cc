@@ -144,11 +144,19 @@ public:
 
     void Execute(const std::string &program, const std::string &arguments) override {
         const std::string line = BuildCommandLine(program, arguments);
-        std::vector<std::string> argv = SplitCommandLine(line);
-        if (argv.empty() || argv[0].empty())
+        // The program's path is known whole: a quote inside it (a COMSPEC such as
+        // .../my dir/"cmd) must not cut it when the line is split again. Only the argument
+        // text is split as the command line is.
+        std::string file = program;
+        if (file.size() >= 2 && file.front() == '"' && file.back() == '"' &&
+            file.find('"', 1) == file.size() - 1)
+            file = file.substr(1, file.size() - 2); // a path given in quotes as a whole
+        if (file.empty())
             return;
+        std::vector<std::string> argv = SplitCommandLine("\"\"  " + arguments);
+        argv[0] = file;
         const std::string interpreter = InterpreterPath();
-        if (IsBatchFileName(argv[0])) {
+        if (IsBatchFileName(file)) {
             // As Windows does, a batch file runs through the command interpreter, which gets
             // the whole command line.
             if (interpreter.empty())
@@ -161,12 +169,12 @@ public:
                          {windowed ? console : interpreter, "/C", line});
             return;
         }
-        const std::string resolved = FindProgram(argv[0]);
+        const std::string resolved = FindProgram(file);
         if (resolved.empty())
             return;
         if (!interpreter.empty() && SameFile(resolved, interpreter)) {
             // The interpreter reads its own command line raw, quotes included, as cmd.exe does.
-            SpawnAndWait(resolved, {argv[0], std::string(CommandTail(line))});
+            SpawnAndWait(resolved, {file, std::string(CommandTail("\"\"  " + arguments))});
             return;
         }
         SpawnAndWait(resolved, argv);

@@ -136,6 +136,24 @@ TEST(SystemPlatform, ExecuteOfAMissingOrPlantedProgramStartsNothing) {
     EXPECT_FALSE(Exists(dir / "ran"));
 }
 
+// A program whose path holds a double quote (a COMSPEC such as .../my dir/"cmd) is that
+// file, not the prefix before the quote; its arguments are split as a command line's.
+TEST(SystemPlatform, ExecuteStartsTheProgramWhosePathHoldsAQuote) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    std::filesystem::create_directories(dir / "my dir");
+    const std::filesystem::path program = std::filesystem::path(dir / "my dir") / "\"cmd";
+    WriteFile(program, "#!/bin/sh\nprintf '%s|' \"$@\" > \"$PWD/ran\"\n");
+    chmod(program.c_str(), 0755);
+    WriteFile(dir / "my", "#!/bin/sh\ntouch \"$PWD/prefix\"\n"); // what a cut path would start
+    chmod((dir / "my").c_str(), 0755);
+    System()->Execute(program.string(), "/C \"a b\" c");
+    EXPECT_EQ(ReadFile(dir / "ran"), "/C|a b|c|");
+    EXPECT_FALSE(Exists(dir / "prefix"));
+    System()->Execute("\"/bin/sh\"", "-c \"touch whole\""); // quoted as a whole
+    EXPECT_TRUE(Exists(dir / "whole"));
+}
+
 TEST(SystemPlatform, SleepPausesAtLeastThatLong) {
     const auto start = std::chrono::steady_clock::now();
     System()->Sleep(111);
