@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#if defined(__linux__)
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,9 +53,79 @@ int CopyByReading(int in, int out, bool ascii) {
     }
 }
 
+#if defined(__linux__)
+// One data run of the source, [from, end), to to in out, by the kernel; 1 means "not here"
+// when nothing was copied yet.
+int CopyRun(int in, off_t from, off_t end, int out, off_t to, bool &first) {
+    while (from < end) {
+        const ssize_t n = copy_file_range(in, &from, out, &to, static_cast<size_t>(end - from), 0);
+        if (n > 0) {
+            first = false;
+            continue;
+        }
+        if (n == 0)
+            return 0; // the source became shorter
+        if (errno == EINTR)
+            continue;
+        if (first && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                      errno == EOPNOTSUPP || errno == EBADF))
+            return 1;
+        return errno;
+    }
+    return 0;
+}
+
+// The source's data runs only, by the kernel: its holes stay holes in the copy, so a sparse
+// file stays sparse. Where the whole file goes into an empty one and the file system can share
+// blocks, the copy shares them. 1 means "not here" (the data must be read).
+int CopySparse(int in, int out) {
+    struct stat source {}, target {};
+    const off_t inStart = lseek(in, 0, SEEK_CUR), outStart = lseek(out, 0, SEEK_CUR);
+    if (fstat(in, &source) != 0 || fstat(out, &target) != 0 || inStart < 0 || outStart < 0)
+        return 1;
+    if (inStart == 0 && outStart == 0 && target.st_size == 0 && ioctl(out, FICLONE, in) == 0) {
+        lseek(out, 0, SEEK_END);
+        lseek(in, 0, SEEK_END);
+        return 0;
+    }
+    bool first = true;
+    // Before anything is copied, a way that does not work here leaves both files as they were.
+    const auto notHere = [&] {
+        lseek(in, inStart, SEEK_SET);
+        return 1;
+    };
+    for (off_t at = inStart; at < source.st_size;) {
+        const off_t data = lseek(in, at, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                break; // a hole to the end
+            return first ? notHere() : errno;
+        }
+        const off_t hole = lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            return first ? notHere() : errno;
+        const int error = CopyRun(in, data, hole, out, outStart + (data - inStart), first);
+        if (error == 1)
+            return notHere();
+        if (error)
+            return error;
+        at = hole;
+    }
+    // The length, with a hole at the end where the source has one.
+    const off_t end = outStart + (source.st_size - inStart);
+    if (ftruncate(out, end) != 0)
+        return errno;
+    lseek(out, end, SEEK_SET);
+    lseek(in, source.st_size, SEEK_SET);
+    return 0;
+}
+#endif
+
 // The kernel copies without the data passing through this process; 1 means "not here".
 int CopyInKernel(int in, int out) {
 #if defined(__linux__)
+    if (const int sparse = CopySparse(in, out); sparse != 1)
+        return sparse;
     bool first = true;
     for (;;) {
         const ssize_t n = copy_file_range(in, nullptr, out, nullptr, kChunk * 64, 0);

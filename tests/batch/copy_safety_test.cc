@@ -3,6 +3,7 @@
 // regular files are read.
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,3 +133,48 @@ TEST(CopySafety, AWorkingFolderBeyondPathMaxRunsNothingElsewhere) {
     // The deep folders go by relative steps, which no path length limits.
     RunProcess({"/bin/rm", "-rf", std::string(200, 'd')}, dir.path());
 }
+
+namespace {
+
+// A sparse source stays sparse: its holes are not written as zeros, at the start, between
+// data and at the end; the bytes read back are the source's. Joined sources keep their holes
+// too.
+TEST(CopySparse, HolesStayHolesAndTheBytesAreTheSource) {
+    TempDir dir;
+    const std::string source = dir / "sparse.in";
+    {
+        const int fd = open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "middle", 6, 256 << 20), 6);
+        ASSERT_EQ(pwrite(fd, "late", 4, 700 << 20), 4);
+        ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0); // a hole to 1 GiB
+        close(fd);
+    }
+    struct stat in {};
+    ASSERT_EQ(stat(source.c_str(), &in), 0);
+    if (in.st_blocks * 512 > (64 << 20))
+        GTEST_SKIP() << "this file system keeps no holes";
+    for (const char *line : {"copy sparse.in copy.out", "copy /b sparse.in+sparse.in joined.out"}) {
+        SCOPED_TRACE(line);
+        const ProcessResult result = RunInterpreter(line, dir.path());
+        EXPECT_EQ(result.code, 0) << result.err;
+    }
+    struct stat copy {}, joined {};
+    ASSERT_EQ(stat((dir / "copy.out").c_str(), &copy), 0);
+    ASSERT_EQ(stat((dir / "joined.out").c_str(), &joined), 0);
+    EXPECT_EQ(copy.st_size, off_t{1} << 30);
+    EXPECT_EQ(joined.st_size, off_t{2} << 30);
+    EXPECT_LT(copy.st_blocks * 512, 64 << 20) << "the holes were written out";
+    EXPECT_LT(joined.st_blocks * 512, 128 << 20) << "the holes were written out";
+    const int fd = open((dir / "joined.out").c_str(), O_RDONLY);
+    char bytes[6] = {};
+    EXPECT_EQ(pread(fd, bytes, 6, (off_t{1} << 30) + (256 << 20)), 6);
+    EXPECT_EQ(std::string(bytes, 6), "middle");
+    EXPECT_EQ(pread(fd, bytes, 4, 700 << 20), 4);
+    EXPECT_EQ(std::string(bytes, 4), "late");
+    EXPECT_EQ(pread(fd, bytes, 4, 5), 4);
+    EXPECT_EQ(std::string(bytes, 4), std::string(4, '\0'));
+    close(fd);
+}
+
+} // namespace
