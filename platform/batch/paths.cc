@@ -133,6 +133,13 @@ std::string FileSystem::WorkingFolderWindows() const {
 }
 
 WinPath FileSystem::Resolve(std::string_view text) {
+    WinPath path = ReadPathName(text, m_cwdParts);
+    if (path.status != PathStatus::PathNotFound && !path.device)
+        LookUp(path);
+    return path;
+}
+
+WinPath ReadPathName(std::string_view text, const std::vector<std::string> &workingFolder) {
     WinPath path;
     // A drive letter, \\server\share, \\?\ and \\.\ cannot exist on this system.
     if ((text.size() >= 2 && text[1] == ':') ||
@@ -142,7 +149,7 @@ WinPath FileSystem::Resolve(std::string_view text) {
     }
     const bool fromRoot = !text.empty() && IsSeparator(text[0]);
     if (!fromRoot)
-        path.parts = m_cwdParts;
+        path.parts = workingFolder;
     size_t known = path.parts.size();
     path.trailingSeparator = !text.empty() && IsSeparator(text.back());
 
@@ -185,8 +192,11 @@ WinPath FileSystem::Resolve(std::string_view text) {
     }
 
     path.existing = known;
-    if (path.device)
-        return path;
+    return path;
+}
+
+void FileSystem::LookUp(WinPath &path) {
+    const size_t known = path.existing;
     const std::string parentPath = path.ParentPosix();
     if (path.parts.size() > known) {
         // In a folder this process has listed or made, its listing answers without a look
@@ -195,7 +205,7 @@ WinPath FileSystem::Resolve(std::string_view text) {
         if (listed != m_indexes.end() && !listed->second.count(FoldCase(path.parts.back()))) {
             path.existing = path.parts.size() - 1;
             path.parentIsFolder = true;
-            return path;
+            return;
         }
     }
     const std::string full =
@@ -203,10 +213,10 @@ WinPath FileSystem::Resolve(std::string_view text) {
     if (stat(full.c_str(), &path.info) == 0) {
         path.existing = path.parts.size();
         path.parentIsFolder = true;
-        return path;
+        return;
     }
     if (path.parts.empty())
-        return path;
+        return;
     // Usually only the last name is new: check its folder, then look the name up without
     // regard to case in that folder's listing.
     struct stat parent {};
@@ -221,7 +231,7 @@ WinPath FileSystem::Resolve(std::string_view text) {
             if (stat(ChildPath(parentPath, path.parts.back()).c_str(), &path.info) == 0)
                 path.existing = path.parts.size();
         }
-        return path;
+        return;
     }
     for (size_t k = known; k < path.parts.size(); ++k) {
         std::string real = FindEntry(Join(path.parts, k, '/'), path.parts[k]);
@@ -236,7 +246,7 @@ WinPath FileSystem::Resolve(std::string_view text) {
     if (path.existing + 1 >= path.parts.size())
         path.parentIsFolder =
             stat(path.ParentPosix().c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
-    return path;
+    return;
 }
 
 FileSystem::Index &FileSystem::IndexOf(const std::string &dir) {

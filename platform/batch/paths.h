@@ -39,14 +39,23 @@ struct WinPath {
     const std::string &Name() const;
 };
 
+/// The lexical step of reading a path name: separators, "..", the trailing dots and blanks
+/// Windows drops, devices, and the forms that cannot exist here (drives, \\server), against
+/// the working folder's components. existing counts the leading components known to exist
+/// (those of the working folder that were kept); nothing is looked up on the disk.
+WinPath ReadPathName(std::string_view text, const std::vector<std::string> &workingFolder);
+
 /// Resolves path names against the working folder and remembers folder listings, so that
 /// names are found without regard to case at the cost of one listing per folder.
 class FileSystem {
 public:
     FileSystem();
 
-    /// Reads a path name (quotes already removed).
+    /// Reads a path name (quotes already removed): ReadPathName, then LookUp.
     WinPath Resolve(std::string_view text);
+    /// The lookup step: which components of a read path exist, with their real case, and
+    /// the status of the whole; a folder's listing answers where this process has one.
+    void LookUp(WinPath &path);
     /// The real name of an entry of dir equal to name without regard to case (an exact match
     /// first), or an empty text.
     std::string FindEntry(const std::string &dir, std::string_view name);
