@@ -39,7 +39,8 @@ struct Node {
 using LineSupplier = std::function<bool(std::string &line)>;
 
 struct ParsedLine {
-    std::unique_ptr<Node> node; // null for an empty line, a label or an ignored line
+    std::unique_ptr<Node> node; // null for an empty or an ignored line; a label is a command
+                                // of its text, which does nothing
     bool unclosed = false;      // the file ended inside a ( block
 };
 

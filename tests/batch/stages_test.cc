@@ -1,0 +1,133 @@
+// The interpreter's stages one by one, beside the process-level golden cases: the percent
+// phase, the parse of a logical line and the wildcard match.
+#include <gtest/gtest.h>
+
+#include "platform/batch/expand.h"
+#include "platform/batch/parser.h"
+#include "platform/batch/text.h"
+
+using namespace batch;
+
+namespace {
+
+std::optional<std::string> Variables(std::string_view name) {
+    if (name == "FOLDER" || name == "folder")
+        return std::string("C:\\data");
+    if (name == "EMPTY")
+        return std::string();
+    return std::nullopt;
+}
+
+TEST(Expansion, TheBatchLineAndTheCommandLine) {
+    const BatchArguments args{{"creach", "01", "\"test 01.in\""}, "01 \"test 01.in\""};
+    struct Case {
+        const char *line, *inBatch, *onCommandLine;
+    } cases[] = {
+        {"copy %2 Test%1\\x", "copy \"test 01.in\" Test01\\x", "copy %2 Test%1\\x"},
+        {"%0 %*", "creach 01 \"test 01.in\"", "%0 %*"},
+        {"%~2", "test 01.in", "%~2"},
+        {"100%%", "100%", "100%%"},
+        {"50% off", "50 off", "50% off"},           // a lone percent vanishes in a batch
+        {"%FOLDER%\\x", "C:\\data\\x", "C:\\data\\x"},
+        {"[%EMPTY%]", "[]", "[]"},
+        {"[%UNDEFINED%]", "[]", "[%UNDEFINED%]"}, // stays as typed on the command line
+        {"%9", "", "%9"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ExpandBatchLine(c.line, args, Variables), c.inBatch);
+        EXPECT_EQ(ExpandCommandLine(c.line, Variables), c.onCommandLine);
+    }
+}
+
+TEST(Wildcards, StarQuestionMarkAndCase) {
+    struct Case {
+        const char *pattern, *name;
+        bool matches;
+    } cases[] = {
+        {"*.*", "anything", true},       {"*.*", "a.b.c", true},
+        {"test.in*", "TEST.IN01", true}, {"test.in*", "test.ou01", false},
+        {"test.in??", "test.in01", true}, {"test.in??", "test.in1", false},
+        {"*", ".hidden", true},          {"a*b*c", "aXXbYYc", true},
+        {"a*b*c", "aXXbYY", false},      {"", "", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+    EXPECT_TRUE(HasWildcard("a?b"));
+    EXPECT_FALSE(HasWildcard("test.in01"));
+}
+
+ParsedLine Parse(const std::string &line, std::vector<std::string> more = {}) {
+    std::size_t next = 0;
+    return ParseLine(line, [&](std::string &out) {
+        if (next >= more.size())
+            return false;
+        out = more[next++];
+        return true;
+    });
+}
+
+TEST(Parsing, OperatorsLoopsBlocksAndCarets) {
+    struct Case {
+        const char *line;
+        NodeKind kind;
+        std::size_t operands;
+        const char *text; // of the node, or of its first operand
+    } cases[] = {
+        {"md Test01", NodeKind::Command, 0, "md Test01"},
+        {"md a & md b & md c", NodeKind::Sequence, 3, "md a "},
+        {"md a && md b", NodeKind::And, 2, "md a "},
+        {"md a || md b", NodeKind::Or, 2, "md a "},
+        {"echo a | more", NodeKind::Pipe, 2, "echo a "},
+        {"echo ^& done", NodeKind::Command, 0, "echo & done"},
+        {"echo \"a & b\"", NodeKind::Command, 0, "echo \"a & b\""},
+        {"for %i in (1,2,3) do call creach %i", NodeKind::For, 0, "1,2,3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        ParsedLine parsed;
+        try {
+            parsed = Parse(c.line);
+        } catch (const SyntaxError &error) {
+            ADD_FAILURE() << error.message;
+            continue;
+        }
+        ASSERT_TRUE(parsed.node);
+        EXPECT_EQ(parsed.node->kind, c.kind);
+        EXPECT_EQ(parsed.node->operands.size(), c.operands);
+        const Node &first = c.operands ? *parsed.node->operands[0] : *parsed.node;
+        EXPECT_EQ(first.text, c.text);
+    }
+    const ParsedLine loop = Parse("for %i in (1,2,3) do call creach %i"); // after the percent phase
+    EXPECT_EQ(loop.node->variable, 'i');
+    ASSERT_TRUE(loop.node->left);
+    EXPECT_EQ(loop.node->left->text, "call creach %i");
+
+    EXPECT_TRUE(Parse("@echo off").node->quiet);
+    EXPECT_TRUE(Parse("echo a > out.txt").node->redirected);
+    EXPECT_EQ(Parse(":label").node->text, ":label"); // kept whole; running it does nothing
+    EXPECT_FALSE(Parse("   ").node);
+
+    // A block pulls its further lines; a file that ends inside one says so.
+    const ParsedLine block = Parse("(", {"md a", "md b", ")"});
+    ASSERT_TRUE(block.node);
+    EXPECT_EQ(block.node->kind, NodeKind::Block);
+    EXPECT_TRUE(Parse("(", {"md a"}).unclosed);
+    // A trailing caret joins the next line.
+    EXPECT_EQ(Parse("echo one ^", {"two"}).node->text, "echo one two");
+}
+
+TEST(Parsing, SyntaxErrorsCarryCmdsText) {
+    for (const char *line : {"for %i in (1,2) echo %i", "&& md a"}) {
+        SCOPED_TRACE(line);
+        try {
+            Parse(line);
+            ADD_FAILURE() << "no syntax error";
+        } catch (const SyntaxError &error) {
+            EXPECT_FALSE(error.message.empty());
+            EXPECT_EQ(error.message.find('\n'), std::string::npos);
+        }
+    }
+}
+
+} // namespace
