@@ -575,7 +575,7 @@ TEST(Commands, CallsInsideNestedForsAndChainsOfCallsEndWithTheRecursionMessage) 
     std::string blocks =
         "@echo off\r\n" + std::string(150, '(') + "call cr" + std::string(150, ')') + "\r\n";
     std::string calls = "@";
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 300; ++i) // past the 256 levels a CALL chain may nest
         calls += "call ";
     calls += "echo x\r\n";
     std::string few = "@";
@@ -593,7 +593,7 @@ TEST(Commands, CallsInsideNestedForsAndChainsOfCallsEndWithTheRecursionMessage) 
     } table[] = {
         {"CALL in 100 nested FORs", fors, "", true},
         {"CALL in 150 nested blocks", blocks, "", true},
-        {"50,000 CALLs on one line", calls, "", true},
+        {"300 CALLs on one line", calls, "", true},
         {"200 CALLs on one line run", few, "x\r\n", false},
     };
     for (const Case &c : table) {
