@@ -8,22 +8,20 @@ cd "$(dirname "$0")/.."
 export HOME="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}"
 scripts/setup.sh
 
+# The configurations are CMakePresets.json's: release, sanitize, fuzz and windows here.
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON
-cmake --build build -j "$jobs"
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+cmake --preset release
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=ON \
-    -DVELMORA_SANITIZE=ON -DVELMORA_WINDOW=OFF
-cmake --build build-sanitize -j "$jobs"
-(cd build-sanitize && ctest --output-on-failure -j "$jobs" -L windowfree)
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
 
 # The parser and expander, then scripts that nest CALL, FOR and blocks, under libFuzzer for a
 # bounded number of inputs: no crash, hang or sanitizer report.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_WINDOW=OFF \
-    -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
-cmake --build build-fuzz -j "$jobs" --target parser_fuzz nesting_fuzz
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
 # fuzz TARGET RUNS [OPTIONS...]: a fixed seed and count make the run the same on every machine.
 fuzz() {
     local target=$1 runs=$2
@@ -48,7 +46,6 @@ fuzz nesting_fuzz "${VELMORA_NESTING_FUZZ_RUNS:-5000}" -max_len=200 -len_control
 
 # The program for Windows, window included, cross-built with MinGW-w64; its suites run under
 # wine, with wine's cmd.exe running the scripts.
-cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON -DVELMORA_WINDOW=ON
-cmake --build build-windows -j "$jobs"
-(cd build-windows && ctest --output-on-failure -j "$jobs")
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows -j "$jobs"
