@@ -104,7 +104,7 @@ struct Placement {
 };
 Placement PlaceFor(const ControlSpec &spec, int captionWidth);
 
-/// Where the window's frame goes on a screen whose available area is given: the design's
+/// Where the window's frame goes on a screen whose available area is given: the table's
 /// place when the whole frame lies on the area, otherwise moved by as little as needed to lie
 /// on it (a frame larger than the area keeps its top left corner on it).
 Placement PlaceOnScreen(const Placement &frame, const Placement &available);

@@ -220,7 +220,7 @@ TEST(BuildDriverScript, ASetThatIsMoreThanAListIsNeverCut) {
         SCOPED_TRACE(c.name);
         CreateSettings settings = WithSequence(c.sequence);
         const Lines lines = BuildDriverScript(settings);
-        // What the design writes: one loop, broken only at a line marker.
+        // What the builder writes below the limit: one loop, broken only at a line marker.
         Lines expected = {"@echo off", "cls"};
         const std::string loop = std::string(kHead) + c.sequence + kTail;
         for (const std::string &line : core::SplitMarkedLines(loop))
@@ -265,7 +265,7 @@ TEST(BuildDriverScript, ACutFallsOnlyWhereTheLoopSeparatesItems) {
             EXPECT_TRUE(found) << item.substr(0, 20);
         }
     }
-    // The long item has a line of its own, past the limit, as the design would write it.
+    // The long item has a line of its own, past the limit, as it would be written unsplit.
     const Lines lines = BuildDriverScript(WithSequence("1,2," + std::string(9000, 'z') + ",6"));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[3], std::string(kHead) + std::string(9000, 'z') + kTail);

@@ -98,8 +98,8 @@ run() { # WIDTH HEIGHT SCALE CHECK
 
 run 1280 1024 1 all
 read -r _ fx fy _ < "$work/frame"
-[ "$fx,$fy" = "333,222" ] || fail "the frame lies at $fx,$fy, not the design's 333,222"
-echo "ok: the frame lies at the design's 333,222"
+[ "$fx,$fy" = "333,222" ] || fail "the frame lies at $fx,$fy, not the table's 333,222"
+echo "ok: the frame lies at the table's 333,222"
 while read -r what size; do
     [ "$size" -gt 1000 ] || fail "the $what window carries no icon"
     echo "ok: the $what window carries Velmora's icon"

@@ -93,7 +93,7 @@ UINT WindowDpi(HWND window) {
     return SystemDpi();
 }
 
-// The outer frame around a client area of the design's size at this DPI.
+// The outer frame around a client area of the table's size at this DPI.
 SIZE FrameSize(UINT dpi) {
     RECT frame{0, 0, MulDiv(kClientWidth, static_cast<int>(dpi), 96),
                MulDiv(kClientHeight, static_cast<int>(dpi), 96)};
@@ -105,7 +105,7 @@ SIZE FrameSize(UINT dpi) {
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-// The design's place for the frame, moved onto the work area of the monitor it is on.
+// The table's place for the frame, moved onto the work area of the monitor it is on.
 POINT FramePlace(SIZE frame) {
     const POINT design{kWindowLeft, kWindowTop};
     MONITORINFO monitor{};
