@@ -1,6 +1,8 @@
 // The interpreter's standard streams: buffered output that keeps stdout and stderr in order.
 #include "platform/batch/console.h"
 
+#include "platform/error_marks.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <unistd.h>
@@ -25,7 +27,8 @@ void WriteAll(int fd, std::string_view text) {
 } // namespace
 
 Console::Console()
-    : m_outIsTerminal(isatty(1) == 1), m_markErrors(std::getenv(kErrorMarksVariable) != nullptr) {
+    : m_outIsTerminal(isatty(1) == 1),
+      m_markErrors(std::getenv(platform::kErrorMarksVariable) != nullptr) {
     m_buffer.reserve(kBufferSize);
 }
 
@@ -49,8 +52,8 @@ void Console::Err(std::string_view text) {
     if (!m_markErrors)
         return WriteAll(2, text);
     std::string marked;
-    marked.reserve(kErrorStart.size() + text.size() + kErrorEnd.size());
-    marked.append(kErrorStart).append(text).append(kErrorEnd);
+    marked.reserve(platform::kErrorStart.size() + text.size() + platform::kErrorEnd.size());
+    marked.append(platform::kErrorStart).append(text).append(platform::kErrorEnd);
     WriteAll(2, marked); // one write, so no other text comes between the marks
 }
 

@@ -22,15 +22,10 @@ public:
     /// Reads one line of standard input without its line end; false at its end.
     bool ReadLine(std::string &line);
 
-    /// Set in the environment by Velmora's console window, which shows both streams through
-    /// one pipe, in the order they were written: error texts then come between the marks.
-    static constexpr const char *kErrorMarksVariable = "VELMORA_ERROR_MARKS";
-    static constexpr std::string_view kErrorStart = "\x1b[31m", kErrorEnd = "\x1b[0m";
-
 private:
     std::string m_buffer;
     bool m_outIsTerminal;
-    bool m_markErrors;
+    bool m_markErrors; // error texts go between the marks of platform/error_marks.h
 };
 
 } // namespace batch

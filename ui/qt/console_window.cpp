@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
-#include "platform/batch/console.h"
+#include "platform/error_marks.h"
 
 namespace ui::qt {
 
@@ -67,7 +67,7 @@ ConsoleWindow::ConsoleWindow(const QString &interpreter, const QStringList &argu
     // interpreter marks what it writes to its error stream.
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(batch::Console::kErrorMarksVariable, "1");
+    environment.insert(platform::kErrorMarksVariable, "1");
     m_process.setProcessEnvironment(environment);
     // The interpreter reads what is typed here, never the standard input of the program that
     // started the run.
@@ -110,10 +110,10 @@ void ConsoleWindow::Read() {
 }
 
 void ConsoleWindow::Show() {
-    const QByteArray start(batch::Console::kErrorStart.data(),
-                           static_cast<qsizetype>(batch::Console::kErrorStart.size()));
-    const QByteArray end(batch::Console::kErrorEnd.data(),
-                         static_cast<qsizetype>(batch::Console::kErrorEnd.size()));
+    const QByteArray start(platform::kErrorStart.data(),
+                           static_cast<qsizetype>(platform::kErrorStart.size()));
+    const QByteArray end(platform::kErrorEnd.data(),
+                         static_cast<qsizetype>(platform::kErrorEnd.size()));
     QByteArray text;
     text.swap(m_pending);
     // A mark cut by the pipe waits for the rest of it.

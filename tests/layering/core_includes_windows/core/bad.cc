@@ -1,0 +1,2 @@
+// A core file that includes the Windows API: the check refuses it.
+#include <windows.h>

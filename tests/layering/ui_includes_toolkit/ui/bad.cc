@@ -1,0 +1,2 @@
+// The toolkit-free behaviour including the toolkit: the check refuses it.
+#include <QWidget>
