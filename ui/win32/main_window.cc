@@ -256,7 +256,8 @@ void MainWindow::Build(HINSTANCE instance) {
         SetAccessibleTexts(m_long[spec.id], spec.accessibleName, description);
     }
     Layout();
-    Log("font edits " + platform::Narrow(FirstInstalled(kMonospacedFamilies, true)));
+    if (m_log) // the families are looked up again only for the test's event log
+        Log("font edits " + platform::Narrow(FirstInstalled(kMonospacedFamilies, true)));
     m_savedFocus = m_controls[edtTestSeq]; // the first activation enters the Test Sequence
     ShowWindow(m_window, SW_SHOWNORMAL);
     UpdateWindow(m_window);
