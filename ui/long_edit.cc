@@ -206,6 +206,16 @@ FieldKind KindFor(FieldKind now, std::size_t length, bool editing) {
     return FieldKind::Stock;
 }
 
+FieldKind KindForText(FieldKind now, std::string_view text) {
+    std::size_t units = 0; // UTF-16 code units, as the toolkits count a text's length
+    for (std::size_t i = 0; i < text.size() && units <= kLongFieldFrom; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        units += (byte & 0xC0) != 0x80;
+        units += byte >= 0xF0; // a character beyond the BMP takes two
+    }
+    return KindFor(now, units, false); // the program's text: no typing to keep going
+}
+
 char32_t DecodeAt(const PieceText &text, std::size_t i, std::size_t *length) {
     const auto lead = static_cast<unsigned char>(text.At(i));
     std::size_t count = lead < 0x80    ? 1

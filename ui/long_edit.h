@@ -40,6 +40,10 @@ enum class FieldKind { Stock, Long };
 /// is in the field (it keeps a long field long until left).
 FieldKind KindFor(FieldKind now, std::size_t length, bool editing);
 
+/// The kind for a whole new text set by the program (UTF-8); only as much of it is counted as
+/// decides the kind, so a long text costs no more than a short one.
+FieldKind KindForText(FieldKind now, std::string_view text);
+
 /// True when replacing selected of length characters by inserted ones passes the stock
 /// edit's length: such a paste or drop goes to the long edit directly.
 constexpr bool PassesStockLength(std::size_t length, std::size_t selected, std::size_t inserted) {

@@ -347,6 +347,19 @@ TEST(Field, TheStockEditUntilLongAndBackOnceLeftShort) {
     for (const Case &c : cases)
         EXPECT_EQ(ui::KindFor(c.now, c.length, c.editing), c.kind)
             << c.length << (c.editing ? " editing" : "");
+    // A text the program sets, counted in UTF-16 units as the toolkits count it.
+    std::string cyrillic, emoji;
+    for (int i = 0; i < 300; ++i) {
+        cyrillic += "\xD0\x96";         // one unit in two bytes
+        emoji += "\xF0\x9F\x98\x80"; // two units in four bytes
+    }
+    EXPECT_EQ(ui::KindForText(FieldKind::Stock, std::string(ui::kLongFieldFrom, '1')),
+              FieldKind::Stock);
+    EXPECT_EQ(ui::KindForText(FieldKind::Stock, std::string(ui::kLongFieldFrom + 1, '1')),
+              FieldKind::Long);
+    EXPECT_EQ(ui::KindForText(FieldKind::Stock, cyrillic), FieldKind::Stock); // 600 bytes
+    EXPECT_EQ(ui::KindForText(FieldKind::Stock, emoji), FieldKind::Long);     // 600 units
+    EXPECT_EQ(ui::KindForText(FieldKind::Long, "1,2"), FieldKind::Stock);
     EXPECT_FALSE(ui::PassesStockLength(ui::kLongFieldFrom, 0, 0));
     EXPECT_TRUE(ui::PassesStockLength(ui::kLongFieldFrom, 0, 1));
     EXPECT_FALSE(ui::PassesStockLength(ui::kLongFieldFrom, 5, 5)); // a selection replaced

@@ -108,19 +108,6 @@ QString SpareName(const ControlSpec &spec) {
     return QString::fromUtf8(spec.name) + QStringLiteral("Spare");
 }
 
-// The UTF-16 length of a text, counted no further than what decides the field's kind.
-std::size_t KindLength(const std::string &text) {
-    std::size_t units = 0;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        units += (byte & 0xC0) != 0x80;
-        units += byte >= 0xF0; // a character beyond the BMP takes two
-        if (units > kLongFieldFrom)
-            break;
-    }
-    return units;
-}
-
 QString Joined(const std::string &hint) {
     QStringList lines;
     for (const std::string &line : core::SplitMarkedLines(hint))
@@ -340,7 +327,7 @@ bool MainWindow::HasText(ControlId id) const {
 
 void MainWindow::SetText(ControlId id, std::string text) {
     if (m_long[id])
-        BecomeKind(id, KindFor(KindOf(id), KindLength(text), false));
+        BecomeKind(id, KindForText(KindOf(id), text));
     if (auto *edit = qobject_cast<LongLineEdit *>(m_controls[id]))
         edit->SetUtf8(std::move(text));
     else if (auto *edit = qobject_cast<QLineEdit *>(m_controls[id]))

@@ -653,12 +653,8 @@ bool MainWindow::HasText(ControlId id) const {
 }
 
 void MainWindow::SetText(ControlId id, std::string text) {
-    if (m_long[id]) {
-        std::size_t units = 0; // counted no further than what decides the kind
-        for (std::size_t i = 0; i < text.size() && units <= kLongFieldFrom; ++i)
-            units += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-        BecomeKind(id, KindFor(KindOf(id), units, false));
-    }
+    if (m_long[id])
+        BecomeKind(id, KindForText(KindOf(id), text));
     if (KindOf(id) == FieldKind::Long)
         return SetUtf8(m_controls[id], std::move(text));
     // An equal text changes nothing; WM_SETTEXT would move the caret to the start.
