@@ -440,6 +440,11 @@ std::vector<LongEdit::Run> LongEdit::VisibleRuns(int viewWidth, const Measure &m
     return runs;
 }
 
+TextChange LastTextChange(const LongEdit &edit) {
+    const LongEdit::Change &change = edit.LastChange();
+    return {change.at, change.removed, edit.Slice(change.at, change.at + change.inserted)};
+}
+
 // ---- actions, keys and the menu ----------------------------------------------------------------
 
 EditAction ActionForKey(EditKey key, char letter, bool shift, bool control) {

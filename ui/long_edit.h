@@ -228,6 +228,16 @@ private:
     Change m_lastChange;
 };
 
+/// One change of an edit's text, in bytes of its UTF-8: removed bytes at at, then inserted
+/// put there.
+struct TextChange {
+    std::size_t at = 0, removed = 0;
+    std::string inserted;
+};
+
+/// The last change of a long edit's text, with the text it put in.
+TextChange LastTextChange(const LongEdit &edit);
+
 /// What the user can ask of a long edit by a key or its menu, on every toolkit.
 enum class EditAction {
     None,

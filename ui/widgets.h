@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "ui/controls.h"
+#include "ui/long_edit.h"
 
 namespace ui {
 
@@ -16,13 +17,6 @@ enum class FocusCause {
     Move,       ///< from one control of the window to another
     Activation, ///< the whole window lost or regained the activation
     Popup,      ///< a popup of the control itself (a context menu) took or gave it back
-};
-
-/// One change of an edit's text, in bytes of its UTF-8: removed bytes at at, then inserted
-/// put there.
-struct TextChange {
-    std::size_t at = 0, removed = 0;
-    std::string inserted;
 };
 
 /// The seam between the window's behaviour and a toolkit. Texts are UTF-8; caret positions

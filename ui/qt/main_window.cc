@@ -372,10 +372,7 @@ void MainWindow::SetLines(ControlId id, const std::vector<std::string> &lines) {
 std::optional<TextChange> MainWindow::LastChange(ControlId id) const {
     if (KindOf(id) != FieldKind::Long)
         return std::nullopt; // the stock edit's texts are short: a handler reads them whole
-    const LongEdit &model = m_long[id]->Model();
-    const LongEdit::Change &change = model.LastChange();
-    return TextChange{change.at, change.removed,
-                      model.Slice(change.at, change.at + change.inserted)};
+    return LastTextChange(m_long[id]->Model());
 }
 
 void MainWindow::ReplaceRange(ControlId id, std::size_t at, std::size_t removed,

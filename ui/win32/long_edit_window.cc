@@ -311,14 +311,7 @@ public:
         return E_INVALIDARG;
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR *name) override {
-        *name = nullptr;
-        State *state = Self(child);
-        if (!state)
-            return E_INVALIDARG;
-        if (state->accessibleName.empty())
-            return S_FALSE;
-        *name = String(state->accessibleName);
-        return S_OK;
+        return TextOf(child, &State::accessibleName, name);
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR *value) override {
         *value = nullptr;
@@ -329,14 +322,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR *text) override {
-        *text = nullptr;
-        State *state = Self(child);
-        if (!state)
-            return E_INVALIDARG;
-        if (state->accessibleDescription.empty())
-            return S_FALSE;
-        *text = String(state->accessibleDescription);
-        return S_OK;
+        return TextOf(child, &State::accessibleDescription, text);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT *role) override {
         if (!Self(child))
@@ -441,6 +427,17 @@ public:
     }
 
 private:
+    // One of the field's texts for screen readers: none (S_FALSE) when it is empty.
+    HRESULT TextOf(const VARIANT &child, std::wstring State::*field, BSTR *out) const {
+        *out = nullptr;
+        State *state = Self(child);
+        if (!state)
+            return E_INVALIDARG;
+        if ((state->*field).empty())
+            return S_FALSE;
+        *out = String(state->*field);
+        return S_OK;
+    }
     // The field's state when the question is about the field itself and the window lives.
     State *Self(const VARIANT &child) const {
         if (child.vt != VT_I4 || child.lVal != CHILDID_SELF || !IsWindow(m_window))
