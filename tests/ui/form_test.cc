@@ -3,6 +3,7 @@
 #include <array>
 #include <gtest/gtest.h>
 
+#include "core/text.h"
 #include "tests/support/recording_platform.h"
 #include "ui/Velmora_Unit.h"
 
@@ -108,33 +109,13 @@ protected:
 };
 
 TEST_F(FormTest, EachControlShowsItsHintAndSelectsOnlyAnEdit) {
-    struct Case {
-        ControlId id;
-        std::vector<std::string> lines;
-        bool selects;
-    } cases[] = {
-        {edtTestSeq,
-         {"Sequence of values assigned to #.", "Ex: 01,02,03 ...", "or: 1,1a,1b,2,3 ...",
-          "Use \"Make\" to generate a NUMERIC sequence."},
-         true},
-        {edtTmpInp,
-         {"The input file name form.", "# symbol will be replaced by the indices.", "Ex: test.in#"},
-         true},
-        {edtInput,
-         {"The input file name (without extension).",
-          "(The output file name will be assigned automatically)."},
-         true},
-        {btnMakeSeq, {"Click to generate the Test Seqence."}, false},
-        {chkAddZero, {"Fill zero(es) before the indices?"}, false},
-        {btnExit, {"Click to exit this tool!"}, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(Control(c.id).name);
+    for (const HintSpec &hint : Hints()) {
+        SCOPED_TRACE(Control(hint.id).name);
         widgets.log.clear();
-        form->FocusIn(c.id, FocusCause::Move);
-        EXPECT_EQ(widgets.memo, c.lines);
-        EXPECT_EQ(widgets.log.size(), c.selects ? 1u : 0u);
-        form->FocusOut(c.id, FocusCause::Move);
+        form->FocusIn(hint.id, FocusCause::Move);
+        EXPECT_EQ(widgets.memo, core::SplitMarkedLines(hint.hint));
+        EXPECT_EQ(widgets.log.size(), hint.selectAll ? 1u : 0u);
+        form->FocusOut(hint.id, FocusCause::Move);
         EXPECT_TRUE(widgets.memo.empty());
     }
 }

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "core/scripts.h"
+#include "core/text.h"
 #include "tests/support/recording_platform.h"
 #include "ui/Velmora_Unit.h"
 #include "ui/qt/long_line_edit.h"
@@ -101,78 +102,43 @@ private slots:
 
     // ---- layout and defaults ----------------------------------------------------------
 
-    void controlDefaults_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QRect>("geometry");
-        QTest::addColumn<bool>("enabled");
-        QTest::addColumn<int>("pixels"); // 0: the default size
-        QTest::addColumn<bool>("monospaced");
-        auto row = [](const char *name, const char *kind, const char *text, QRect g, bool enabled,
-                      int pixels, bool mono) {
-            QTest::newRow(name) << name << kind << text << g << enabled << pixels << mono;
-        };
-        row("lblTestSeq", "QLabel", "Test Sequence:", {16, 16, 133, 26}, true, 19, false);
-        row("lblFrom", "QLabel", "From:", {96, 48, 53, 26}, true, 19, false);
-        row("lblTo", "QLabel", "to", {216, 48, 20, 26}, true, 19, false);
-        row("lblTmpInp", "QLabel", "Temp Input:", {39, 80, 110, 26}, true, 19, false);
-        row("lblInput", "QLabel", "Input:", {94, 112, 55, 26}, true, 19, false);
-        row("lblDotInp", "QLabel", ".", {290, 112, 6, 26}, true, 19, false);
-        row("lblTmpOut", "QLabel", "Temp Output:", {24, 144, 125, 26}, true, 19, false);
-        row("lblOutput", "QLabel", "Output:", {79, 176, 70, 26}, true, 19, false);
-        row("lblDotInp1", "QLabel", ".", {290, 176, 6, 26}, true, 19, false);
-        row("lblHint", "QLabel", "Hint:", {104, 240, 45, 26}, true, 19, false);
-        row("edtTestSeq", "ui::qt::StockLineEdit", "01,02,03,04,05,06,07,08,09,10",
-            {160, 16, 304, 26}, true, 0, true);
-        row("edtFrom", "ui::qt::StockLineEdit", "1", {160, 48, 48, 26}, true, 0, true);
-        row("edtTo", "ui::qt::StockLineEdit", "10", {248, 48, 48, 26}, true, 0, true);
-        row("chkAddZero", "QCheckBox", "Add zero", {304, 49, 88, 25}, true, 16, false);
-        row("btnMakeSeq", "QPushButton", "Make", {400, 49, 64, 25}, true, 16, false);
-        row("edtTmpInp", "ui::qt::StockLineEdit", "test.in#", {160, 80, 184, 26}, true, 0, true);
-        row("edtInput", "ui::qt::StockLineEdit", "test", {160, 112, 128, 26}, true, 0, true);
-        row("edtExtInp", "ui::qt::StockLineEdit", "in", {296, 112, 48, 26}, true, 0, true);
-        row("edtTmpOut", "ui::qt::StockLineEdit", "test.ou#", {160, 144, 184, 26}, true, 0, true);
-        row("edtExtOut", "ui::qt::StockLineEdit", "out", {296, 176, 48, 26}, true, 0, true);
-        row("btnCreate", "QPushButton", "Create", {160, 328, 88, 25}, true, 16, false);
-        row("btnExit", "QPushButton", "Exit", {256, 328, 88, 25}, true, 16, false);
-        row("edtOutput", "ui::qt::StockLineEdit", "test", {160, 176, 128, 26}, false, 0, true);
-        row("memHint", "QPlainTextEdit", "", {160, 208, 304, 104}, false, 13, true);
-    }
-
+    // Each control as the control table has it (the table itself is checked window-free).
     void controlDefaults() {
-        QFETCH(QString, name);
-        QFETCH(QString, kind);
-        QFETCH(QString, text);
-        QFETCH(QRect, geometry);
-        QFETCH(bool, enabled);
-        QFETCH(int, pixels);
-        QFETCH(bool, monospaced);
+        const std::map<ui::Kind, QString> classes = {{ui::Kind::Label, "QLabel"},
+                                                     {ui::Kind::Edit, "ui::qt::StockLineEdit"},
+                                                     {ui::Kind::CheckBox, "QCheckBox"},
+                                                     {ui::Kind::Button, "QPushButton"},
+                                                     {ui::Kind::Memo, "QPlainTextEdit"}};
         MainWindow fresh; // never shown, so no control has been entered yet
-        QWidget *control = fresh.findChild<QWidget *>(name);
-        QVERIFY(control);
-        QCOMPARE(control->metaObject()->className(), kind);
-        QString shown;
-        if (auto *edit = qobject_cast<QLineEdit *>(control))
-            shown = edit->text();
-        else if (auto *seq = qobject_cast<LongLineEdit *>(control))
-            shown = seq->text();
-        else if (auto *button = qobject_cast<QAbstractButton *>(control))
-            shown = button->text();
-        else if (auto *label = qobject_cast<QLabel *>(control))
-            shown = label->text();
-        else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
-            shown = memo->toPlainText();
-        QCOMPARE(shown, text);
-        if (kind == "QLabel") // captions may grow to the left; the right edge stays
-            QCOMPARE(control->geometry().right(), geometry.right());
-        else
-            QCOMPARE(control->geometry(), geometry);
-        QCOMPARE(control->isEnabled(), enabled);
-        if (pixels)
-            QCOMPARE(control->font().pixelSize(), pixels);
-        const QFontMetrics metrics(control->font());
-        QCOMPARE(metrics.horizontalAdvance('i') == metrics.horizontalAdvance('W'), monospaced);
+        for (const ui::ControlSpec &spec : ui::Controls()) {
+            const QByteArray name = spec.name;
+            QWidget *control = fresh.findChild<QWidget *>(spec.name);
+            QVERIFY2(control, name);
+            QCOMPARE(control->metaObject()->className(), classes.at(spec.kind));
+            QString shown;
+            if (auto *edit = qobject_cast<QLineEdit *>(control))
+                shown = edit->text();
+            else if (auto *button = qobject_cast<QAbstractButton *>(control))
+                shown = button->text();
+            else if (auto *label = qobject_cast<QLabel *>(control))
+                shown = label->text();
+            else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
+                shown = memo->toPlainText();
+            QCOMPARE(shown, QString(spec.text));
+            const QRect geometry(spec.left, spec.top, spec.width, spec.height);
+            if (spec.kind == ui::Kind::Label) // captions may grow to the left; the right edge stays
+                QCOMPARE(control->geometry().right(), geometry.right());
+            else
+                QCOMPARE(control->geometry(), geometry);
+            QVERIFY2(control->isEnabled() == spec.enabled, name);
+            if (spec.font.pixels)
+                QCOMPARE(control->font().pixelSize(), spec.font.pixels);
+            QVERIFY2(control->font().bold() == spec.font.bold, name);
+            const QFontMetrics metrics(control->font());
+            QVERIFY2((metrics.horizontalAdvance('i') == metrics.horizontalAdvance('W')) ==
+                         spec.font.monospaced,
+                     name);
+        }
     }
 
     void buttonsAndMemoLook() {
@@ -524,33 +490,13 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<bool>("selects");
-        auto row = [](const char *name, QStringList lines, bool selects) {
-            QTest::newRow(name) << name << lines << selects;
-        };
-        row("edtTestSeq",
-            {"Sequence of values assigned to #.", "Ex: 01,02,03 ...", "or: 1,1a,1b,2,3 ...",
-             "Use \"Make\" to generate a NUMERIC sequence."},
-            true);
-        row("edtFrom", {"First index of the sequence."}, true);
-        row("edtTo", {"Last index of the sequence."}, true);
-        row("chkAddZero", {"Fill zero(es) before the indices?"}, false);
-        row("btnMakeSeq", {"Click to generate the Test Seqence."}, false);
-        row("edtTmpInp",
-            {"The input file name form.", "# symbol will be replaced by the indices.",
-             "Ex: test.in#"},
-            true);
-        row("edtInput",
-            {"The input file name (without extension).",
-             "(The output file name will be assigned automatically)."},
-            true);
-        row("edtExtInp", {"The input file extension."}, true);
-        row("edtTmpOut",
-            {"The output file name form.", "# symbol will be replaced by the indices.",
-             "Ex: test.ou#"},
-            true);
-        row("edtExtOut", {"The output file extension."}, true);
-        row("btnCreate", {"Click to create the Test folders."}, false);
-        row("btnExit", {"Click to exit this tool!"}, false);
+        for (const ui::HintSpec &hint : ui::Hints()) {
+            QStringList lines;
+            for (const std::string &line : core::SplitMarkedLines(hint.hint))
+                lines << QString::fromStdString(line);
+            QTest::newRow(ui::Control(hint.id).name)
+                << ui::Control(hint.id).name << lines << hint.selectAll;
+        }
     }
 
     void enteringShowsTheHintAndLeavingClearsIt() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <oleacc.h>
 
+#include "core/text.h"
 #include "ui/long_edit.h"
 
 #include "tests/win32/driver.h"
@@ -98,8 +99,10 @@ TEST_F(Win32Window, DefaultsGeometryAndTheFirstActivation) {
     }
     EXPECT_EQ(App().Focus(), C(edtTestSeq));
     EXPECT_EQ(Selection(C(edtTestSeq)), std::make_pair(DWORD(0), DWORD(29)));
-    EXPECT_EQ(App().Memo(), L"Sequence of values assigned to #.\r\nEx: 01,02,03 ...\r\n"
-                            L"or: 1,1a,1b,2,3 ...\r\nUse \"Make\" to generate a NUMERIC sequence.");
+    std::wstring hint; // the hint's lines, one to a memo line
+    for (const std::string &line : core::SplitMarkedLines(HintOf(edtTestSeq)->hint))
+        hint += (hint.empty() ? L"" : L"\r\n") + Wide(line);
+    EXPECT_EQ(App().Memo(), hint);
 }
 
 // Counts the pixels of one colour inside a control, as the screen shows them.
