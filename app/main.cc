@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "platform/platform.h"
+#include "platform/system.h"
 #include "ui/Velmora_Unit.h"
 #include "ui/qt/icon.h"
 #include "ui/qt/main_window.h"

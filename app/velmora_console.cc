@@ -12,7 +12,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "platform/platform.h"
+#include "platform/system.h"
 #include "platform/posix/interpreter_path.h"
 #include "ui/qt/console_window.h"
 #include "ui/qt/icon.h"

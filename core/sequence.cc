@@ -5,8 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/platform.h"
-
 namespace core {
 
 namespace {
@@ -103,7 +101,7 @@ void AppendRun(std::string &out, std::int64_t a, std::int64_t b, int width) {
 } // namespace
 
 std::optional<std::string> MakeSequence(std::string_view fromText, std::string_view toText,
-                                        bool addZero) {
+                                        bool addZero, BufferAdvice advise) {
     const std::int64_t from = ReadIndex(fromText), to = ReadIndex(toText);
     if (to < from)
         return std::nullopt;
@@ -111,7 +109,8 @@ std::optional<std::string> MakeSequence(std::string_view fromText, std::string_v
     const std::uint64_t length = SequenceLength(from, to, addZero);
     std::string text;
     text.reserve(length + 1); // one allocation; the last comma is taken off at the end
-    platform::PrepareLargeBuffer(text.data(), length + 1);
+    if (advise)
+        advise(text.data(), length + 1);
     if (addZero) {
         AppendRun(text, from, to, width);
     } else {
@@ -125,7 +124,7 @@ std::optional<std::string> MakeSequence(std::string_view fromText, std::string_v
 }
 
 SequenceResult MakeSequenceWithin(std::string_view fromText, std::string_view toText, bool addZero,
-                                  std::uint64_t limit) {
+                                  std::uint64_t limit, BufferAdvice advise) {
     SequenceResult result;
     result.from = ReadIndex(fromText);
     result.to = ReadIndex(toText);
@@ -136,7 +135,7 @@ SequenceResult MakeSequenceWithin(std::string_view fromText, std::string_view to
     if (result.length > limit)
         return result;
     try {
-        result.text = std::move(*MakeSequence(fromText, toText, addZero));
+        result.text = std::move(*MakeSequence(fromText, toText, addZero, advise));
         result.kind = SequenceResult::Kind::Made;
     } catch (const std::bad_alloc &) {
     }

@@ -18,4 +18,8 @@ std::string_view CommandTail(std::string_view line);
 /// True when the name ends in .bat or .cmd, in any case.
 bool IsBatchFileName(std::string_view name);
 
+/// The command line a started program gets: the program in double quotes (as it is when it
+/// already holds one), two blanks, then the argument text.
+std::string BuildCommandLine(const std::string &program, const std::string &arguments);
+
 } // namespace platform

@@ -1,10 +1,7 @@
 // The one seam between the program's logic and the system it runs on.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,26 +45,5 @@ public:
 
 /// Shows the question to the user; the window installs one, the default answers No.
 using QuestionHandler = std::function<Answer(const std::string &text)>;
-
-/// The command line a started program gets: the program in double quotes (as it is when it
-/// already holds one), two blanks, then the argument text.
-std::string BuildCommandLine(const std::string &program, const std::string &arguments);
-
-/// The real system's services.
-std::unique_ptr<Platform> CreateSystemPlatform(QuestionHandler question = {});
-
-/// Gives the process what a Windows process always has (COMSPEC); call once at start.
-void PrepareProcess();
-
-/// Tells the system that a fresh buffer of this size is about to be filled once, front to
-/// back, so it can back it with large pages.
-void PrepareLargeBuffer(void *data, std::size_t size);
-
-/// True when a window can be shown: a desktop session, or a Qt platform other than X11 and
-/// Wayland chosen with QT_QPA_PLATFORM.
-bool DisplayAvailable();
-
-/// The machine's physical memory in bytes, or 0 when it cannot be read.
-std::uint64_t PhysicalMemory();
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include "core/create_run.h"
 #include "core/sequence.h"
 #include "core/text.h"
+#include "platform/system.h"
 #include "ui/long_edit.h"
 
 TfrmMain *frmMain = nullptr;
@@ -203,7 +204,8 @@ core::CreateSettings TfrmMain::ReadCreateSettings() const {
 void TfrmMain::btnMakeSeqClick() {
     core::SequenceResult result =
         core::MakeSequenceWithin(m_widgets.Text(edtFrom), m_widgets.Text(edtTo),
-                                 m_widgets.Checked(chkAddZero), m_widgets.TextLimit(edtTestSeq));
+                                 m_widgets.Checked(chkAddZero), m_widgets.TextLimit(edtTestSeq),
+                                 platform::PrepareLargeBuffer);
     if (result.kind == core::SequenceResult::Kind::Made)
         m_widgets.SetText(edtTestSeq, std::move(result.text));
     else if (result.kind == core::SequenceResult::Kind::TooLarge)

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/platform.h"
+#include "platform/system.h"
 
 namespace ui {
 

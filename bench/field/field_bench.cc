@@ -15,7 +15,7 @@
 #include <QtTest>
 
 #include "core/sequence.h"
-#include "platform/platform.h"
+#include "platform/system.h"
 #include "tests/support/recording_platform.h"
 #include "ui/Velmora_Unit.h"
 #include "ui/qt/long_line_edit.h"
@@ -165,7 +165,7 @@ int main(int argc, char **argv) {
         w.Enter("edtTestSeq");
         w.window.findChild<QLineEdit *>("edtFrom")->setText("1");
         w.window.findChild<QLineEdit *>("edtTo")->setText(to);
-        const double make = Best(3, [&] { (void)core::MakeSequence("1", to, true); });
+        const double make = Best(3, [&] { (void)core::MakeSequence("1", to, true, platform::PrepareLargeBuffer); });
         const long before = ResidentBytes();
         const double made = Best(3, [&] {
             SetField(w, "edtTestSeq", "01"); // a change each time: the field takes the text

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "core/sequence.h"
+#include "platform/system.h"
 
 using namespace win32_driver;
 
@@ -157,7 +158,7 @@ int main() {
     for (const wchar_t *to : {L"1000000", L"10000000"}) {
         const std::string narrow(to, to + wcslen(to));
         const double made = Now();
-        (void)core::MakeSequence("1", narrow, true);
+        (void)core::MakeSequence("1", narrow, true, platform::PrepareLargeBuffer);
         const double makeAlone = (Now() - made) * 1000;
         const std::size_t expected = narrow.size() == 7 ? 7999999 : 89999999;
         app.SetText(edtFrom, L"1");

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/sequence.h"
-#include "platform/platform.h"
+#include "platform/system.h"
 
 extern char **environ;
 
@@ -98,7 +98,7 @@ int main() {
             const std::string toText = std::to_string(to);
             const size_t length = core::SequenceLength(1, to, zeros);
             const Figure make = InChild([&] {
-                const auto text = core::MakeSequence("1", toText, zeros);
+                const auto text = core::MakeSequence("1", toText, zeros, platform::PrepareLargeBuffer);
                 g_sink = (*text)[text->size() / 2];
             });
             const Figure floor = InChild([&] {

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/command_line.h"
-#include "platform/platform.h"
+#include "platform/system.h"
 #include "platform/posix/interpreter_path.h"
 
 extern char **environ;

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/command_line.h"
+#include "platform/system.h"
 #include "platform/windows/wide.h"
 
 namespace platform {

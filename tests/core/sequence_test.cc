@@ -106,3 +106,28 @@ TEST(MakeSequenceWithin, RefusesATextLongerThanTheLimit) {
     EXPECT_EQ(huge.length, 23622320127u);
     EXPECT_EQ(huge.to, 2147483647);
 }
+
+// The advice on the buffer comes from the caller (the window passes the system's): it is told
+// of the one buffer the text is built in, before a byte is written, and of nothing else.
+namespace {
+struct Advised {
+    const void *data = nullptr;
+    std::size_t size = 0;
+    int calls = 0;
+} advised;
+void Record(void *data, std::size_t size) {
+    advised = {data, size, advised.calls + 1};
+}
+} // namespace
+
+TEST(MakeSequence, TellsTheCallersAdviceOfItsOneBuffer) {
+    const auto result = core::MakeSequenceWithin("1", "10", true, 100, Record);
+    ASSERT_EQ(result.kind, core::SequenceResult::Kind::Made);
+    EXPECT_EQ(advised.calls, 1);
+    EXPECT_EQ(advised.size, result.text.size() + 1); // the last comma is built, then taken off
+    EXPECT_EQ(advised.data, result.text.data());
+    advised = {};
+    (void)core::MakeSequenceWithin("1", "10", true, 5, Record); // refused: nothing built
+    (void)core::MakeSequenceWithin("9", "1", true, 100, Record);
+    EXPECT_EQ(advised.calls, 0);
+}

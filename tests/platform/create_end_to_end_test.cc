@@ -9,6 +9,7 @@
 #include "core/scripts.h"
 #include "core/sequence.h"
 #include "platform/posix/interpreter_path.h"
+#include "platform/system.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/platform.h"
+#include "platform/system.h"
 #include "tests/support/temp_dir.h"
 
 using namespace testing_support;

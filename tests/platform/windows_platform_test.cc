@@ -8,7 +8,7 @@
 
 #include "core/create_run.h"
 #include "core/sequence.h"
-#include "platform/platform.h"
+#include "platform/system.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,6 +1,8 @@
 // A platform that records every call, for checking the exact calls a Create run makes.
 #include "tests/support/recording_platform.h"
 
+#include "platform/command_line.h"
+
 namespace testing_support {
 
 platform::Answer RecordingPlatform::Question(const std::string &text) {
