@@ -50,10 +50,13 @@ inline bool Poll(const std::function<bool()> &done, int milliseconds = 10000) {
     return done();
 }
 
-inline fs::path Program() {
+// The shipped program, or the suite's build of it with an event log, beside the suite.
+enum class Build { Shipped, Logged };
+inline fs::path Program(Build build = Build::Shipped) {
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return fs::path(path).parent_path() / L"velmora.exe";
+    return fs::path(path).parent_path() /
+           (build == Build::Logged ? L"velmora-logged.exe" : L"velmora.exe");
 }
 
 inline std::wstring TextOf(HWND window) {
@@ -198,11 +201,11 @@ inline HWND ButtonOf(HWND dialog, int id) {
 // One running velmora.exe in a folder of its own.
 class Velmora {
 public:
-    explicit Velmora(const fs::path &folder) : m_folder(folder) {
+    explicit Velmora(const fs::path &folder, Build build = Build::Shipped) : m_folder(folder) {
         fs::create_directories(folder);
         m_log = folder / L"events.log";
         SetEnvironmentVariableW(L"VELMORA_EVENT_LOG", m_log.c_str());
-        std::wstring line = L"\"" + Program().wstring() + L"\"";
+        std::wstring line = L"\"" + Program(build).wstring() + L"\"";
         STARTUPINFOW startup;
         ZeroMemory(&startup, sizeof startup);
         startup.cb = sizeof startup;

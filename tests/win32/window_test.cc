@@ -28,9 +28,10 @@ protected:
         const auto *info = testing::UnitTest::GetInstance()->current_test_info();
         folder = fs::temp_directory_path() / L"velmora-window" / Wide(info->name());
         fs::remove_all(folder);
-        app = std::make_unique<Velmora>(folder);
+        app = std::make_unique<Velmora>(folder, Logged() ? Build::Logged : Build::Shipped);
         ASSERT_TRUE(app->Started()) << "velmora.exe did not show its window";
     }
+    virtual bool Logged() const { return false; }
     void TearDown() override {
         app.reset();
         std::error_code ignored;
@@ -60,6 +61,12 @@ protected:
 #define POLL_EQ(expected, actual)                                                                  \
     EXPECT_TRUE(Poll([&] { return (expected) == (actual); })) << #actual " never "                 \
                                                                          "became " #expected
+
+// The suite's build with the event log, for what only the log shows.
+class Win32WindowLogged : public Win32Window {
+protected:
+    bool Logged() const override { return true; }
+};
 
 TEST_F(Win32Window, DefaultsGeometryAndTheFirstActivation) {
     EXPECT_EQ(TextOf(App().Window()), L"Velmora");
@@ -99,6 +106,7 @@ TEST_F(Win32Window, DefaultsGeometryAndTheFirstActivation) {
     }
     EXPECT_EQ(App().Focus(), C(edtTestSeq));
     EXPECT_EQ(Selection(C(edtTestSeq)), std::make_pair(DWORD(0), DWORD(29)));
+    EXPECT_TRUE(App().Events().empty()) << "the shipped program wrote the suite's event log";
     std::wstring hint; // the hint's lines, one to a memo line
     for (const std::string &line : core::SplitMarkedLines(HintOf(edtTestSeq)->hint))
         hint += (hint.empty() ? L"" : L"\r\n") + Wide(line);
@@ -118,7 +126,7 @@ int PixelsOf(HWND control, COLORREF colour) {
     return count;
 }
 
-TEST_F(Win32Window, FontsAndColours) {
+TEST_F(Win32WindowLogged, FontsAndColours) {
     const std::vector<std::string> events = App().Events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events[0].rfind("font edits ", 0), 0u);
@@ -159,7 +167,7 @@ TEST_F(Win32Window, TabAndShiftTabWalkTheOrderAndEnterClicksNothing) {
     }
 }
 
-TEST_F(Win32Window, DeactivationKeepsTheHintAndReactivationEntersAgain) {
+TEST_F(Win32WindowLogged, DeactivationKeepsTheHintAndReactivationEntersAgain) {
     Click(C(edtTmpInp), 20);
     POLL_EQ(C(edtTmpInp), App().Focus());
     POLL_EQ(std::wstring(L"The input file name form.\r\n# symbol will be replaced by the "

@@ -2,6 +2,7 @@
 #include "ui/win32/main_window.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <uxtheme.h>
 #include <vsstyle.h>
 
@@ -120,9 +121,9 @@ POINT FramePlace(SIZE frame) {
 
 } // namespace
 
-MainWindow::MainWindow(HINSTANCE instance, std::unique_ptr<platform::Platform> system) {
-    if (const char *log = std::getenv("VELMORA_EVENT_LOG"))
-        m_log = std::fopen(log, "ab");
+MainWindow::MainWindow(HINSTANCE instance, std::unique_ptr<platform::Platform> system,
+                       EventLog log)
+    : m_log(std::move(log)) {
     m_form = std::make_unique<TfrmMain>(static_cast<Widgets &>(*this), std::move(system));
     Build(instance);
 }
@@ -132,15 +133,11 @@ MainWindow::~MainWindow() {
         DeleteObject(font);
     if (m_yellow)
         DeleteObject(m_yellow);
-    if (m_log)
-        std::fclose(m_log);
 }
 
 void MainWindow::Log(const std::string &line) {
-    if (!m_log)
-        return;
-    std::fputs((line + "\n").c_str(), m_log);
-    std::fflush(m_log);
+    if (m_log)
+        m_log(line);
 }
 
 HFONT MainWindow::FontFor(const FontSpec &spec) {
@@ -256,7 +253,7 @@ void MainWindow::Build(HINSTANCE instance) {
         SetAccessibleTexts(m_long[spec.id], spec.accessibleName, description);
     }
     Layout();
-    if (m_log) // the families are looked up again only for the test's event log
+    if (m_log) // the families are looked up again only for an event log
         Log("font edits " + platform::Narrow(FirstInstalled(kMonospacedFamilies, true)));
     m_savedFocus = m_controls[edtTestSeq]; // the first activation enters the Test Sequence
     ShowWindow(m_window, SW_SHOWNORMAL);
@@ -316,6 +313,22 @@ int MainWindow::Run() {
         DispatchMessageW(&message);
     }
     return 0;
+}
+
+int RunProgram(HINSTANCE instance, MainWindow::EventLog log) {
+    // The window's thread is a single-threaded apartment, so screen readers in other
+    // processes can reach the objects it hands out for its fields.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    int code = 0;
+    {
+        MainWindow window(instance, nullptr, std::move(log));
+        frmMain = &window.Form();
+        code = window.Run();
+        frmMain = nullptr;
+    }
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return code; // closing the window ends the program with exit code 0
 }
 
 ControlId MainWindow::IdOf(HWND control) const {

@@ -8,7 +8,7 @@
 #include <commctrl.h>
 
 #include <array>
-#include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "platform/platform.h"
@@ -20,8 +20,12 @@ namespace ui::win32 {
 
 class MainWindow : private Widgets {
 public:
+    /// Told of what the window did, line by line (a test build's log); the program has none.
+    using EventLog = std::function<void(const std::string &line)>;
+
     /// Creates and shows the window; system carries out Create runs (the real one when null).
-    explicit MainWindow(HINSTANCE instance, std::unique_ptr<platform::Platform> system = nullptr);
+    explicit MainWindow(HINSTANCE instance, std::unique_ptr<platform::Platform> system = nullptr,
+                        EventLog log = {});
     ~MainWindow() override;
 
     HWND Handle() const { return m_window; }
@@ -78,8 +82,11 @@ private:
     UINT m_dpi = 96; // the pixels per inch of the window's monitor; the table is for 96
     HBRUSH m_yellow = nullptr;
     HWND m_savedFocus = nullptr; // the control that had the focus when the window was left
-    std::FILE *m_log = nullptr;  // the test-only event log
+    EventLog m_log;
     std::unique_ptr<TfrmMain> m_form;
 };
+
+/// The program: the window on a single-threaded apartment, its event loop, exit code 0.
+int RunProgram(HINSTANCE instance, MainWindow::EventLog log = {});
 
 } // namespace ui::win32
