@@ -15,19 +15,12 @@
 
 using namespace testing_support;
 
-TEST(CreateEndToEnd, DefaultSettingsMakeTenTestFoldersAndLeaveNoScript) {
+// A POSIX process has no COMSPEC of its own: the program gives it velmora-cmd's path.
+TEST(CreateEndToEnd, TheProcessGetsTheInterpreterAsItsComspec) {
     unsetenv("COMSPEC");
     platform::PrepareProcess();
     ASSERT_NE(platform::InterpreterPath(), "");
-    ASSERT_STREQ(std::getenv("COMSPEC"), platform::InterpreterPath().c_str());
-
-    TempDir dir;
-    ScopedWorkingDir cwd(dir.path());
-    LayFiles(dir.path(), TenTestFiles());
-    WriteFile(dir / "creach.bat", "@echo stale script\r\n"); // overwritten, then deleted
-    auto system = platform::CreateSystemPlatform();
-    core::CreateRun(*system, core::CreateSettings{});
-    ExpectTenTestFolders(dir.path());
+    EXPECT_STREQ(std::getenv("COMSPEC"), platform::InterpreterPath().c_str());
 }
 
 TEST(CreateEndToEnd, AnExecutedInterpreterGetsItsCommandLineRaw) {
@@ -69,35 +62,3 @@ TEST(CreateEndToEnd, ARunWhoseConsoleCannotOpenStillMakesTheFolders) {
     EXPECT_EQ(ReadFile(dir / "Test10/test.out"), ReadFile(dir / "test.ou10"));
 }
 
-// Two Creates in one folder: the second is refused with the error before it writes anything,
-// and the first still makes every folder (the second's clean-up once deleted creach.bat
-// under the first, which lost most of its tests).
-TEST(CreateEndToEnd, ASecondCreateInTheSameFolderIsRefused) {
-    platform::PrepareProcess();
-    TempDir dir;
-    ScopedWorkingDir cwd(dir.path());
-    core::CreateSettings first;
-    first.TestSeq = *core::MakeSequence("1", "3000", true);
-    const std::vector<std::string> items = SequenceItems(first.TestSeq);
-    LayTestFiles(dir.path(), items);
-    std::thread runA([&] {
-        auto system = platform::CreateSystemPlatform();
-        core::CreateRun(*system, first);
-    });
-    while (!IsDirectory(dir / "Test0100"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const std::string driver = ReadFile(dir / "cr.bat");
-    core::CreateSettings second;
-    second.TestSeq = "1,2,3";
-    auto system = platform::CreateSystemPlatform();
-    try {
-        core::CreateRun(*system, second);
-        ADD_FAILURE() << "the second Create ran";
-    } catch (const platform::IoError &error) {
-        EXPECT_STREQ(error.what(), platform::kAnotherRunText);
-    }
-    EXPECT_EQ(ReadFile(dir / "cr.bat"), driver);
-    runA.join();
-    ExpectTestFolders(dir.path(), items);
-    EXPECT_FALSE(Exists(dir / "Test1"));
-}

@@ -37,33 +37,6 @@ void ExpectIoError(const char *name, const char *text) {
 
 } // namespace
 
-TEST(SystemPlatform, WritesEachLineWithCrLfAndNothingElse) {
-    TempDir dir;
-    ScopedWorkingDir cwd(dir.path());
-    WriteFile(dir / "cr.bat", std::string(5000, 'x')); // an existing file is truncated
-    System()->WriteTextFile("cr.bat", {"@echo off", "", "t\xc3\xa4st %%i"});
-    EXPECT_EQ(ReadFile(dir / "cr.bat"), "@echo off\r\n\r\nt\xc3\xa4st %%i\r\n");
-    System()->WriteTextFile("empty.bat", {});
-    EXPECT_TRUE(Exists(dir / "empty.bat"));
-    EXPECT_EQ(ReadFile(dir / "empty.bat"), "");
-}
-
-TEST(SystemPlatform, WriteFailuresCarryTheSystemText) {
-    TempDir dir;
-    ScopedWorkingDir cwd(dir.path());
-    std::filesystem::create_directory(dir / "folder.bat");
-    WriteFile(dir / "plain", "");
-    const WriteFailure cases[] = {
-        {"folder.bat", "Is a directory"},
-        {"plain/cr.bat", "Not a directory"},
-        {"missing/cr.bat", "No such file or directory"},
-    };
-    for (const WriteFailure &c : cases)
-        ExpectIoError(c.name, c.text);
-    EXPECT_TRUE(IsDirectory(dir / "folder.bat"));
-    EXPECT_EQ(ReadFile(dir / "plain"), "");
-}
-
 // A script is written only into a regular file of its own: a planted link, a read-only file
 // and a FIFO are refused at once, and what they point at stays as it was.
 TEST(SystemPlatform, ScriptsAreNeverWrittenThroughLinksReadOnlyFilesOrFifos) {
@@ -102,17 +75,6 @@ TEST(SystemPlatform, AnUnwritableFolderGivesPermissionDenied) {
     }
     chmod(dir.path().c_str(), 0755);
     EXPECT_FALSE(Exists(dir / "cr.bat"));
-}
-
-TEST(SystemPlatform, EnvironmentMatchesExactlyFirstThenWithoutCase) {
-    setenv("VELMORA_T_MIXED", "upper", 1);
-    setenv("velmora_t_mixed", "lower", 1);
-    setenv("Velmora_T_Only", "only", 1);
-    auto system = System();
-    EXPECT_EQ(system->Environment("VELMORA_T_MIXED"), "upper");
-    EXPECT_EQ(system->Environment("velmora_t_mixed"), "lower");
-    EXPECT_EQ(system->Environment("VELMORA_T_ONLY"), "only");
-    EXPECT_EQ(system->Environment("VELMORA_T_NOT_SET"), "");
 }
 
 TEST(SystemPlatform, ExecuteWaitsForTheProgramAndSplitsItsArguments) {
@@ -154,33 +116,10 @@ TEST(SystemPlatform, ExecuteStartsTheProgramWhosePathHoldsAQuote) {
     EXPECT_TRUE(Exists(dir / "whole"));
 }
 
-TEST(SystemPlatform, SleepPausesAtLeastThatLong) {
-    const auto start = std::chrono::steady_clock::now();
-    System()->Sleep(111);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(111));
-}
-
-TEST(SystemPlatform, TheDefaultQuestionAnswersNo) {
-    EXPECT_EQ(System()->Question("Do Create?"), platform::Answer::No);
-    auto asked = platform::CreateSystemPlatform([](const std::string &text) {
-        return text == "Do Create?" ? platform::Answer::Yes : platform::Answer::No;
-    });
-    EXPECT_EQ(asked->Question("Do Create?"), platform::Answer::Yes);
-}
-
-// A script another run holds is refused, before anything is written, until that run ends;
-// a run that was killed holds nothing.
-TEST(SystemPlatform, AScriptHeldByAnotherRunIsRefusedUntilItEnds) {
+// A run that was killed holds no script: the system lets go of its hold with the process.
+TEST(SystemPlatform, AKilledRunHoldsNoScript) {
     TempDir dir;
     ScopedWorkingDir cwd(dir.path());
-    auto first = System();
-    first->WriteTextFile("cr.bat", {"first"});
-    ExpectIoError("cr.bat", platform::kAnotherRunText);
-    EXPECT_EQ(ReadFile(dir / "cr.bat"), "first\r\n");
-    first->EndRun();
-    System()->WriteTextFile("cr.bat", {"second"});
-    EXPECT_EQ(ReadFile(dir / "cr.bat"), "second\r\n");
-
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -22,75 +22,6 @@ std::unique_ptr<platform::Platform> System() {
 
 } // namespace
 
-TEST(WindowsPlatform, WritesEachLineWithCrLfAndNothingElse) {
-    TempDir dir;
-    ScopedWorkingDir cwd(dir.path());
-    WriteFile(dir / "cr.bat", std::string(5000, 'x'));
-    System()->WriteTextFile("cr.bat", {"@echo off", "", "t\xc3\xa4st %%i"});
-    EXPECT_EQ(ReadFile(dir / "cr.bat"), "@echo off\r\n\r\nt\xc3\xa4st %%i\r\n");
-    // The name is UTF-8 inside the program and reaches the file system as the same name.
-    System()->WriteTextFile("\xc3\xa4.bat", {"x"});
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(u8"\u00e4.bat")));
-}
-
-TEST(WindowsPlatform, WriteFailuresCarryTheSystemText) {
-    TempDir dir;
-    ScopedWorkingDir cwd(dir.path());
-    std::filesystem::create_directory(dir / "folder.bat");
-    struct Case {
-        const char *name;
-        DWORD error;
-    } cases[] = {{"folder.bat", ERROR_ACCESS_DENIED}, {"missing\\cr.bat", ERROR_PATH_NOT_FOUND}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            System()->WriteTextFile(c.name, {"@echo off"});
-            ADD_FAILURE() << "no input/output error";
-        } catch (const platform::IoError &error) {
-            const std::string text = error.what();
-            EXPECT_FALSE(text.empty());
-            EXPECT_NE(text.back(), '\n');
-            EXPECT_NE(text.back(), '\r');
-            EXPECT_EQ(text.find("Error "), std::string::npos) << text; // the system's own words
-        }
-    }
-}
-
-TEST(WindowsPlatform, EnvironmentNamesMatchWithoutCase) {
-    SetEnvironmentVariableW(L"VelmoraMixed", L"v\u00e4lue");
-    EXPECT_EQ(System()->Environment("VELMORAMIXED"), "v\xc3\xa4lue");
-    EXPECT_EQ(System()->Environment("VELMORA_NOT_SET"), "");
-    EXPECT_NE(System()->Environment("comspec"), "");
-}
-
-TEST(WindowsPlatform, AMissingProgramNeitherCrashesNorHangs) {
-    const auto start = std::chrono::steady_clock::now();
-    System()->Execute("C:\\no\\such\\program.exe", "x");
-    System()->Execute("", "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-}
-
-TEST(WindowsPlatform, CreateRunMakesTenTestFoldersThroughCmd) {
-    TempDir dir;
-    ScopedWorkingDir cwd(dir.path());
-    LayFiles(dir.path(), TenTestFiles());
-    auto system = System();
-    core::CreateRun(*system, core::CreateSettings{});
-    ExpectTenTestFolders(dir.path());
-}
-
-TEST(WindowsPlatform, AnUnwritableScriptStopsTheRunBeforeAnythingRuns) {
-    TempDir dir;
-    ScopedWorkingDir cwd(dir.path());
-    WriteFile(dir / "test.in01", "i");
-    WriteFile(dir / "test.ou01", "o");
-    std::filesystem::create_directory(dir / "creach.bat");
-    auto system = System();
-    EXPECT_THROW(core::CreateRun(*system, core::CreateSettings{}), platform::IoError);
-    EXPECT_FALSE(Exists(dir / "cr.bat"));
-    EXPECT_FALSE(Exists(dir / "Test01"));
-}
-
 namespace {
 
 // Wine passes itself off as Windows; where it behaves otherwise, a test says so by name.
@@ -200,38 +131,6 @@ TEST(WindowsPlatform, ScriptsAreNeverWrittenThroughLinksOrIntoReadOnlyFiles) {
     ExpectRefused(*system, "readonly.bat", "denied");
     EXPECT_EQ(ReadFile(dir / "readonly.bat"), "kept");
     SetFileAttributesW(L"readonly.bat", FILE_ATTRIBUTE_NORMAL);
-}
-
-// While one Create runs, a second in the same folder is refused before it writes anything,
-// and the first makes every folder.
-TEST(WindowsPlatform, ASecondCreateInTheSameFolderIsRefused) {
-    TempDir dir;
-    ScopedWorkingDir cwd(dir.path());
-    core::CreateSettings first;
-    first.TestSeq = Make(1, 600, true);
-    const std::vector<std::string> items = SequenceItems(first.TestSeq);
-    LayTestFiles(dir.path(), items);
-    std::thread runA([&] {
-        auto system = System();
-        core::CreateRun(*system, first);
-    });
-    while (!IsDirectory(dir / "Test100"))
-        ::Sleep(5);
-    const std::string driver = ReadFile(dir / "cr.bat");
-    core::CreateSettings second;
-    second.TestSeq = "1,2,3";
-    auto system = System();
-    try {
-        core::CreateRun(*system, second);
-        ADD_FAILURE() << "the second Create ran";
-    } catch (const platform::IoError &error) {
-        EXPECT_NE(std::string(error.what()).find(platform::kAnotherRunText), std::string::npos)
-            << error.what();
-    }
-    EXPECT_EQ(ReadFile(dir / "cr.bat"), driver);
-    runA.join();
-    ExpectTestFolders(dir.path(), items);
-    EXPECT_FALSE(IsDirectory(dir / "Test1"));
 }
 
 // The run's console reads and writes UTF-8: a script sees code page 65001 and what it prints

@@ -1,0 +1,221 @@
+// What the running system's platform does on every system, in one suite: real files in
+// temporary folders and real processes; the rows say what differs by system. Under wine here
+// for Windows, with wine's cmd.exe.
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "core/create_run.h"
+#include "core/sequence.h"
+#include "platform/system.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/temp_dir.h"
+
+using namespace testing_support;
+
+namespace {
+
+std::unique_ptr<platform::Platform> System() {
+    return platform::CreateSystemPlatform();
+}
+
+// The system's own words for an error code, as a user reads them (no line break at the end).
+std::string SystemText(int code) {
+#ifdef _WIN32
+    wchar_t *buffer = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t *>(&buffer), 0,
+                   nullptr);
+    std::wstring text = buffer ? buffer : L"";
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+        text.pop_back();
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, narrow.data(), size, nullptr, nullptr);
+    narrow.pop_back();
+    return narrow;
+#else
+    return std::strerror(code);
+#endif
+}
+
+// The input/output error's text for writing a script of that name, or "(none)".
+std::string WriteError(platform::Platform &system, const std::string &name) {
+    try {
+        system.WriteTextFile(name, {"@echo off"});
+    } catch (const platform::IoError &error) {
+        return error.what();
+    }
+    return "(none)";
+}
+
+} // namespace
+
+TEST(PlatformContract, WritesEachLineWithCrLfAndNothingElse) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    WriteFile(dir / "cr.bat", std::string(5000, 'x')); // an existing file is truncated
+    System()->WriteTextFile("cr.bat", {"@echo off", "", "t\xc3\xa4st %%i"});
+    EXPECT_EQ(ReadFile(dir / "cr.bat"), "@echo off\r\n\r\nt\xc3\xa4st %%i\r\n");
+    System()->WriteTextFile("empty.bat", {});
+    EXPECT_TRUE(Exists(dir / "empty.bat"));
+    EXPECT_EQ(ReadFile(dir / "empty.bat"), "");
+    // The name is UTF-8 inside the program and reaches the file system as the same name.
+    System()->WriteTextFile("\xc3\xa4.bat", {"x"});
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(u8"\u00e4.bat")));
+}
+
+TEST(PlatformContract, WriteFailuresCarryTheSystemsOwnWords) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    std::filesystem::create_directory(dir / "folder.bat");
+    WriteFile(dir / "plain", "");
+    struct Case {
+        const char *name;
+        int error; // the system's code for the cause
+    } cases[] = {
+#ifdef _WIN32
+        {"folder.bat", ERROR_ACCESS_DENIED},
+        {"missing\\cr.bat", ERROR_PATH_NOT_FOUND},
+#else
+        {"folder.bat", EISDIR},
+        {"plain/cr.bat", ENOTDIR},
+        {"missing/cr.bat", ENOENT},
+#endif
+    };
+    auto system = System();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WriteError(*system, c.name), SystemText(c.error));
+    }
+    EXPECT_TRUE(IsDirectory(dir / "folder.bat"));
+    EXPECT_EQ(ReadFile(dir / "plain"), "");
+}
+
+TEST(PlatformContract, EnvironmentNamesMatchWithoutCase) {
+#ifdef _WIN32
+    SetEnvironmentVariableW(L"VelmoraT_Only", L"v\u00e4lue");
+#else
+    setenv("VelmoraT_Only", "v\xc3\xa4lue", 1);
+    // Only POSIX can hold two names that differ in case: the exact one wins.
+    setenv("VELMORA_T_MIXED", "upper", 1);
+    setenv("velmora_t_mixed", "lower", 1);
+    EXPECT_EQ(System()->Environment("VELMORA_T_MIXED"), "upper");
+    EXPECT_EQ(System()->Environment("velmora_t_mixed"), "lower");
+#endif
+    EXPECT_EQ(System()->Environment("VELMORAT_ONLY"), "v\xc3\xa4lue");
+    EXPECT_EQ(System()->Environment("VELMORA_T_NOT_SET"), "");
+    platform::PrepareProcess();
+    EXPECT_NE(System()->Environment("comspec"), ""); // every process has its interpreter
+}
+
+TEST(PlatformContract, AMissingProgramNeitherCrashesNorHangs) {
+#ifdef _WIN32
+    const char *missing = "C:\\no\\such\\program.exe";
+#else
+    const char *missing = "/no/such/program";
+#endif
+    const auto start = std::chrono::steady_clock::now();
+    auto system = System();
+    system->Execute(missing, "x");
+    system->Execute("", "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+TEST(PlatformContract, SleepPausesAtLeastThatLongAndTheDefaultQuestionAnswersNo) {
+    const auto start = std::chrono::steady_clock::now();
+    System()->Sleep(111);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(111));
+    EXPECT_EQ(System()->Question("Do Create?"), platform::Answer::No);
+    auto asked = platform::CreateSystemPlatform([](const std::string &text) {
+        return text == "Do Create?" ? platform::Answer::Yes : platform::Answer::No;
+    });
+    EXPECT_EQ(asked->Question("Do Create?"), platform::Answer::Yes);
+}
+
+// A script one platform holds is refused to another, before anything is written, until the
+// run that holds it ends.
+TEST(PlatformContract, AScriptHeldByAnotherRunIsRefusedUntilItEnds) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    auto first = System();
+    first->WriteTextFile("cr.bat", {"first"});
+    auto second = System();
+    EXPECT_EQ(WriteError(*second, "cr.bat").rfind(platform::kAnotherRunText, 0), 0u);
+    EXPECT_EQ(ReadFile(dir / "cr.bat"), "first\r\n");
+    first->EndRun();
+    second->WriteTextFile("cr.bat", {"second"});
+    EXPECT_EQ(ReadFile(dir / "cr.bat"), "second\r\n");
+}
+
+TEST(PlatformContract, CreateMakesTenTestFoldersThroughTheInterpreter) {
+    platform::PrepareProcess();
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    LayFiles(dir.path(), TenTestFiles());
+    WriteFile(dir / "creach.bat", "@echo stale script\r\n"); // overwritten, then deleted
+    auto system = System();
+    core::CreateRun(*system, core::CreateSettings{});
+    ExpectTenTestFolders(dir.path());
+}
+
+TEST(PlatformContract, AnUnwritableScriptStopsTheRunBeforeAnythingRuns) {
+    platform::PrepareProcess();
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    WriteFile(dir / "test.in01", "i");
+    WriteFile(dir / "test.ou01", "o");
+    std::filesystem::create_directory(dir / "creach.bat");
+    auto system = System();
+    EXPECT_THROW(core::CreateRun(*system, core::CreateSettings{}), platform::IoError);
+    EXPECT_FALSE(Exists(dir / "cr.bat"));
+    EXPECT_FALSE(Exists(dir / "Test01"));
+}
+
+// While one Create runs, a second in the same folder is refused with the error before it
+// writes anything, and the first still makes every folder (the second's clean-up once
+// deleted creach.bat under the first, which lost most of its tests).
+TEST(PlatformContract, ASecondCreateInTheSameFolderIsRefused) {
+#ifdef _WIN32
+    const int last = 600; // wine's cmd.exe is slow to make folders
+#else
+    const int last = 3000;
+#endif
+    platform::PrepareProcess();
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    core::CreateSettings first;
+    first.TestSeq = *core::MakeSequence("1", std::to_string(last), true);
+    const std::vector<std::string> items = SequenceItems(first.TestSeq);
+    LayTestFiles(dir.path(), items);
+    std::thread runA([&] {
+        auto system = System();
+        core::CreateRun(*system, first);
+    });
+    const std::string hundredth = "Test" + items[99];
+    while (!IsDirectory(dir / hundredth))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const std::string driver = ReadFile(dir / "cr.bat");
+    core::CreateSettings second;
+    second.TestSeq = "1,2,3";
+    auto system = System();
+    try {
+        core::CreateRun(*system, second);
+        ADD_FAILURE() << "the second Create ran";
+    } catch (const platform::IoError &error) {
+        EXPECT_EQ(std::string(error.what()).rfind(platform::kAnotherRunText, 0), 0u)
+            << error.what();
+    }
+    EXPECT_EQ(ReadFile(dir / "cr.bat"), driver);
+    runA.join();
+    ExpectTestFolders(dir.path(), items);
+    EXPECT_FALSE(IsDirectory(dir / "Test1"));
+}
