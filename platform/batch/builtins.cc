@@ -134,11 +134,7 @@ bool Confirm(Interpreter &shell, const std::string &question, bool *endOfInput =
 
 int MakeFolders(Interpreter &shell, const WinPath &path, size_t count) {
     for (size_t k = path.existing; k < count; ++k) {
-        std::string parent;
-        for (size_t j = 0; j < k; ++j)
-            parent += "/" + path.parts[j];
-        if (parent.empty())
-            parent = "/";
+        const std::string parent = path.PosixPrefix(k);
         if (mkdir(Child(parent, path.parts[k]).c_str(), 0777) != 0 && errno != EEXIST)
             return errno;
         shell.Files().AddedFolder(parent, path.parts[k]);
@@ -374,8 +370,7 @@ bool MayWrite(Interpreter &shell, const CopyJob &job, const std::string &destina
     }
     if (job.ask) {
         bool ended = false;
-        std::string shown = destination;
-        std::replace(shown.begin(), shown.end(), '/', '\\');
+        const std::string shown = shell.Files().Shown(destination);
         if (!Confirm(shell, "Overwrite " + shown + "? (Yes/No/All): ", &ended)) {
             shell.Io().Out("\r\n");
             if (ended) {
@@ -509,9 +504,7 @@ bool DeleteOne(Interpreter &shell, const std::string &dir, const std::string &na
     const std::string path = Child(dir, name);
     struct stat info {};
     if (StatFile(path, info) && IsReadOnly(info) && !force) {
-        std::string shown = path;
-        std::replace(shown.begin(), shown.end(), '/', '\\');
-        shell.Io().Out(shown + "\r\n");
+        shell.Io().Out(shell.Files().Shown(path) + "\r\n");
         shell.Error(kAccessDenied);
         return false;
     }

@@ -68,11 +68,28 @@ std::string ChildPath(const std::string &dir, std::string_view name) {
 
 } // namespace
 
+namespace {
+
+// The first count components for the system: relative to the working folder from base on.
+std::string PosixOf(const std::vector<std::string> &parts, size_t count, size_t base) {
+    if (base == 0 || count < base)
+        return Join(parts, count, '/');
+    std::string out = ".";
+    for (size_t i = base; i < count; ++i)
+        out.append(1, '/').append(parts[i]);
+    return out;
+}
+
+} // namespace
+
 std::string WinPath::Posix() const {
-    return Join(parts, parts.size(), '/');
+    return PosixOf(parts, parts.size(), base);
+}
+std::string WinPath::PosixPrefix(size_t count) const {
+    return PosixOf(parts, count, base);
 }
 std::string WinPath::ParentPosix() const {
-    return Join(parts, parts.empty() ? 0 : parts.size() - 1, '/');
+    return PosixOf(parts, parts.empty() ? 0 : parts.size() - 1, base);
 }
 std::string WinPath::Windows() const {
     return Join(parts, parts.size(), '\\');
@@ -119,9 +136,6 @@ FileSystem::FileSystem() {
     if (char *cwd = getcwd(nullptr, 0)) {
         m_cwd = cwd;
         std::free(cwd);
-        // Every name is opened by its absolute path, which the system refuses past PATH_MAX.
-        if (m_cwd.size() >= PATH_MAX)
-            m_cwdError = ENAMETOOLONG;
     } else {
         m_cwdError = errno;
     }
@@ -130,6 +144,14 @@ FileSystem::FileSystem() {
 
 std::string FileSystem::WorkingFolderWindows() const {
     return Join(m_cwdParts, m_cwdParts.size(), '\\');
+}
+
+std::string FileSystem::Shown(const std::string &posix) const {
+    std::string shown = posix;
+    if (posix == "." || posix.starts_with("./"))
+        shown = (m_cwdParts.empty() ? std::string() : WorkingFolderWindows()) + posix.substr(1);
+    std::replace(shown.begin(), shown.end(), '/', '\\');
+    return shown;
 }
 
 WinPath FileSystem::Resolve(std::string_view text) {
@@ -192,6 +214,11 @@ WinPath ReadPathName(std::string_view text, const std::vector<std::string> &work
     }
 
     path.existing = known;
+    // Inside the working folder (its components kept, then perhaps more), the system is
+    // given the name relative to it.
+    if (!workingFolder.empty() && path.parts.size() >= workingFolder.size() &&
+        std::equal(workingFolder.begin(), workingFolder.end(), path.parts.begin()))
+        path.base = workingFolder.size();
     return path;
 }
 
@@ -208,8 +235,7 @@ void FileSystem::LookUp(WinPath &path) {
             return;
         }
     }
-    const std::string full =
-        path.parts.empty() ? std::string("/") : ChildPath(parentPath, path.parts.back());
+    const std::string full = path.parts.empty() ? std::string("/") : path.Posix();
     if (stat(full.c_str(), &path.info) == 0) {
         path.existing = path.parts.size();
         path.parentIsFolder = true;
@@ -234,7 +260,7 @@ void FileSystem::LookUp(WinPath &path) {
         return;
     }
     for (size_t k = known; k < path.parts.size(); ++k) {
-        std::string real = FindEntry(Join(path.parts, k, '/'), path.parts[k]);
+        std::string real = FindEntry(PosixOf(path.parts, k, path.base), path.parts[k]);
         if (real.empty())
             break;
         path.parts[k] = std::move(real);

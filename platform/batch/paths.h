@@ -19,6 +19,10 @@ struct WinPath {
     std::vector<std::string> parts;
     /// How many leading components exist.
     size_t existing = 0;
+    /// How many leading components are the working folder's: the system is given the rest,
+    /// relative to the process's working folder, which follows that folder when it is renamed
+    /// and has no length limit (0: the path does not lie in the working folder).
+    size_t base = 0;
     /// The last component names a device (CON, NUL, COM1, ...), and whether that is NUL.
     bool device = false;
     bool nul = false;
@@ -32,8 +36,11 @@ struct WinPath {
     bool IsFile() const { return Exists() && S_ISREG(info.st_mode); }
     bool Exists() const { return existing == parts.size(); }
     bool ParentExists() const { return existing + 1 >= parts.size(); }
+    /// The name for the system: "." or "./..." inside the working folder, else absolute.
     std::string Posix() const;
     std::string ParentPosix() const;
+    /// The first count components, named for the system as Posix() names the whole.
+    std::string PosixPrefix(size_t count) const;
     /// The path as Windows would print it, with backslashes.
     std::string Windows() const;
     const std::string &Name() const;
@@ -68,7 +75,10 @@ public:
     /// upper-case name order a Windows volume lists them in.
     std::vector<std::string> MatchFiles(const std::string &dir, std::string_view pattern);
 
-    const std::string &WorkingFolder() const { return m_cwd; }
+    /// The working folder as the system is given it: always ".".
+    static std::string WorkingFolder() { return "."; }
+    /// A name as given to the system, as a user reads it: absolute, with backslashes.
+    std::string Shown(const std::string &posix) const;
     /// 0, or why the working folder's path could not be read; nothing may run then, since
     /// every name would resolve against some other folder.
     int WorkingFolderError() const { return m_cwdError; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/fixtures.h"
@@ -109,29 +110,77 @@ TEST(CopySafety, OnlyRegularFilesAreCopiedFrom) {
 namespace {
 
 // Runs velmora-cmd /C line in a folder made and reached step by step, whose path is longer
-// than the system takes in one name.
+// than the system takes in one name; the folder holds a.in.
 ProcessResult RunInDeepFolder(const std::string &top, int depth, const std::string &line) {
     const std::string name(200, 'd');
     std::string script = "cd \"$1\" || exit 99";
     for (int i = 0; i < depth; ++i)
         script += " && mkdir " + name + " && cd " + name;
-    script += " && exec \"$0\" /C \"$2\"";
+    script += " && printf data > a.in && exec \"$0\" /C \"$2\"";
     return RunProcess({"/bin/bash", "-c", script, InterpreterProgram(), top, line}, top);
 }
 
 } // namespace
 
-TEST(CopySafety, AWorkingFolderBeyondPathMaxRunsNothingElsewhere) {
+// A working folder whose path is longer than the system takes in one name: the run works
+// there, relative to it, and nowhere else.
+TEST(WorkingFolder, BeyondPathMaxARunMakesItsFoldersThere) {
     TempDir dir;
     const std::string probe = "velmora-cwd-probe-" + std::to_string(getpid());
-    const ProcessResult result = RunInDeepFolder(dir.path(), 25, "md " + probe);
-    EXPECT_EQ(result.err, "velmora-cmd: the working folder's path cannot be used (File name too "
-                          "long); nothing was run.\n");
-    EXPECT_EQ(result.code, 1);
+    const ProcessResult result =
+        RunInDeepFolder(dir.path(), 25, "md " + probe + " & copy a.in " + probe + "\\b.in");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, Crlf("        1 file(s) copied.\n"));
+    EXPECT_EQ(result.code, 0);
+    std::string reach = "cd \"$0\"";
+    for (int i = 0; i < 25; ++i)
+        reach += " && cd " + std::string(200, 'd');
+    const ProcessResult made =
+        RunProcess({"/bin/bash", "-c", reach + " && cat " + probe + "/b.in", dir.path()}, dir.path());
+    EXPECT_EQ(made.out, "data");
     EXPECT_FALSE(Exists("/" + probe)) << "the interpreter acted in the root folder";
     rmdir(("/" + probe).c_str());
     // The deep folders go by relative steps, which no path length limits.
     RunProcess({"/bin/rm", "-rf", std::string(200, 'd')}, dir.path());
+}
+
+// The working folder renamed while a run goes on: the run goes on in it under its new name,
+// making every folder (names were once given to the system by the start's absolute path).
+TEST(WorkingFolder, RenamedDuringTheRunTheRunGoesOnInIt) {
+    TempDir dir;
+    const std::string work = dir / "work", moved = dir / "moved";
+    std::filesystem::create_directory(work);
+    WriteFile(work + "/t.in", "data");
+    WriteFile(work + "/old.txt", "old");
+    // The copy's question holds the run until the test has renamed the folder.
+    const std::string line = "md Test1 & copy /-Y t.in old.txt & md Test2 & copy t.in Test2";
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(input[0], 0);
+        close(input[0]);
+        close(input[1]);
+        if (chdir(work.c_str()) != 0)
+            _exit(98);
+        const std::string program = InterpreterProgram();
+        execl(program.c_str(), program.c_str(), "/C", line.c_str(), nullptr);
+        _exit(99);
+    }
+    close(input[0]);
+    for (int i = 0; i < 5000 && !IsDirectory(work + "/Test1"); ++i)
+        usleep(1000);
+    ASSERT_TRUE(IsDirectory(work + "/Test1"));
+    ASSERT_EQ(rename(work.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(write(input[1], "y\n", 2), 2);
+    close(input[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(ReadFile(moved + "/old.txt"), "data");
+    EXPECT_EQ(ReadFile(moved + "/Test2/t.in"), "data");
+    EXPECT_FALSE(Exists(work));
 }
 
 namespace {
