@@ -1,10 +1,12 @@
-// Times the whole Create work of velmora-cmd against a bash loop and an in-process floor.
+// Times the whole Create work of velmora-cmd against a bash loop and two in-process floors.
 //
 // For each N it lays out a flat folder of N tests (two 1 KiB files each), writes the real
-// creach.bat and cr.bat, and times, in this one run:
+// creach.bat and cr.bat, and times, in this one run (five rounds taken in turns, the median):
 //   velmora  velmora-cmd /C "cr.bat"  (output to /dev/null)
-//   bash     a bash loop doing mkdir and two cp per test
-//   floor    one process doing the same mkdir and copy calls, no interpreter
+//   bash     a bash loop doing mkdir and two cp per test (once)
+//   floor    one process doing mkdir and plain copies (open, copy, close), no interpreter
+//   one-step the same, each copy landing in one step as velmora-cmd's do: an unnamed file in
+//            the test folder, filled, then linked into place
 // Then it copies two tests of 200 MiB files and compares the throughput with cp.
 #include <algorithm>
 #include <chrono>
@@ -102,6 +104,45 @@ void Floor(const std::string &dir, int n) {
     }
 }
 
+// A copy that lands in one step: an unnamed file in the folder, linked under its name.
+void CopyInOneStep(const std::string &from, const std::string &folder, const std::string &to) {
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    struct stat info {};
+    if (in < 0 || out < 0 || fstat(in, &info) != 0) {
+        std::perror(to.c_str());
+        std::exit(1);
+    }
+    for (off_t left = info.st_size; left > 0;) {
+        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+        if (n <= 0)
+            break;
+        left -= n;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(out);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        std::perror(to.c_str());
+        std::exit(1);
+    }
+    close(in);
+    close(out);
+}
+
+void OneStepFloor(const std::string &dir, int n) {
+    for (int i = 1; i <= n; ++i) {
+        const std::string index = std::to_string(i);
+        const std::string test = dir + "/Test" + index;
+        mkdir(test.c_str(), 0777);
+        CopyInOneStep(dir + "/test.in" + index, test, test + "/test.in");
+        CopyInOneStep(dir + "/test.ou" + index, test, test + "/test.out");
+    }
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 std::string BashLoop(int n) {
     return "for i in $(seq 1 " + std::to_string(n) +
            "); do mkdir Test$i; cp test.in$i Test$i/test.in; cp test.ou$i Test$i/test.out; done";
@@ -131,23 +172,23 @@ int main(int argc, char **argv) {
     const std::string root = (fs::temp_directory_path() / "velmora-bench-create").string();
     fs::remove_all(root);
 
-    std::printf("%8s %10s %10s %10s %14s %14s\n", "tests", "velmora s", "bash s", "floor s",
-                "velmora/floor", "bash/velmora");
+    std::printf("%8s %10s %10s %10s %10s %14s %14s %14s\n", "tests", "velmora s", "bash s",
+                "floor s", "1-step s", "velmora/floor", "velmora/1-step", "bash/velmora");
     for (int n : sizes) {
         const std::string dir = root + "/n" + std::to_string(n);
         Lay(dir, n, 1024);
-        // The best of three rounds, taken in turns, so that both sides meet the same caches.
-        double velmora = 1e9, floor = 1e9;
-        for (int round = 0; round < 3; ++round) {
-            velmora = std::min(velmora, Seconds([&] {
-                                   Spawn({interpreter, "/C", "\"cr.bat\"  "}, dir);
-                               }));
+        // Five rounds, taken in turns so that all three meet the same caches; the medians.
+        std::vector<double> velmora, floor, oneStep;
+        for (int round = 0; round < 5; ++round) {
+            velmora.push_back(Seconds([&] { Spawn({interpreter, "/C", "\"cr.bat\"  "}, dir); }));
             if (!fs::exists(dir + "/Test" + std::to_string(n) + "/test.out")) {
                 std::fprintf(stderr, "velmora-cmd did not make all %d tests\n", n);
                 return 1;
             }
             RemoveTests(dir, n);
-            floor = std::min(floor, Seconds([&] { Floor(dir, n); }));
+            floor.push_back(Seconds([&] { Floor(dir, n); }));
+            RemoveTests(dir, n);
+            oneStep.push_back(Seconds([&] { OneStepFloor(dir, n); }));
             RemoveTests(dir, n);
         }
         double shell = 0;
@@ -155,8 +196,9 @@ int main(int argc, char **argv) {
             shell = Seconds([&] { Spawn({"/bin/bash", "-c", BashLoop(n)}, dir); });
             RemoveTests(dir, n);
         }
-        std::printf("%8d %10.3f %10.3f %10.3f %13.2fx %13.1fx\n", n, velmora, shell, floor,
-                    velmora / floor, bash ? shell / velmora : 0.0);
+        const double v = Median(velmora), f = Median(floor), o = Median(oneStep);
+        std::printf("%8d %10.3f %10.3f %10.3f %10.3f %13.2fx %13.2fx %13.1fx\n", n, v, shell, f, o,
+                    v / f, v / o, bash ? shell / v : 0.0);
         std::fflush(stdout);
         fs::remove_all(dir);
     }

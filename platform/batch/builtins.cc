@@ -394,25 +394,26 @@ int WriteJoined(Interpreter &shell, const std::string &destination,
     for (const SourceFile *file : from)
         if (!file->posix.empty())
             paths.push_back(file->posix);
-    std::vector<int> in;
+    std::vector<Source> in;
     if (int error = OpenSources(paths, in))
         return error;
     NewFile out;
     int error = out.Create(destination);
     for (size_t i = 0, k = 0; i < from.size() && !error; ++i)
-        if (!from[i]->posix.empty()) // NUL adds nothing
-            error = AppendFrom(out.Descriptor(), in[k++], from[i]->ascii);
+        if (!from[i]->posix.empty()) { // NUL adds nothing
+            error = AppendFrom(out.Descriptor(), in[k], from[i]->ascii, k == 0);
+            ++k;
+        }
     if (!error && asciiEnd && write(out.Descriptor(), "\x1a", 1) != 1)
         error = errno ? errno : ENOSPC;
     // The copy of a read-only file is read-only too, as Windows keeps the attribute.
-    struct stat source {
-    }, written{};
-    if (!error && in.size() == 1 && from.size() == 1 && fstat(in[0], &source) == 0 &&
-        IsReadOnly(source) && fstat(out.Descriptor(), &written) == 0)
+    struct stat written {};
+    if (!error && in.size() == 1 && from.size() == 1 && IsReadOnly(in[0].info) &&
+        fstat(out.Descriptor(), &written) == 0)
         fchmod(out.Descriptor(),
                written.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH));
-    for (int fd : in)
-        close(fd);
+    for (const Source &source : in)
+        close(source.fd);
     if (!error)
         error = out.Publish();
     if (!error) {

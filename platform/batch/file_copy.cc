@@ -75,20 +75,60 @@ int CopyRun(int in, off_t from, off_t end, int out, off_t to, bool &first) {
     return 0;
 }
 
-// The source's data runs only, by the kernel: its holes stay holes in the copy, so a sparse
-// file stays sparse. Where the whole file goes into an empty one and the file system can share
-// blocks, the copy shares them. 1 means "not here" (the data must be read).
-int CopySparse(int in, int out) {
-    struct stat source {}, target {};
-    const off_t inStart = lseek(in, 0, SEEK_CUR), outStart = lseek(out, 0, SEEK_CUR);
-    if (fstat(in, &source) != 0 || fstat(out, &target) != 0 || inStart < 0 || outStart < 0)
-        return 1;
-    if (inStart == 0 && outStart == 0 && target.st_size == 0 && ioctl(out, FICLONE, in) == 0) {
-        lseek(out, 0, SEEK_END);
-        lseek(in, 0, SEEK_END);
-        return 0;
+// Whether asking the file system of a device to share blocks may still work: one that said
+// it cannot is not asked again.
+bool CloneMayWork(dev_t device, int failure = 0) {
+    static std::vector<dev_t> cannot;
+    if (failure == EOPNOTSUPP || failure == ENOTTY || failure == ENOSYS)
+        cannot.push_back(device);
+    for (dev_t known : cannot)
+        if (known == device)
+            return false;
+    return true;
+}
+
+// The source's data by the kernel: its holes stay holes in the copy, so a sparse file stays
+// sparse. Where the whole file goes into an empty one and the file system can share blocks,
+// the copy shares them. 1 means "not here" (the data must be read).
+int CopySparse(int in, const struct stat &source, int out, bool fresh) {
+    off_t inStart = 0, outStart = 0;
+    if (!fresh) {
+        inStart = lseek(in, 0, SEEK_CUR);
+        outStart = lseek(out, 0, SEEK_CUR);
+        if (inStart < 0 || outStart < 0)
+            return 1;
+    }
+    if (fresh && source.st_size > 0 && CloneMayWork(source.st_dev)) {
+        if (ioctl(out, FICLONE, in) == 0) {
+            lseek(out, 0, SEEK_END);
+            lseek(in, 0, SEEK_END);
+            return 0;
+        }
+        CloneMayWork(source.st_dev, errno);
     }
     bool first = true;
+    // Every byte has its block: no hole to keep, one run from where both files are.
+    if (static_cast<unsigned long long>(source.st_blocks) * 512 >=
+        static_cast<unsigned long long>(source.st_size)) {
+        for (off_t left = source.st_size - inStart; left > 0;) {
+            const ssize_t n =
+                copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+            if (n > 0) {
+                first = false;
+                left -= n;
+                continue;
+            }
+            if (n == 0)
+                return 0; // the source became shorter
+            if (errno == EINTR)
+                continue;
+            if (first && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                          errno == EOPNOTSUPP || errno == EBADF))
+                return 1;
+            return errno;
+        }
+        return 0;
+    }
     // Before anything is copied, a way that does not work here leaves both files as they were.
     const auto notHere = [&] {
         lseek(in, inStart, SEEK_SET);
@@ -122,9 +162,9 @@ int CopySparse(int in, int out) {
 #endif
 
 // The kernel copies without the data passing through this process; 1 means "not here".
-int CopyInKernel(int in, int out) {
+int CopyInKernel(int in, const struct stat &source, int out, bool fresh) {
 #if defined(__linux__)
-    if (const int sparse = CopySparse(in, out); sparse != 1)
+    if (const int sparse = CopySparse(in, source, out, fresh); sparse != 1)
         return sparse;
     bool first = true;
     for (;;) {
@@ -144,47 +184,49 @@ int CopyInKernel(int in, int out) {
     }
 #else
     (void)in;
+    (void)source;
     (void)out;
+    (void)fresh;
     return 1;
 #endif
 }
 
 } // namespace
 
-int AppendFrom(int out, int in, bool ascii) {
-    int error = ascii ? 1 : CopyInKernel(in, out);
+int AppendFrom(int out, const Source &in, bool ascii, bool fresh) {
+    int error = ascii ? 1 : CopyInKernel(in.fd, in.info, out, fresh);
     if (error == 1)
-        error = CopyByReading(in, out, ascii);
+        error = CopyByReading(in.fd, out, ascii);
     return error;
 }
 
 int AppendFileTo(int out, const std::string &source, bool ascii) {
-    std::vector<int> in;
+    std::vector<Source> in;
     if (int error = OpenSources({source}, in))
         return error;
-    const int error = AppendFrom(out, in[0], ascii);
-    close(in[0]);
+    const int error = AppendFrom(out, in[0], ascii, false);
+    close(in[0].fd);
     return error;
 }
 
-int OpenSources(const std::vector<std::string> &paths, std::vector<int> &descriptors) {
-    descriptors.clear();
+int OpenSources(const std::vector<std::string> &paths, std::vector<Source> &sources) {
+    sources.clear();
     for (const std::string &path : paths) {
         // O_NONBLOCK: opening a FIFO must not wait for a writer.
-        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        struct stat info {};
-        int error = fd < 0 ? errno : 0;
-        if (!error && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)))
+        Source source;
+        source.fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int error = source.fd < 0 ? errno : 0;
+        if (!error && (fstat(source.fd, &source.info) != 0 || !S_ISREG(source.info.st_mode)))
             error = EACCES;
         if (error) {
-            if (fd >= 0)
-                close(fd);
-            for (int open : descriptors)
-                close(open);
-            descriptors.clear();
+            if (source.fd >= 0)
+                close(source.fd);
+            for (const Source &open : sources)
+                close(open.fd);
+            sources.clear();
             return error;
         }
-        descriptors.push_back(fd);
+        sources.push_back(source);
     }
     return 0;
 }
@@ -222,7 +264,8 @@ int NewFile::Create(const std::string &destination) {
     const std::string folder = FolderOf(destination);
 #if defined(O_TMPFILE)
     // An unnamed file needs /proc to be given a name later.
-    if (access("/proc/self/fd", X_OK) == 0) {
+    static const bool named = access("/proc/self/fd", X_OK) == 0;
+    if (named) {
         m_fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
             m_unnamed = true;

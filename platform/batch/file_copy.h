@@ -2,20 +2,29 @@
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace batch {
 
-/// Appends the content of the open descriptor in to the open descriptor out. In ASCII mode
-/// the source ends at its first Ctrl-Z. Gives 0 or the errno of the failure.
-int AppendFrom(int out, int in, bool ascii);
+/// A source opened for reading, with its status as it was opened.
+struct Source {
+    int fd = -1;
+    struct stat info {};
+};
+
+/// Appends the content of in to the open descriptor out, from the positions both are at. In
+/// ASCII mode the source ends at its first Ctrl-Z. fresh says that out is empty and both are at
+/// their start (a new copy of one file): no position need be read, and the copy may share the
+/// source's blocks. Gives 0 or the errno of the failure.
+int AppendFrom(int out, const Source &in, bool ascii, bool fresh);
 
 /// Appends the content of the file at source to the open descriptor out.
 int AppendFileTo(int out, const std::string &source, bool ascii);
 
 /// Opens files for reading; only regular files qualify, so a FIFO or a device (which would
 /// never end) gives EACCES. On failure nothing stays open and the errno is given.
-int OpenSources(const std::vector<std::string> &paths, std::vector<int> &descriptors);
+int OpenSources(const std::vector<std::string> &paths, std::vector<Source> &sources);
 
 /// A file being written in the destination's folder, invisible under the destination's name
 /// until Publish: a failure or a kill at any moment leaves the old file or none, never a
