@@ -2,13 +2,17 @@
 // the errorlevel.
 #include "platform/batch/interpreter.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/batch/builtins.h"
 #include "platform/batch/text.h"
@@ -90,7 +94,8 @@ struct Interpreter::Script {
     ino_t inode = 0;
     off_t size = 0;
     timespec modified{};
-    std::vector<std::string> lines;
+    std::string bytes;                   // the file as read, held once
+    std::vector<std::string_view> lines; // its lines, inside bytes
 };
 
 struct Interpreter::Bindings {
@@ -470,23 +475,38 @@ std::shared_ptr<const Interpreter::Script> Interpreter::Load(const std::string &
         cached->size == info.st_size && cached->modified.tv_sec == info.st_mtim.tv_sec &&
         cached->modified.tv_nsec == info.st_mtim.tv_nsec)
         return cached;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return nullptr;
-    std::ostringstream content;
-    content << in.rdbuf();
     auto script = std::make_shared<Script>();
     script->device = info.st_dev;
     script->inode = info.st_ino;
     script->size = info.st_size;
     script->modified = info.st_mtim;
-    const std::string bytes = content.str();
+    // One buffer of the file's size, read straight into (a file that grew meanwhile is read
+    // to its end); the lines are views into it, so a script costs about its own size.
+    std::string &bytes = script->bytes;
+    bytes.resize(static_cast<size_t>(std::max<off_t>(info.st_size, 0)) + 1);
+    size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        filled += static_cast<size_t>(n);
+    }
+    close(fd);
+    bytes.resize(filled);
+    const std::string_view all = bytes;
     size_t start = 0;
-    for (size_t i = 0; i <= bytes.size(); ++i) {
+    for (size_t i = 0; i <= all.size(); ++i) {
         // Ctrl-Z ends a line like a line feed does.
-        if (i == bytes.size() || bytes[i] == '\n' || bytes[i] == '\x1a') {
-            if (i < bytes.size() || i > start)
-                script->lines.emplace_back(bytes.substr(start, i - start));
+        if (i == all.size() || all[i] == '\n' || all[i] == '\x1a') {
+            if (i < all.size() || i > start)
+                script->lines.push_back(all.substr(start, i - start));
             start = i + 1;
         }
     }
@@ -504,7 +524,7 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
         return NotRecognized(args.values[0]);
     Frame frame{std::move(args)};
     m_frames.push_back(&frame);
-    const std::vector<std::string> &lines = script->lines;
+    const std::vector<std::string_view> &lines = script->lines;
     size_t next = 0;
     const LineSupplier more = [&](std::string &line) {
         if (next >= lines.size())

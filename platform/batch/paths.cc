@@ -316,7 +316,15 @@ void FileSystem::Added(const std::string &dir, const std::string &name) {
 
 void FileSystem::AddedFolder(const std::string &dir, const std::string &name) {
     Added(dir, name);
-    m_indexes[ChildPath(dir, name)] = Index{}; // a new folder is empty: no listing needed
+    // A new folder is empty: no listing needed while it is among the last ones made.
+    constexpr size_t kNewFoldersKept = 64;
+    std::string folder = ChildPath(dir, name);
+    m_indexes[folder] = Index{};
+    m_newFolders.push_back(std::move(folder));
+    if (m_newFolders.size() > kNewFoldersKept) {
+        m_indexes.erase(m_newFolders.front());
+        m_newFolders.pop_front();
+    }
 }
 
 void FileSystem::Removed(const std::string &dir, const std::string &name) {

@@ -2,6 +2,7 @@
 // cannot exist here.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -96,6 +97,9 @@ private:
     std::string m_cwd;
     std::vector<std::string> m_cwdParts;
     std::unordered_map<std::string, Index> m_indexes;
+    /// The folders this process made last, whose (empty) listings are kept; older ones are
+    /// let go, so a run that makes millions of folders does not keep a listing of each.
+    std::deque<std::string> m_newFolders;
 };
 
 /// True for CON, PRN, AUX, NUL, COM1-9 and LPT1-9, with or without an extension.

@@ -93,3 +93,27 @@ TEST(LookUp, FindsWhatExistsWithItsRealCase) {
 }
 
 } // namespace
+
+namespace {
+
+// A run that makes many folders keeps the listings of the last ones only: an older folder is
+// looked at on the disk again, and what it holds is found, whatever was put there meanwhile.
+TEST(LookUp, FoldersMadeLongAgoAreLookedAtAgain) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    batch::FileSystem files;
+    for (int i = 1; i <= 200; ++i) {
+        const std::string name = "Test" + std::to_string(i);
+        std::filesystem::create_directory(dir / name);
+        files.AddedFolder(".", name);
+    }
+    WriteFile(dir / "Test1/Late.in", "x");   // written by someone else after the md
+    const WinPath old = files.Resolve("test1\\late.in");
+    EXPECT_TRUE(old.Exists());
+    EXPECT_EQ(old.Name(), "Late.in");
+    const WinPath fresh = files.Resolve("Test200\\new.in");
+    EXPECT_FALSE(fresh.Exists());
+    EXPECT_TRUE(fresh.parentIsFolder);
+}
+
+} // namespace
