@@ -18,12 +18,14 @@
 #include <functional>
 #include <spawn.h>
 #include <string>
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "core/scripts.h"
+#include "core/sequence.h"
 #include "platform/batch/file_copy.h"
 #include "platform/posix/interpreter_path.h"
 
@@ -143,6 +145,59 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The 10^7-item run: cr.bat for Make 1..10^7 (no test files: the copies fail at once, the
+// folders are made). velmora-cmd runs for a few seconds and is stopped; the time to its first
+// folder, its peak memory against the script's size and the folders it made are printed.
+void HugeList(const std::string &interpreter, const std::string &dir, double seconds) {
+    fs::create_directories(dir);
+    core::CreateSettings settings;
+    settings.TestSeq = *core::MakeSequence("1", "10000000", true);
+    WriteLines(dir + "/creach.bat", core::BuildEachScript());
+    WriteLines(dir + "/cr.bat", core::BuildDriverScript(settings));
+    settings.TestSeq.clear();
+    settings.TestSeq.shrink_to_fit();
+    const double script = static_cast<double>(fs::file_size(dir + "/cr.bat"));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    std::string slash = "/C", line = "\"cr.bat\"  ";
+    char *args[] = {const_cast<char *>(interpreter.c_str()), slash.data(), line.data(), nullptr};
+    const auto start = Clock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, interpreter.c_str(), &actions, nullptr, args, environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", interpreter.c_str());
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    double first = -1;
+    const std::string firstFolder = dir + "/Test00000001";
+    while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+        if (first < 0 && fs::exists(firstFolder))
+            first = std::chrono::duration<double>(Clock::now() - start).count();
+        usleep(first < 0 ? 1000 : 50000);
+    }
+    // The peak of the program's own memory (the spawn's rusage would count this process's
+    // memory from before the exec too).
+    double peak = 0;
+    std::ifstream status("/proc/" + std::to_string(child) + "/status");
+    for (std::string field; status >> field;)
+        if (field == "VmHWM:") {
+            status >> peak;
+            peak *= 1024;
+        }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    std::size_t made = 0;
+    for (const auto &entry : fs::directory_iterator(dir))
+        made += entry.is_directory();
+    std::printf("\nMake 1..10^7: cr.bat %.0f MB; first folder after %.2f s; after %.0f s %zu "
+                "folders, peak memory %.0f MB (%.2fx the script)\n",
+                script / 1e6, first, seconds, made, peak / 1e6, peak / script);
+    fs::remove_all(dir);
+}
+
 std::string BashLoop(int n) {
     return "for i in $(seq 1 " + std::to_string(n) +
            "); do mkdir Test$i; cp test.in$i Test$i/test.in; cp test.ou$i Test$i/test.out; done";
@@ -152,13 +207,15 @@ std::string BashLoop(int n) {
 
 int main(int argc, char **argv) {
     std::vector<int> sizes;
-    bool big = true, bash = true;
+    bool big = true, bash = true, huge = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--no-big")
             big = false;
         else if (arg == "--no-bash")
             bash = false;
+        else if (arg == "--no-huge")
+            huge = false;
         else
             sizes.push_back(std::atoi(argv[i]));
     }
@@ -222,6 +279,8 @@ int main(int argc, char **argv) {
                     mib / velmora, mib / cp, velmora / cp);
         fs::remove_all(dir);
     }
+    if (huge)
+        HugeList(interpreter, root + "/huge", 5);
     fs::remove_all(root);
     return 0;
 }
