@@ -708,6 +708,17 @@ void LongEdit::KeepCaretVisible(int viewWidth, const Measure &measure) {
 std::size_t LongEdit::HitTest(int x, const Measure &measure) const {
     std::size_t position = m_scroll;
     int left = 0;
+    // Left of the edge (a drag past it): the characters scrolled out, as far as the pointer
+    // went, so the view follows it there as the stock edit's does.
+    while (x < 0 && position > 0) {
+        const std::size_t before = Previous(position);
+        std::size_t length;
+        const int width = measure(DecodeAt(m_text, before, &length));
+        if (x >= left - width / 2)
+            return position;
+        left -= width;
+        position = before;
+    }
     while (position < Size()) {
         std::size_t length;
         const int width = measure(DecodeAt(m_text, position, &length));

@@ -174,7 +174,8 @@ public:
     std::size_t Scroll() const { return m_scroll; }
     /// Scrolls so that the caret is inside a view this many pixels wide.
     void KeepCaretVisible(int viewWidth, const Measure &measure);
-    /// The position nearest to x pixels right of the left edge.
+    /// The position nearest to x pixels right of the left edge; a negative x reaches into
+    /// the characters scrolled out to the left.
     std::size_t HitTest(int x, const Measure &measure) const;
     /// How far right of the left edge position stands; position must not be before Scroll().
     int XOf(std::size_t position, const Measure &measure) const;

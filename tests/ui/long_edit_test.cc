@@ -276,6 +276,28 @@ TEST(LongEdit, TheTailOfTenMillionCharactersIsLaidOutFromTheCaretAlone) {
     EXPECT_LT(measured, 400);
 }
 
+// A drag past the left edge reaches the characters scrolled out, as far as the pointer went
+// (before, the caret stayed at the edge and the view never scrolled back).
+TEST(LongEdit, APointerLeftOfTheEdgeReachesTheCharactersScrolledOut) {
+    LongEdit edit;
+    edit.SetText("0123456789");
+    edit.KeepCaretVisible(40, Cell); // the last four characters shown
+    ASSERT_EQ(edit.Scroll(), 6u);
+    const struct {
+        int x;
+        std::size_t position;
+    } cases[] = {{-3, 6}, {-5, 5}, {-12, 5}, {-13, 4}, {-20, 4}, {-8 * 6, 0}, {-1000, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(edit.HitTest(c.x, Cell), c.position);
+    }
+    edit.SetCaret(edit.HitTest(-20, Cell), true); // the drag selects back to it and scrolls
+    edit.KeepCaretVisible(40, Cell);
+    EXPECT_EQ(edit.Scroll(), 4u);
+    EXPECT_EQ(edit.SelectionStart(), 4u);
+    EXPECT_EQ(edit.SelectionEnd(), 10u);
+}
+
 TEST(LongEdit, AViewThatGrowsShowsTheWholeTextAgain) {
     LongEdit edit;
     edit.SetText("0123456789");
