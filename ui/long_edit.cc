@@ -174,6 +174,13 @@ std::size_t CountNonAscii(std::string_view text) {
 
 } // namespace
 
+bool NeedsOneLine(std::u16string_view text) {
+    for (char16_t c : text)
+        if (c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029)
+            return true;
+    return false;
+}
+
 std::string OneLine(std::string_view text) {
     std::string line;
     line.reserve(text.size());

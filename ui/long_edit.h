@@ -25,6 +25,9 @@ std::uint64_t LongEditLimit();
 /// (CR LF being one) and tab becomes a blank, since a blank separates items in the scripts'
 /// lists and keeps a name on its line; other control characters are dropped.
 std::string OneLine(std::string_view text);
+/// True when OneLine would change the text, read in the UTF-16 the toolkits hand over: a quick
+/// look before any conversion.
+bool NeedsOneLine(std::u16string_view text);
 
 /// Every edit of the window is the toolkit's own edit up to this many characters (UTF-16 code
 /// units), where a keystroke in that edit costs about twice one on a short text, and the long

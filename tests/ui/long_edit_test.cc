@@ -347,6 +347,24 @@ TEST(Field, OneLineTurnsLineBreaksAndTabsIntoBlanks) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(ui::OneLine(c.in), c.out) << c.in;
+    // The quick look in UTF-16 agrees with OneLine on every character of the first planes.
+    for (char32_t c = 0; c < 0x3000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        std::string utf8;
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        const std::u16string utf16(1, static_cast<char16_t>(c));
+        EXPECT_EQ(ui::NeedsOneLine(utf16), ui::OneLine(utf8) != utf8) << static_cast<unsigned>(c);
+    }
 }
 
 TEST(Field, TheStockEditUntilLongAndBackOnceLeftShort) {

@@ -19,11 +19,9 @@ namespace ui::qt {
 namespace {
 
 bool NeedsOneLine(const QString &text) {
-    for (QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0x85 ||
-            c.unicode() == 0x2028 || c.unicode() == 0x2029)
-            return true;
-    return false;
+    return ui::NeedsOneLine(
+        std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
+                            static_cast<std::size_t>(text.size())));
 }
 
 } // namespace
