@@ -117,7 +117,9 @@ exit 1
         QVERIFY(text.startsWith("The system cannot find the file specified.\n"));
         QVERIFY(text.contains("Test7 already exists."));
         QVERIFY(text.endsWith("more 20"));
-        QVERIFY(text.contains("--- Done Test030001 ---")); // the last 100,000 and more
+        // The last 100,000 of the 130,020 other lines at least, whenever the trims came: from
+        // the 30,021st on (the 30,001st stays only when the last trim came early enough).
+        QVERIFY(text.contains("--- Done Test030021 ---"));
         QVERIFY(console.document()->blockCount() >= ConsoleWindow::kScrollBack);
     }
 
