@@ -131,9 +131,16 @@ TEST_F(Win32WindowLogged, FontsAndColours) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events[0].rfind("font edits ", 0), 0u);
     EXPECT_NE(events[0], "font edits ") << "no monospaced family was found";
+    // What the screen shows once the window is in front and has painted, with no button
+    // under the pointer (the suite's earlier windows may have left the focus elsewhere).
+    App().Activate();
+    SetCursorPos(0, 0);
+    RedrawWindow(App().Window(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     for (ControlId id : {btnMakeSeq, btnCreate, btnExit}) {
         SCOPED_TRACE(Control(id).name);
-        EXPECT_GT(PixelsOf(C(id), RGB(255, 0, 0)), 20) << "the caption is not red";
+        EXPECT_TRUE(Poll([&] { return PixelsOf(C(id), RGB(255, 0, 0)) > 20; }, 3000))
+            << "the caption is not red: " << PixelsOf(C(id), RGB(255, 0, 0)) << " red pixels";
         EXPECT_EQ(GetWindowLongW(C(id), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
     }
     EXPECT_GT(PixelsOf(C(memHint), RGB(255, 255, 0)), 20000) << "the memo is not yellow";
