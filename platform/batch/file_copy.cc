@@ -1,9 +1,11 @@
 // Copying file contents, by the kernel where it can.
 #include "platform/batch/file_copy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #if defined(__linux__)
 #include <linux/fs.h>
@@ -54,17 +56,20 @@ int CopyByReading(int in, int out, bool ascii) {
 }
 
 #if defined(__linux__)
-// One data run of the source, [from, end), to to in out, by the kernel; 1 means "not here"
-// when nothing was copied yet.
-int CopyRun(int in, off_t from, off_t end, int out, off_t to, bool &first) {
-    while (from < end) {
-        const ssize_t n = copy_file_range(in, &from, out, &to, static_cast<size_t>(end - from), 0);
+// Copies up to length bytes by the kernel, at the offsets given or, where they are null, at
+// the files' own positions, which then advance; 1 means "not here" when nothing was copied
+// yet. Ends early where the source does.
+int CopyBytes(int in, off_t *from, int out, off_t *to, off_t length, bool &first) {
+    while (length > 0) {
+        const ssize_t n = copy_file_range(
+            in, from, out, to, static_cast<size_t>(std::min<off_t>(length, kChunk * 64)), 0);
         if (n > 0) {
             first = false;
+            length -= n;
             continue;
         }
         if (n == 0)
-            return 0; // the source became shorter
+            return 0; // the source ended
         if (errno == EINTR)
             continue;
         if (first && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
@@ -75,16 +80,20 @@ int CopyRun(int in, off_t from, off_t end, int out, off_t to, bool &first) {
     return 0;
 }
 
-// Whether asking the file system of a device to share blocks may still work: one that said
-// it cannot is not asked again.
-bool CloneMayWork(dev_t device, int failure = 0) {
-    static std::vector<dev_t> cannot;
-    if (failure == EOPNOTSUPP || failure == ENOTTY || failure == ENOSYS)
-        cannot.push_back(device);
-    for (dev_t known : cannot)
-        if (known == device)
-            return false;
-    return true;
+// File systems (by device) that said they cannot share blocks: they are not asked again.
+std::vector<dev_t> &CannotClone() {
+    static std::vector<dev_t> devices;
+    return devices;
+}
+
+bool CloneMayWork(dev_t device) {
+    const std::vector<dev_t> &cannot = CannotClone();
+    return std::find(cannot.begin(), cannot.end(), device) == cannot.end();
+}
+
+void NoteCloneFailure(dev_t device, int error) {
+    if (error == EOPNOTSUPP || error == ENOTTY || error == ENOSYS)
+        CannotClone().push_back(device);
 }
 
 // The source's data by the kernel: its holes stay holes in the copy, so a sparse file stays
@@ -104,31 +113,13 @@ int CopySparse(int in, const struct stat &source, int out, bool fresh) {
             lseek(in, 0, SEEK_END);
             return 0;
         }
-        CloneMayWork(source.st_dev, errno);
+        NoteCloneFailure(source.st_dev, errno);
     }
     bool first = true;
     // Every byte has its block: no hole to keep, one run from where both files are.
     if (static_cast<unsigned long long>(source.st_blocks) * 512 >=
-        static_cast<unsigned long long>(source.st_size)) {
-        for (off_t left = source.st_size - inStart; left > 0;) {
-            const ssize_t n =
-                copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
-            if (n > 0) {
-                first = false;
-                left -= n;
-                continue;
-            }
-            if (n == 0)
-                return 0; // the source became shorter
-            if (errno == EINTR)
-                continue;
-            if (first && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
-                          errno == EOPNOTSUPP || errno == EBADF))
-                return 1;
-            return errno;
-        }
-        return 0;
-    }
+        static_cast<unsigned long long>(source.st_size))
+        return CopyBytes(in, nullptr, out, nullptr, source.st_size - inStart, first);
     // Before anything is copied, a way that does not work here leaves both files as they were.
     const auto notHere = [&] {
         lseek(in, inStart, SEEK_SET);
@@ -144,7 +135,8 @@ int CopySparse(int in, const struct stat &source, int out, bool fresh) {
         const off_t hole = lseek(in, data, SEEK_HOLE);
         if (hole < 0)
             return first ? notHere() : errno;
-        const int error = CopyRun(in, data, hole, out, outStart + (data - inStart), first);
+        off_t from = data, to = outStart + (data - inStart);
+        const int error = CopyBytes(in, &from, out, &to, hole - data, first);
         if (error == 1)
             return notHere();
         if (error)
@@ -166,22 +158,8 @@ int CopyInKernel(int in, const struct stat &source, int out, bool fresh) {
 #if defined(__linux__)
     if (const int sparse = CopySparse(in, source, out, fresh); sparse != 1)
         return sparse;
-    bool first = true;
-    for (;;) {
-        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, kChunk * 64, 0);
-        if (n > 0) {
-            first = false;
-            continue;
-        }
-        if (n == 0)
-            return 0;
-        if (errno == EINTR)
-            continue;
-        if (first && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                      errno == EBADF))
-            return 1;
-        return errno;
-    }
+    bool first = true; // to the source's end, however long
+    return CopyBytes(in, nullptr, out, nullptr, std::numeric_limits<off_t>::max(), first);
 #else
     (void)in;
     (void)source;
