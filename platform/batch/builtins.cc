@@ -115,10 +115,6 @@ bool IsReadOnly(const struct stat &info) {
     return (info.st_mode & S_IWUSR) == 0;
 }
 
-std::string Child(const std::string &dir, const std::string &name) {
-    return dir == "/" ? "/" + name : dir + "/" + name;
-}
-
 // Asks a yes/no question on the console; anything but an answer starting with Y is no.
 bool Confirm(Interpreter &shell, const std::string &question, bool *endOfInput = nullptr) {
     shell.Io().Out(question);
@@ -135,7 +131,7 @@ bool Confirm(Interpreter &shell, const std::string &question, bool *endOfInput =
 int MakeFolders(Interpreter &shell, const WinPath &path, size_t count) {
     for (size_t k = path.existing; k < count; ++k) {
         const std::string parent = path.PosixPrefix(k);
-        if (mkdir(Child(parent, path.parts[k]).c_str(), 0777) != 0 && errno != EEXIST)
+        if (mkdir(ChildPath(parent, path.parts[k]).c_str(), 0777) != 0 && errno != EEXIST)
             return errno;
         shell.Files().AddedFolder(parent, path.parts[k]);
     }
@@ -268,7 +264,7 @@ std::string ExpandSource(Interpreter &shell, const CopySource &source, bool join
         if (dir.status != PathStatus::Ok || !dir.Exists())
             return dir.status == PathStatus::BadName ? kBadName : kPathNotFound;
         for (const std::string &match : shell.Files().MatchFiles(dir.Posix(), name))
-            files.push_back({Child(dir.Posix(), match), folder + match, ascii});
+            files.push_back({ChildPath(dir.Posix(), match), folder + match, ascii});
         return {};
     }
     const WinPath path = shell.Files().Resolve(source.text);
@@ -288,7 +284,7 @@ std::string ExpandSource(Interpreter &shell, const CopySource &source, bool join
         if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/')
             prefix += '\\';
         for (const std::string &match : shell.Files().MatchFiles(path.Posix(), "*"))
-            files.push_back({Child(path.Posix(), match), prefix + match, ascii});
+            files.push_back({ChildPath(path.Posix(), match), prefix + match, ascii});
         return {};
     }
     if (path.trailingSeparator)
@@ -340,7 +336,7 @@ Target ResolveTarget(Interpreter &shell, const CopyJob &job) {
     }
     target.ok = true;
     target.absent = !path.Exists();
-    target.posix = Child(path.ParentPosix(), path.Name());
+    target.posix = ChildPath(path.ParentPosix(), path.Name());
     return target;
 }
 
@@ -459,12 +455,12 @@ void Copy(Interpreter &shell, std::string_view rest) {
         for (const SourceFile &f : files)
             all.push_back(&f);
         const std::string dest =
-            target.intoFolder ? Child(target.posix, FileNameOf(files[0].posix)) : target.posix;
+            target.intoFolder ? ChildPath(target.posix, FileNameOf(files[0].posix)) : target.posix;
         writes.push_back({dest, all});
     } else {
         for (const SourceFile &f : files)
             writes.push_back(
-                {target.intoFolder ? Child(target.posix, FileNameOf(f.posix)) : target.posix,
+                {target.intoFolder ? ChildPath(target.posix, FileNameOf(f.posix)) : target.posix,
                  {&f}});
     }
     const bool asciiEnd = job.destinationMode == 'a' || (job.destinationMode == 0 && join);
@@ -502,7 +498,7 @@ void Copy(Interpreter &shell, std::string_view rest) {
 // ---- DEL --------------------------------------------------------------------------------
 
 bool DeleteOne(Interpreter &shell, const std::string &dir, const std::string &name, bool force) {
-    const std::string path = Child(dir, name);
+    const std::string path = ChildPath(dir, name);
     struct stat info {};
     if (StatFile(path, info) && IsReadOnly(info) && !force) {
         shell.Io().Out(shell.Files().Shown(path) + "\r\n");

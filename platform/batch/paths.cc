@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -58,6 +57,8 @@ bool PathExists(const std::string &path) {
     return stat(path.c_str(), &info) == 0;
 }
 
+} // namespace
+
 std::string ChildPath(const std::string &dir, std::string_view name) {
     std::string path = dir;
     if (path.empty() || path.back() != '/')
@@ -65,8 +66,6 @@ std::string ChildPath(const std::string &dir, std::string_view name) {
     path.append(name);
     return path;
 }
-
-} // namespace
 
 namespace {
 
@@ -134,12 +133,11 @@ void SplitLastComponent(std::string_view text, std::string &folder, std::string 
 FileSystem::FileSystem() {
     // Of any length: the C library finds a path longer than PATH_MAX too, where it can.
     if (char *cwd = getcwd(nullptr, 0)) {
-        m_cwd = cwd;
+        m_cwdParts = SplitPosix(cwd);
         std::free(cwd);
     } else {
         m_cwdError = errno;
     }
-    m_cwdParts = SplitPosix(m_cwd);
 }
 
 std::string FileSystem::WorkingFolderWindows() const {

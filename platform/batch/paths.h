@@ -94,7 +94,6 @@ private:
     /// is known to be missing.
     std::string FindFolded(const std::string &dir, std::string_view name);
 
-    std::string m_cwd;
     std::vector<std::string> m_cwdParts;
     std::unordered_map<std::string, Index> m_indexes;
     /// The folders this process made last, whose (empty) listings are kept; older ones are
@@ -104,6 +103,8 @@ private:
 
 /// True for CON, PRN, AUX, NUL, COM1-9 and LPT1-9, with or without an extension.
 bool IsDeviceName(std::string_view name, bool *isNul = nullptr);
+/// The name of an entry of the folder dir, for the system.
+std::string ChildPath(const std::string &dir, std::string_view name);
 /// Splits "dir\pattern" into the folder text (with its separator) and the last component.
 void SplitLastComponent(std::string_view text, std::string &folder, std::string &name);
 
