@@ -42,10 +42,13 @@ double Seconds(const std::function<void()> &work) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void Spawn(const std::vector<std::string> &argv, const std::string &folder) {
+// Starts argv[0] in folder with its output (and, when quiet, its errors) going nowhere.
+pid_t Start(const std::vector<std::string> &argv, const std::string &folder, bool quiet = false) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     std::vector<char *> args;
     for (const std::string &a : argv)
@@ -57,8 +60,12 @@ void Spawn(const std::vector<std::string> &argv, const std::string &folder) {
         std::exit(1);
     }
     posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(child, &status, 0);
+    return child;
+}
+
+// Runs argv[0] in folder to its end.
+void Spawn(const std::vector<std::string> &argv, const std::string &folder) {
+    waitpid(Start(argv, folder), nullptr, 0);
 }
 
 void WriteLines(const std::string &path, const std::vector<std::string> &lines) {
@@ -87,23 +94,14 @@ void RemoveTests(const std::string &dir, int n) {
         fs::remove_all(dir + "/Test" + std::to_string(i));
 }
 
-void CopyFile(const std::string &from, const std::string &to) {
+// A plain copy: the file opened, filled, closed.
+void CopyFile(const std::string &from, const std::string &, const std::string &to) {
     const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0 || batch::AppendFileTo(out, from, false) != 0) {
         std::perror(to.c_str());
         std::exit(1);
     }
     close(out);
-}
-
-void Floor(const std::string &dir, int n) {
-    for (int i = 1; i <= n; ++i) {
-        const std::string index = std::to_string(i);
-        const std::string test = dir + "/Test" + index;
-        mkdir(test.c_str(), 0777);
-        CopyFile(dir + "/test.in" + index, test + "/test.in");
-        CopyFile(dir + "/test.ou" + index, test + "/test.out");
-    }
 }
 
 // A copy that lands in one step: an unnamed file in the folder, linked under its name.
@@ -130,13 +128,17 @@ void CopyInOneStep(const std::string &from, const std::string &folder, const std
     close(out);
 }
 
-void OneStepFloor(const std::string &dir, int n) {
+using CopyWay = void (*)(const std::string &from, const std::string &folder,
+                         const std::string &to);
+
+// One process doing the Create's work with no interpreter: a folder and two copies a test.
+void Floor(const std::string &dir, int n, CopyWay copy) {
     for (int i = 1; i <= n; ++i) {
         const std::string index = std::to_string(i);
         const std::string test = dir + "/Test" + index;
         mkdir(test.c_str(), 0777);
-        CopyInOneStep(dir + "/test.in" + index, test, test + "/test.in");
-        CopyInOneStep(dir + "/test.ou" + index, test, test + "/test.out");
+        copy(dir + "/test.in" + index, test, test + "/test.in");
+        copy(dir + "/test.ou" + index, test, test + "/test.out");
     }
 }
 
@@ -157,20 +159,8 @@ void HugeList(const std::string &interpreter, const std::string &dir, double sec
     settings.TestSeq.clear();
     settings.TestSeq.shrink_to_fit();
     const double script = static_cast<double>(fs::file_size(dir + "/cr.bat"));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    std::string slash = "/C", line = "\"cr.bat\"  ";
-    char *args[] = {const_cast<char *>(interpreter.c_str()), slash.data(), line.data(), nullptr};
     const auto start = Clock::now();
-    pid_t child = 0;
-    if (posix_spawn(&child, interpreter.c_str(), &actions, nullptr, args, environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", interpreter.c_str());
-        std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = Start({interpreter, "/C", "\"cr.bat\"  "}, dir, true);
     double first = -1;
     const std::string firstFolder = dir + "/Test00000001";
     while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
@@ -243,9 +233,9 @@ int main(int argc, char **argv) {
                 return 1;
             }
             RemoveTests(dir, n);
-            floor.push_back(Seconds([&] { Floor(dir, n); }));
+            floor.push_back(Seconds([&] { Floor(dir, n, CopyFile); }));
             RemoveTests(dir, n);
-            oneStep.push_back(Seconds([&] { OneStepFloor(dir, n); }));
+            oneStep.push_back(Seconds([&] { Floor(dir, n, CopyInOneStep); }));
             RemoveTests(dir, n);
         }
         double shell = 0;
