@@ -7,7 +7,6 @@
 #include <vsstyle.h>
 
 #include <climits>
-#include <cstdlib>
 
 #include "core/text.h"
 #include "platform/windows/wide.h"
