@@ -172,6 +172,47 @@ std::size_t CountNonAscii(std::string_view text) {
     return count;
 }
 
+// The UTF-16 code units of the first bytes of text: one for each character, two for one past
+// U+FFFF (a four-byte sequence).
+std::size_t Utf16Units(std::string_view text, std::size_t bytes) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < bytes && i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        units += !IsContinuation(text[i]) + (c >= 0xF0);
+    }
+    return units;
+}
+
+// The byte position of a UTF-16 offset into text; an offset inside a character's pair of
+// units, or past the end, stops after that character.
+std::size_t BytesOfUtf16(std::string_view text, std::size_t offset) {
+    std::size_t units = 0, i = 0;
+    while (i < text.size() && units < offset) {
+        units += 1 + (static_cast<unsigned char>(text[i]) >= 0xF0);
+        ++i;
+        while (i < text.size() && IsContinuation(text[i]))
+            ++i;
+    }
+    return i;
+}
+
+// The bytes that two texts share at their start and at their end, cut back to whole
+// characters and never overlapping.
+std::pair<std::size_t, std::size_t> SharedEnds(std::string_view from, std::string_view to) {
+    const std::size_t shorter = std::min(from.size(), to.size());
+    std::size_t head = 0;
+    while (head < shorter && from[head] == to[head])
+        ++head;
+    while (head > 0 && head < from.size() && IsContinuation(from[head]))
+        --head;
+    std::size_t tail = 0;
+    while (tail < shorter - head && from[from.size() - 1 - tail] == to[to.size() - 1 - tail])
+        ++tail;
+    while (tail > 0 && IsContinuation(from[from.size() - tail]))
+        --tail;
+    return {head, tail};
+}
+
 } // namespace
 
 bool NeedsOneLine(std::u16string_view text) {
@@ -190,7 +231,8 @@ std::string OneLine(std::string_view text) {
             continue; // CR LF is one line break: the LF makes its blank
         if (c == '\r' || c == '\n' || c == '\t' || c == '\v' || c == '\f') {
             line += ' ';
-        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
+        } else if (c == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) == 0x85) {
             line += ' '; // U+0085, the next-line character
             ++i;
         } else if (c == 0xE2 && i + 2 < text.size() &&
@@ -307,6 +349,43 @@ void LongEdit::SetText(std::string text) {
     Changed();
 }
 
+void LongEdit::TakeHistory(const std::vector<EditState> &earlier) {
+    std::vector<Step> steps;
+    steps.reserve(earlier.size());
+    for (std::size_t i = 0; i < earlier.size(); ++i) {
+        const std::string &from = earlier[i].text;
+        const std::string next = i + 1 < earlier.size() ? earlier[i + 1].text : Text();
+        const auto [head, tail] = SharedEnds(from, next);
+        steps.push_back({head, from.substr(head, from.size() - head - tail),
+                         next.substr(head, next.size() - head - tail),
+                         BytesOfUtf16(from, earlier[i].caret),
+                         BytesOfUtf16(from, earlier[i].anchor), false});
+    }
+    m_steps = std::move(steps);
+    m_done = m_steps.size();
+}
+
+std::vector<EditState> LongEdit::History(std::size_t limit, std::size_t most) const {
+    std::vector<EditState> states;
+    if (Utf16Length() > limit)
+        return states;
+    std::string text = Text();
+    for (std::size_t k = m_done; k > 0 && states.size() < most; --k) {
+        const Step &step = m_steps[k - 1];
+        // The text before the step, counted before it is built: a step may have put in or
+        // taken out millions of characters.
+        if (text.size() - step.inserted.size() + step.removed.size() > 4 * limit)
+            break;
+        text.replace(step.at, step.inserted.size(), step.removed);
+        if (Utf16Units(text, text.size()) > limit)
+            break;
+        states.push_back(
+            {text, Utf16Units(text, step.caretBefore), Utf16Units(text, step.anchorBefore)});
+    }
+    std::reverse(states.begin(), states.end());
+    return states;
+}
+
 void LongEdit::ReplaceRange(std::size_t at, std::size_t removed, std::string_view text) {
     at = std::min(at, Size());
     removed = std::min(removed, Size() - at);
@@ -408,7 +487,8 @@ std::pair<std::size_t, std::size_t> LongEdit::WordAround(std::size_t position) c
     if (Empty())
         return {0, 0};
     position = std::min(position, Previous(Size()));
-    while (position > 0 && position < Size() && (static_cast<unsigned char>(m_text.At(position)) & 0xC0) == 0x80)
+    while (position > 0 && position < Size() &&
+           (static_cast<unsigned char>(m_text.At(position)) & 0xC0) == 0x80)
         --position;
     const int kind = ClassAt(position);
     std::size_t start = position, end = position;
@@ -452,13 +532,43 @@ TextChange LastTextChange(const LongEdit &edit) {
     return {change.at, change.removed, edit.Slice(change.at, change.at + change.inserted)};
 }
 
+Utf16Change ChangeBetween(std::string_view from, std::string_view to) {
+    const auto [head, tail] = SharedEnds(from, to);
+    return {Utf16Units(from, head), Utf16Units(from.substr(head), from.size() - head - tail),
+            std::string(to.substr(head, to.size() - head - tail))};
+}
+
+std::vector<Utf16Change> Replay(const std::vector<EditState> &history, std::string_view now) {
+    std::vector<Utf16Change> changes;
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        const std::string_view next = i + 1 < history.size() ? history[i + 1].text : now;
+        changes.push_back(ChangeBetween(history[i].text, next));
+    }
+    return changes;
+}
+
+std::vector<EditState> ReadHistory(const std::function<bool()> &undo,
+                                   const std::function<EditState()> &state,
+                                   const std::function<void()> &redo) {
+    // Bounded, should an edit's undo ever not come to an end.
+    constexpr std::size_t kMostSteps = 100000;
+    std::vector<EditState> states;
+    while (states.size() < kMostSteps && undo())
+        states.push_back(state());
+    for (std::size_t i = 0; i < states.size(); ++i)
+        redo();
+    std::reverse(states.begin(), states.end());
+    return states;
+}
+
 // ---- actions, keys and the menu ----------------------------------------------------------------
 
 EditAction ActionForKey(EditKey key, char letter, bool shift, bool control) {
     using A = EditAction;
     switch (key) {
     case EditKey::Left:
-        return control ? (shift ? A::SelectWordLeft : A::WordLeft) : (shift ? A::SelectLeft : A::Left);
+        return control ? (shift ? A::SelectWordLeft : A::WordLeft)
+                       : (shift ? A::SelectLeft : A::Left);
     case EditKey::Right:
         return control ? (shift ? A::SelectWordRight : A::WordRight)
                        : (shift ? A::SelectRight : A::Right);

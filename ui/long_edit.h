@@ -14,8 +14,8 @@
 namespace ui {
 
 /// What the field costs in memory for each character it holds, beyond nothing else: its UTF-8
-/// text (one byte for the digits and commas Make writes), what was typed since, and the copy that Create
-/// reads, with room to spare.
+/// text (one byte for the digits and commas Make writes), what was typed since, and the copy that
+/// Create reads, with room to spare.
 constexpr std::uint64_t kLongEditBytesPerCharacter = 4;
 
 /// The longest text the field takes on this machine: what half the memory holds.
@@ -111,6 +111,13 @@ using Measure = std::function<int(char32_t)>;
 /// byte of U+FFFD.
 char32_t DecodeAt(const PieceText &text, std::size_t i, std::size_t *length);
 
+/// A text an edit held, with its caret and selection anchor then in UTF-16 code units, as the
+/// toolkits count them.
+struct EditState {
+    std::string text;
+    std::size_t caret = 0, anchor = 0;
+};
+
 /// The model of a single-line edit. Positions are byte offsets of the UTF-8 text, always at
 /// the start of a character.
 class LongEdit {
@@ -139,6 +146,15 @@ public:
     /// Replaces the whole text, as a program does: the caret goes to the end, the selection and
     /// the undo history are dropped; the change event runs only when the text differs.
     void SetText(std::string text);
+
+    /// Takes over the history of the toolkit's edit the field was until now: the states that
+    /// edit could undo to, oldest first, the present text coming after the last; Undo then
+    /// walks back through them, and there is nothing to redo.
+    void TakeHistory(const std::vector<EditState> &earlier);
+    /// The states Undo walks back to, oldest first: at most most of them, as far back as each
+    /// is at most limit UTF-16 units long; the history the toolkit's edit takes over when the
+    /// field is that edit again.
+    std::vector<EditState> History(std::size_t limit, std::size_t most = SIZE_MAX) const;
 
     /// Replaces removed bytes at at with text, as a program does: the undo history is
     /// dropped, the caret and selection keep their places in the text around the range, and
@@ -242,13 +258,54 @@ struct TextChange {
 /// The last change of a long edit's text, with the text it put in.
 TextChange LastTextChange(const LongEdit &edit);
 
+/// One replacement in UTF-16 code units: removed units at at give way to inserted.
+struct Utf16Change {
+    std::size_t at = 0, removed = 0;
+    std::string inserted;
+};
+
+/// The one replacement that turns a text into another (both UTF-8), whole characters only.
+Utf16Change ChangeBetween(std::string_view from, std::string_view to);
+
+/// How a toolkit's edit gets a history it can undo: its text is set to the first state's,
+/// then each change, made as the user's one undoable edit, leads to the next state and the
+/// last one to the present text.
+std::vector<Utf16Change> Replay(const std::vector<EditState> &history, std::string_view now);
+
+/// Reads a toolkit edit's history by undoing it step by step and redoing it all again: undo
+/// undoes one step and says whether there was one, state reads the edit, redo redoes one
+/// step. The states come oldest first.
+std::vector<EditState> ReadHistory(const std::function<bool()> &undo,
+                                   const std::function<EditState()> &state,
+                                   const std::function<void()> &redo);
+
 /// What the user can ask of a long edit by a key or its menu, on every toolkit.
 enum class EditAction {
     None,
-    Left, Right, WordLeft, WordRight, Home, End,                      // moving the caret
-    SelectLeft, SelectRight, SelectWordLeft, SelectWordRight, SelectHome, SelectEnd,
-    Backspace, BackspaceWord, Delete, DeleteWord, CutToEnd,           // removing
-    Undo, Redo, Cut, Copy, Paste, DeleteSelection, SelectAll,         // commands
+    Left,
+    Right,
+    WordLeft,
+    WordRight,
+    Home,
+    End, // moving the caret
+    SelectLeft,
+    SelectRight,
+    SelectWordLeft,
+    SelectWordRight,
+    SelectHome,
+    SelectEnd,
+    Backspace,
+    BackspaceWord,
+    Delete,
+    DeleteWord,
+    CutToEnd, // removing
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    DeleteSelection,
+    SelectAll, // commands
 };
 
 /// The keys a long edit knows: the named ones, and letters with Ctrl.

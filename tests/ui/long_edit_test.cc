@@ -5,8 +5,8 @@
 
 #include "ui/long_edit.h"
 
-using ui::PieceText;
 using ui::LongEdit;
+using ui::PieceText;
 using Motion = LongEdit::Motion;
 
 namespace {
@@ -126,7 +126,13 @@ TEST(LongEdit, KeyAndMouseCases) {
         {"Shift+click extends", "abcdef", {C(1), C(4, true)}, "abcdef", 4, 1},
         {"cut removes the selection", "abcdef", {C(1), C(4, true), K(Command::Cut)}, "aef", 1, 1},
         {"a pasted line break or tab is a blank", "ab", {T("1\r\n2\t3\n")}, "ab1 2 3 ", 8, 8},
-        {"other control characters are dropped", "", {T("1\x01\x7f" "2")}, "12", 2, 2},
+        {"other control characters are dropped",
+         "",
+         {T("1\x01\x7f"
+            "2")},
+         "12",
+         2,
+         2},
         {"typing over a selection is one step with what is typed after",
          "old",
          {K(Command::All), T("o"), T("n"), T("e"), T(" "), T("t"), T("w"), T("o"),
@@ -336,14 +342,17 @@ TEST(Field, OneLineTurnsLineBreaksAndTabsIntoBlanks) {
     struct Case {
         const char *in, *out;
     } cases[] = {
-        {"1\n2\n3", "1 2 3"},                 // a pasted column of indices is a list
-        {"1\r\n2\r\n", "1 2 "},               // CR LF is one break
-        {"1\r\r\n2", "1  2"},                 // a lone CR before it is one more
-        {"a\tb\vc\fd", "a b c d"},            //
+        {"1\n2\n3", "1 2 3"},                              // a pasted column of indices is a list
+        {"1\r\n2\r\n", "1 2 "},                            // CR LF is one break
+        {"1\r\r\n2", "1  2"},                              // a lone CR before it is one more
+        {"a\tb\vc\fd", "a b c d"},                         //
         {"x\xC2\x85y\xE2\x80\xA8z\xE2\x80\xA9", "x y z "}, // U+0085, U+2028, U+2029
-        {"\x01" "a\x1b\x7f" "b", "ab"},        // other control characters are dropped
+        {"\x01"
+         "a\x1b\x7f"
+         "b",
+         "ab"}, // other control characters are dropped
         {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"}, // the rest is kept
-        {"\xE2\x80\xA7", "\xE2\x80\xA7"},     // U+2027 is no break
+        {"\xE2\x80\xA7", "\xE2\x80\xA7"},                         // U+2027 is no break
     };
     for (const Case &c : cases)
         EXPECT_EQ(ui::OneLine(c.in), c.out) << c.in;
@@ -379,7 +388,7 @@ TEST(Field, TheStockEditUntilLongAndBackOnceLeftShort) {
         {FieldKind::Stock, ui::kLongFieldFrom, true, FieldKind::Stock},
         {FieldKind::Stock, ui::kLongFieldFrom + 1, false, FieldKind::Long},
         {FieldKind::Long, ui::kLongFieldFrom + 1, false, FieldKind::Long},
-        {FieldKind::Long, ui::kStockFieldBelow, false, FieldKind::Long}, // not yet short
+        {FieldKind::Long, ui::kStockFieldBelow, false, FieldKind::Long},    // not yet short
         {FieldKind::Long, ui::kStockFieldBelow - 1, true, FieldKind::Long}, // still typing
         {FieldKind::Long, ui::kStockFieldBelow - 1, false, FieldKind::Stock},
         {FieldKind::Stock, ui::kStockFieldBelow, false, FieldKind::Stock},
@@ -390,7 +399,7 @@ TEST(Field, TheStockEditUntilLongAndBackOnceLeftShort) {
     // A text the program sets, counted in UTF-16 units as the toolkits count it.
     std::string cyrillic, emoji;
     for (int i = 0; i < 300; ++i) {
-        cyrillic += "\xD0\x96";         // one unit in two bytes
+        cyrillic += "\xD0\x96";      // one unit in two bytes
         emoji += "\xF0\x9F\x98\x80"; // two units in four bytes
     }
     EXPECT_EQ(ui::KindForText(FieldKind::Stock, std::string(ui::kLongFieldFrom, '1')),
@@ -434,16 +443,16 @@ TEST(EditActions, TheWindowsKeyMap) {
         {EditKey::Home, 0, true, false, EditAction::SelectHome},
         {EditKey::End, 0, false, false, EditAction::End},
         {EditKey::Backspace, 0, false, true, EditAction::BackspaceWord},
-        {EditKey::Delete, 0, true, false, EditAction::Cut},       // Shift+Delete
+        {EditKey::Delete, 0, true, false, EditAction::Cut}, // Shift+Delete
         {EditKey::Delete, 0, false, true, EditAction::DeleteWord},
-        {EditKey::Insert, 0, false, true, EditAction::Copy},      // Ctrl+Insert
-        {EditKey::Insert, 0, true, false, EditAction::Paste},     // Shift+Insert
+        {EditKey::Insert, 0, false, true, EditAction::Copy},  // Ctrl+Insert
+        {EditKey::Insert, 0, true, false, EditAction::Paste}, // Shift+Insert
         {EditKey::Insert, 0, false, false, EditAction::None},
         {EditKey::Letter, 'Z', false, true, EditAction::Undo},
         {EditKey::Letter, 'Z', true, true, EditAction::Redo},
         {EditKey::Letter, 'Y', false, true, EditAction::Redo},
         {EditKey::Letter, 'A', false, true, EditAction::SelectAll},
-        {EditKey::Letter, 'A', false, false, EditAction::None},   // typed, not a command
+        {EditKey::Letter, 'A', false, false, EditAction::None}, // typed, not a command
         {EditKey::Letter, 'Q', false, true, EditAction::None},
     };
     for (const Case &c : cases)
@@ -524,3 +533,133 @@ TEST(EditActions, OneWordRuleForWordMovesDoubleClicksAndScreenReaders) {
 }
 
 } // namespace
+
+// A field that changes kind keeps its undo history: the long edit takes over the states the
+// toolkit's edit could undo to, and gives back the ones a toolkit's edit can hold, which that
+// edit rebuilds by replaying one change per step.
+TEST(LongEdit, TheUndoHistoryCrossesToTheOtherKindOfEdit) {
+    // "é" is two bytes and one unit, "😀" four bytes and two units: offsets are UTF-16.
+    const std::vector<ui::EditState> earlier = {
+        {"", 0, 0}, {"ab", 2, 2}, {"a😀b", 3, 3}, {"a😀bé", 1, 4}};
+    LongEdit edit;
+    edit.SetText("a😀bé" + std::string(600, '7'));
+    edit.SetCaret(5);
+    edit.TakeHistory(earlier);
+    EXPECT_FALSE(edit.CanRedo());
+    for (std::size_t k = earlier.size(); k-- > 0;) {
+        ASSERT_TRUE(edit.CanUndo());
+        edit.Undo();
+        EXPECT_EQ(edit.Text(), earlier[k].text);
+        EXPECT_EQ(edit.Utf16OfPosition(edit.Caret()), earlier[k].caret) << k;
+        EXPECT_EQ(edit.Utf16OfPosition(edit.Anchor()), earlier[k].anchor) << k;
+    }
+    EXPECT_FALSE(edit.CanUndo());
+    while (edit.CanRedo())
+        edit.Redo();
+    EXPECT_EQ(edit.Text(), "a😀bé" + std::string(600, '7'));
+
+    // Back to a short text: the states as far back as a stock edit holds them.
+    edit.SetCaret(0);
+    edit.Move(Motion::End, true);
+    edit.Insert("xy");
+    struct Case {
+        std::size_t limit, most;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {512, SIZE_MAX, {}}, // the state before "xy" is too long, so nothing older either
+        {1000, SIZE_MAX, {"", "ab", "a😀b", "a😀bé", "a😀bé" + std::string(600, '7')}},
+        {1000, 2, {"a😀bé", "a😀bé" + std::string(600, '7')}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> texts;
+        for (const ui::EditState &state : edit.History(c.limit, c.most))
+            texts.push_back(state.text);
+        EXPECT_EQ(texts, c.texts) << c.limit << " " << c.most;
+    }
+    const std::vector<ui::EditState> back = edit.History(1000, 2);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].caret, 1u); // as the state was taken over
+    EXPECT_EQ(back[0].anchor, 4u);
+    EXPECT_EQ(back[1].caret, 605u); // the selection before "xy", from the start to the end
+    EXPECT_EQ(back[1].anchor, 0u);
+
+    // Replaying the changes from the first state's text walks through every state.
+    std::vector<ui::EditState> all = edit.History(1000);
+    const auto u16 = [](const std::string &s) {
+        std::u16string out;
+        for (std::size_t i = 0; i < s.size();) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            char32_t v = n == 1 ? c : c & (0x3F >> (n - 1));
+            for (int k = 1; k < n; ++k)
+                v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+            if (v > 0xFFFF) {
+                out += static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10));
+                out += static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF));
+            } else {
+                out += static_cast<char16_t>(v);
+            }
+            i += n;
+        }
+        return out;
+    };
+    std::u16string shown = u16(all.front().text);
+    const std::vector<ui::Utf16Change> changes = ui::Replay(all, edit.Text());
+    ASSERT_EQ(changes.size(), all.size());
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        shown.replace(changes[i].at, changes[i].removed, u16(changes[i].inserted));
+        EXPECT_EQ(shown, u16(i + 1 < all.size() ? all[i + 1].text : edit.Text())) << i;
+    }
+}
+
+// The one change between two texts takes whole characters only, even where two different
+// characters share their first bytes.
+TEST(LongEdit, TheChangeBetweenTwoTextsIsWholeCharacters) {
+    struct Case {
+        const char *from, *to;
+        std::size_t at, removed;
+        const char *inserted;
+    } cases[] = {
+        {"abc", "abc", 3, 0, ""},     {"abc", "axc", 1, 1, "x"}, {"", "abc", 0, 0, "abc"},
+        {"abc", "", 0, 3, ""},        {"aaa", "aa", 2, 1, ""}, // the shared start is taken first
+        {"xé", "xè", 1, 1, "è"},                               // C3 A9 and C3 A8 share a byte
+        {"😀a", "😁a", 0, 2, "😁"},                               // one character, two units
+        {"a😀b", "a😀c😀b", 3, 0, "c😀"},
+    };
+    for (const Case &c : cases) {
+        const ui::Utf16Change change = ui::ChangeBetween(c.from, c.to);
+        EXPECT_EQ(change.at, c.at) << c.from << " -> " << c.to;
+        EXPECT_EQ(change.removed, c.removed) << c.from << " -> " << c.to;
+        EXPECT_EQ(change.inserted, c.inserted) << c.from << " -> " << c.to;
+    }
+}
+
+// Reading a toolkit's history undoes it step by step and redoes every step again.
+TEST(LongEdit, ReadingAnEditsHistoryLeavesItAsItWas) {
+    std::vector<std::string> undo = {"", "a", "ab"}, redo;
+    std::string text = "abc";
+    const std::vector<ui::EditState> states = ui::ReadHistory(
+        [&] {
+            if (undo.empty())
+                return false;
+            redo.push_back(text);
+            text = undo.back();
+            undo.pop_back();
+            return true;
+        },
+        [&] {
+            return ui::EditState{text, text.size(), 0};
+        },
+        [&] {
+            undo.push_back(text);
+            text = redo.back();
+            redo.pop_back();
+        });
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0].text, "");
+    EXPECT_EQ(states[1].text, "a");
+    EXPECT_EQ(states[2].text, "ab");
+    EXPECT_EQ(states[2].caret, 2u);
+    EXPECT_EQ(text, "abc");
+    EXPECT_EQ(undo.size(), 3u);
+}

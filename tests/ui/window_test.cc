@@ -21,6 +21,7 @@
 #include "ui/qt/long_line_edit.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/message_box.h"
+#include "ui/qt/stock_line_edit.h"
 
 using testing_support::RecordingPlatform;
 using ui::qt::LongLineEdit;
@@ -262,6 +263,71 @@ private slots:
         QVERIFY(stock->isVisible() && !edit->isVisible());
     }
 
+    // Undo reaches back across a change of kind, both ways: the long edit walks back through
+    // what the stock edit could undo, step for step as that edit would, and the stock edit
+    // that takes a field back undoes what was done in the long edit, as far as it can hold.
+    void undoReachesAcrossTheChangeOfKind() {
+        const auto edits = [](QLineEdit *edit) {
+            edit->setFocus(Qt::TabFocusReason);
+            edit->selectAll();
+            QTest::keyClicks(edit, "ab");
+            QTest::keyClick(edit, Qt::Key_Home);
+            QTest::keyClicks(edit, "x");
+            QTest::keyClick(edit, Qt::Key_End);
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        };
+        const auto undone = [](const std::function<void()> &undo,
+                               const std::function<QString()> &text,
+                               const std::function<bool()> &more) {
+            QStringList texts;
+            while (more() && texts.size() < 20) {
+                undo();
+                texts << text();
+            }
+            return texts;
+        };
+        QLineEdit reference(&Window());
+        reference.setText("test.in#");
+        edits(&reference);
+        const QStringList expected =
+            undone([&] { reference.undo(); }, [&] { return reference.text(); },
+                   [&] { return reference.isUndoAvailable(); });
+        QCOMPARE(expected.last(), QString("test.in#"));
+        QVERIFY(expected.size() >= 3);
+
+        auto *stock = Child<ui::qt::StockLineEdit>(Window(), "edtTmpInp");
+        edits(stock);
+        QCOMPARE(stock->text(), QString("xa"));
+        QApplication::clipboard()->setText(QString(600, '9'));
+        QTest::keyClick(stock, Qt::Key_V, Qt::ControlModifier);
+        auto *edit = qobject_cast<LongLineEdit *>(Child(Window(), "edtTmpInp"));
+        QVERIFY(edit);
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QString("xa"));
+        const QStringList walked =
+            undone([&] { QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier); },
+                   [&] { return edit->text(); }, [&] { return edit->Model().CanUndo(); });
+        QCOMPARE(walked, expected);
+        for (int i = 0; i <= walked.size(); ++i)
+            QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(edit->text(), "xa" + QString(600, '9')); // and forward again
+
+        // Made short in the long edit, then left: the stock edit undoes the short steps.
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, "short");
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClicks(edit, "y");
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTRY_VERIFY(Child(Window(), "edtTmpInp") == stock);
+        QCOMPARE(stock->text(), QString("yshort"));
+        QVERIFY(stock->isUndoAvailable());
+        stock->undo();
+        QCOMPARE(stock->text(), QString("short"));
+        QVERIFY(!stock->isUndoAvailable()); // the step before held 600 characters
+        stock->redo();
+        QCOMPARE(stock->text(), QString("yshort"));
+    }
+
     // Typing past the stock edit's length carries the selection's replacement over; the long
     // field keeps its text and caret, and Shift+Tab comes back to it through the same order.
     void typingPastTheLengthCarriesTheFieldOver() {
@@ -281,14 +347,15 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QString("edtInput"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), edit); // still long: its text is long
+        QCOMPARE(QApplication::focusWidget(), edit);  // still long: its text is long
         QCOMPARE(edit->selectedText(), edit->text()); // entered by Shift+Tab: all selected
     }
 
     // A pasted or dropped line break or tab is a blank in every field, stock or long, so a
     // column of indices becomes a list.
     void aPastedColumnIsAListOfItems() {
-        const QString column = "1\n2\r\n3\r4\t5\u2028" "6";
+        const QString column = "1\n2\r\n3\r4\t5\u2028"
+                               "6";
         for (const char *name : {"edtTestSeq", "edtTmpInp", "edtExtOut"}) {
             auto *stock = Child<QLineEdit>(Window(), name);
             stock->setFocus(Qt::TabFocusReason);

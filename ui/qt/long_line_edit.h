@@ -44,6 +44,8 @@ public:
     /// The text as UTF-8, the form Create and Make use, without a detour through UTF-16.
     std::string Utf8() const { return m_model.Text(); }
     void SetUtf8(std::string text);
+    /// Takes over the history of the edit the field was: see LongEdit::TakeHistory.
+    void TakeHistory(const std::vector<EditState> &earlier) { m_model.TakeHistory(earlier); }
     /// Replaces a range of the UTF-8 text as a program does.
     void ReplaceUtf8(std::size_t at, std::size_t removed, const std::string &text);
     const LongEdit &Model() const { return m_model; }
@@ -78,7 +80,7 @@ private:
     int Advance(char32_t c) const;
     void Updated(); // caret moved or text changed: scroll, restart the blink, repaint
     std::size_t PositionAt(const QPoint &point) const;
-    void Do(EditAction action); // an action of a key or the menu
+    void Do(EditAction action);   // an action of a key or the menu
     void AnnounceChange();        // tells screen readers what the last change did
     void OfferPrimarySelection(); // the selection becomes the X primary selection
     /// Where a character of the text is drawn, in the widget's coordinates; empty when it is
@@ -92,7 +94,7 @@ private:
     QTimer m_blink;
     bool m_caretShown = false;
     std::size_t m_announcedStart = 0, m_announcedEnd = 0; // the selection screen readers know
-    QTimer m_primary;          // offers the selection once it has settled
+    QTimer m_primary;              // offers the selection once it has settled
     qint64 m_lastDoubleClick = -1; // when the last double click was, for a triple click
 };
 

@@ -8,9 +8,9 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFocusEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -210,8 +210,8 @@ void MainWindow::Build() {
 
 ControlId MainWindow::IdOf(const QObject *control) const {
     for (int id = 0; id < kControlCount; ++id)
-        if (m_controls[id] == control || (m_stock[id] && (m_stock[id] == control ||
-                                                          m_long[id] == control)))
+        if (m_controls[id] == control ||
+            (m_stock[id] && (m_stock[id] == control || m_long[id] == control)))
             return static_cast<ControlId>(id);
     return kControlCount;
 }
@@ -231,7 +231,9 @@ void MainWindow::BecomeKind(ControlId id, FieldKind kind) {
     if (kind == FieldKind::Long) {
         const int caret = stock->cursorPosition();
         const int start = stock->selectionStart(), length = stock->selectedText().size();
+        const std::vector<EditState> earlier = stock->History();
         edit->SetUtf8(stock->text().toStdString());
+        edit->TakeHistory(earlier);
         if (length > 0)
             edit->setSelection(caret == start ? start + length : start, caret);
         else
@@ -240,7 +242,7 @@ void MainWindow::BecomeKind(ControlId id, FieldKind kind) {
         const LongEdit &model = edit->Model();
         const int caret = static_cast<int>(model.Utf16OfPosition(model.Caret()));
         const int anchor = static_cast<int>(model.Utf16OfPosition(model.Anchor()));
-        stock->setText(QString::fromStdString(model.Text()));
+        stock->SetTextWithHistory(model.History(kLongFieldFrom), model.Text());
         if (anchor != caret)
             stock->setSelection(anchor, caret - anchor);
         else
@@ -262,10 +264,9 @@ void MainWindow::BecomeKind(ControlId id, FieldKind kind) {
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (const ControlId id = IdOf(watched); id != kControlCount &&
-                                                static_cast<QMouseEvent *>(event)->button() ==
-                                                    Qt::LeftButton &&
-                                                m_form->ClickEntered(id)) {
+        if (const ControlId id = IdOf(watched);
+            id != kControlCount && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+            m_form->ClickEntered(id)) {
             // The click places the caret after the focus came with it; select again once
             // it has, so typing replaces the old value as it does after Tab.
             QTimer::singleShot(0, this, [this, id] {
@@ -297,8 +298,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
         if (cause == FocusCause::Move && KindOf(id) == FieldKind::Long)
             QTimer::singleShot(0, this, [this, id] {
                 if (KindOf(id) == FieldKind::Long && !m_controls[id]->hasFocus() &&
-                    KindFor(FieldKind::Long, m_long[id]->Model().Size(), false) ==
-                        FieldKind::Stock)
+                    KindFor(FieldKind::Long, m_long[id]->Model().Size(), false) == FieldKind::Stock)
                     BecomeKind(id, FieldKind::Stock);
             });
         return false;

@@ -19,9 +19,8 @@ namespace ui::qt {
 namespace {
 
 bool NeedsOneLine(const QString &text) {
-    return ui::NeedsOneLine(
-        std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
-                            static_cast<std::size_t>(text.size())));
+    return ui::NeedsOneLine(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
+                                                static_cast<std::size_t>(text.size())));
 }
 
 } // namespace
@@ -40,6 +39,42 @@ void StockLineEdit::InsertLine(const QString &text) {
         return;
     }
     insert(line);
+}
+
+std::vector<EditState> StockLineEdit::History() {
+    const auto state = [this] {
+        const auto caret = static_cast<std::size_t>(cursorPosition());
+        std::size_t anchor = caret;
+        if (hasSelectedText())
+            anchor = static_cast<std::size_t>(selectionStart()) == caret
+                         ? static_cast<std::size_t>(selectionEnd())
+                         : static_cast<std::size_t>(selectionStart());
+        return EditState{text().toStdString(), caret, anchor};
+    };
+    return ReadHistory(
+        [this] {
+            if (!isUndoAvailable())
+                return false;
+            undo();
+            return true;
+        },
+        state, [this] { redo(); });
+}
+
+void StockLineEdit::SetTextWithHistory(const std::vector<EditState> &history,
+                                       const std::string &now) {
+    if (history.empty()) {
+        setText(QString::fromStdString(now));
+        return;
+    }
+    setText(QString::fromStdString(history.front().text));
+    for (const Utf16Change &change : Replay(history, now)) {
+        // A move of the caret ends the edit's undo step, so the next change is one of its own
+        // (an empty text leaves nowhere to move, and there the two steps are one).
+        setCursorPosition(cursorPosition() != 0 ? 0 : 1);
+        setSelection(static_cast<int>(change.at), static_cast<int>(change.removed));
+        insert(QString::fromStdString(change.inserted));
+    }
 }
 
 void StockLineEdit::paste() {
@@ -108,10 +143,10 @@ void StockLineEdit::dropEvent(QDropEvent *event) {
 
 void StockLineEdit::inputMethodEvent(QInputMethodEvent *event) {
     const QString commit = event->commitString();
-    if (!commit.isEmpty() && (NeedsOneLine(commit) ||
-                              PassesStockLength(static_cast<std::size_t>(text().size()),
-                                                static_cast<std::size_t>(selectedText().size()),
-                                                static_cast<std::size_t>(commit.size())))) {
+    if (!commit.isEmpty() &&
+        (NeedsOneLine(commit) || PassesStockLength(static_cast<std::size_t>(text().size()),
+                                                   static_cast<std::size_t>(selectedText().size()),
+                                                   static_cast<std::size_t>(commit.size())))) {
         InsertLine(commit);
         event->accept();
         return;

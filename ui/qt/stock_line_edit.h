@@ -4,8 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <QLineEdit>
+
+#include "ui/long_edit.h"
 
 namespace ui::qt {
 
@@ -22,6 +26,11 @@ public:
     /// Puts text over the selection as the user's one undoable edit, made one line first.
     void InsertLine(const QString &text);
     void paste();
+
+    /// The states undo walks back to, oldest first; reading them leaves the edit as it was.
+    std::vector<EditState> History();
+    /// Sets the text as a program does, with a history that undo walks back through.
+    void SetTextWithHistory(const std::vector<EditState> &history, const std::string &text);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
