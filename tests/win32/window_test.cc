@@ -332,8 +332,7 @@ TEST_F(Win32Window, ABigPasteTurnsAFieldIntoTheLongEditAndBack) {
         DWORD_PTR length = 0;
         EXPECT_TRUE(Poll(
             [&] {
-                SendMessageTimeoutW(C(id), WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000,
-                                    &length);
+                SendMessageTimeoutW(C(id), WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
                 return length == pasted.size() + before.size();
             },
             30000));
@@ -359,6 +358,40 @@ TEST_F(Win32Window, ABigPasteTurnsAFieldIntoTheLongEditAndBack) {
     App().SetText(edtInput, std::wstring(100000, L'x'));
     POLL_EQ(std::wstring(L"VelmoraLongEdit"), ClassOf(C(edtInput)));
     POLL_EQ(std::size_t(100000), TextOf(C(edtOutput)).size());
+}
+
+// Undo reaches across a change of kind, as far as the system's edit undoes (its last edit):
+// the long edit that takes a paste over undoes the paste and then that edit, and the stock
+// edit that takes a short field back undoes the last step made in the long edit.
+TEST_F(Win32Window, UndoReachesAcrossTheChangeOfKind) {
+    HWND stock = C(edtExtInp);
+    Click(stock, 20);
+    POLL_EQ(stock, App().Focus());
+    Key(VK_END);
+    Type(L"x");
+    POLL_EQ(std::wstring(L"inx"), TextOf(stock));
+    SetClipboard(std::wstring(600, L'9'));
+    Key('V', VK_CONTROL);
+    POLL_EQ(std::wstring(L"VelmoraLongEdit"), ClassOf(C(edtExtInp)));
+    HWND edit = C(edtExtInp);
+    EXPECT_EQ(TextOf(edit), L"inx" + std::wstring(600, L'9'));
+    Key('Z', VK_CONTROL);
+    POLL_EQ(std::wstring(L"inx"), TextOf(edit));
+    Key('Z', VK_CONTROL);
+    POLL_EQ(std::wstring(L"in"), TextOf(edit)); // the system edit's own last edit
+
+    Key('A', VK_CONTROL);
+    Type(L"short");
+    Key(VK_HOME);
+    Type(L"y");
+    POLL_EQ(std::wstring(L"yshort"), TextOf(edit));
+    Key(VK_TAB);
+    POLL_EQ(stock, C(edtExtInp));
+    EXPECT_EQ(TextOf(stock), L"yshort");
+    Click(stock, 20);
+    POLL_EQ(stock, App().Focus());
+    Key('Z', VK_CONTROL);
+    POLL_EQ(std::wstring(L"short"), TextOf(stock));
 }
 
 // A pasted line break or tab is a blank, in the stock and in the long edit, so a pasted
@@ -395,8 +428,8 @@ TEST_F(Win32Window, TheLongEditIsAnEditForScreenReaders) {
     POLL_EQ(edit, App().Focus());
     CoInitialize(nullptr);
     IAccessible *object = nullptr;
-    ASSERT_EQ(AccessibleObjectFromWindow(edit, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                         reinterpret_cast<void **>(&object)),
+    ASSERT_EQ(AccessibleObjectFromWindow(edit, static_cast<DWORD>(OBJID_CLIENT),
+                                         __uuidof(IAccessible), reinterpret_cast<void **>(&object)),
               S_OK);
     VARIANT self;
     VariantInit(&self);

@@ -19,7 +19,7 @@ namespace ui::win32 {
 namespace {
 
 constexpr const wchar_t *kWindowClass = L"TfrmMain";
-constexpr int kFirstId = 100; // control ids stay clear of IDOK and IDCANCEL
+constexpr int kFirstId = 100;                      // control ids stay clear of IDOK and IDCANCEL
 constexpr int kSpareId = kFirstId + kControlCount; // the edit of a field not shown
 // Posted to the window: the field (wParam) is to be its long (lParam 1) or stock edit.
 constexpr UINT kBecomeKind = WM_APP + 1;
@@ -118,10 +118,42 @@ POINT FramePlace(SIZE frame) {
     return {placed.left, placed.top};
 }
 
+// The states the system's edit can undo to: one at most, since its undo takes back the last
+// edit only, and a second undo puts that edit back.
+std::vector<EditState> StockHistory(HWND edit) {
+    bool undone = false;
+    return ReadHistory(
+        [&] {
+            if (undone || !SendMessageW(edit, EM_CANUNDO, 0, 0))
+                return false;
+            undone = SendMessageW(edit, EM_UNDO, 0, 0) != 0;
+            return undone;
+        },
+        [edit] {
+            DWORD start = 0, end = 0;
+            SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                         reinterpret_cast<LPARAM>(&end));
+            const int length = GetWindowTextLengthW(edit);
+            std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+            text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), length + 1)));
+            return EditState{platform::Narrow(text), end, start};
+        },
+        [edit] { SendMessageW(edit, EM_UNDO, 0, 0); });
+}
+
+// Sets the system edit's text as a program does, with the last state before it to undo to.
+void SetStockText(HWND edit, const std::vector<EditState> &history, const std::string &now) {
+    SetWindowTextW(edit, platform::Wide(history.empty() ? now : history.front().text).c_str());
+    for (const Utf16Change &change : Replay(history, now)) {
+        SendMessageW(edit, EM_SETSEL, change.at, static_cast<LPARAM>(change.at + change.removed));
+        SendMessageW(edit, EM_REPLACESEL, TRUE,
+                     reinterpret_cast<LPARAM>(platform::Wide(change.inserted).c_str()));
+    }
+}
+
 } // namespace
 
-MainWindow::MainWindow(HINSTANCE instance, std::unique_ptr<platform::Platform> system,
-                       EventLog log)
+MainWindow::MainWindow(HINSTANCE instance, std::unique_ptr<platform::Platform> system, EventLog log)
     : m_log(std::move(log)) {
     m_form = std::make_unique<TfrmMain>(static_cast<Widgets &>(*this), std::move(system));
     Build(instance);
@@ -242,8 +274,7 @@ void MainWindow::Build(HINSTANCE instance) {
             extended, kLongEditClass, text.c_str(), controlStyle & ~WS_VISIBLE, Px(spec.left),
             Px(spec.top), Px(spec.width), Px(spec.height), m_window,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSpareId + spec.id)), instance, nullptr);
-        SetWindowSubclass(m_long[spec.id], ControlProcedure, 1,
-                          reinterpret_cast<DWORD_PTR>(this));
+        SetWindowSubclass(m_long[spec.id], ControlProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
         const HintSpec *hint = HintOf(spec.id);
         std::string description;
         if (hint)
@@ -349,10 +380,9 @@ void MainWindow::BecomeKind(ControlId id, FieldKind kind) {
     HWND to = kind == FieldKind::Long ? m_long[id] : m_stock[id];
     // The edit not shown has the spare id, so its change notices are not the field's.
     DWORD start = 0, end = 0;
-    SendMessageW(from, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                 reinterpret_cast<LPARAM>(&end));
+    SendMessageW(from, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SetWindowLongPtrW(from, GWLP_ID, kSpareId + id); // its undo and redo below are not the field's
     if (kind == FieldKind::Long) {
-        SetUtf8(to, Text(id));
         DWORD caret = end;
         // The stock edit does not say which end the caret is at; the caret is where it
         // stands.
@@ -360,15 +390,16 @@ void MainWindow::BecomeKind(ControlId id, FieldKind kind) {
         if (start != end && GetCaretPos(&at) && GetFocus() == from &&
             LOWORD(SendMessageW(from, EM_CHARFROMPOS, 0, MAKELPARAM(at.x, at.y))) == start)
             caret = start;
+        SetUtf8(to, Text(id));
+        ModelOf(to).TakeHistory(StockHistory(from));
         SendMessageW(to, EM_SETSEL, caret == start ? end : start, caret);
     } else {
         const LongEdit &model = ModelOf(from);
         const auto caret = static_cast<WPARAM>(model.Utf16OfPosition(model.Caret()));
         const auto anchor = static_cast<WPARAM>(model.Utf16OfPosition(model.Anchor()));
-        SetWindowTextW(to, platform::Wide(model.Text()).c_str());
+        SetStockText(to, model.History(kLongFieldFrom, 1), model.Text());
         SendMessageW(to, EM_SETSEL, anchor, static_cast<LPARAM>(caret));
     }
-    SetWindowLongPtrW(from, GWLP_ID, kSpareId + id);
     SetWindowLongPtrW(to, GWLP_ID, kFirstId + id);
     m_controls[id] = to;
     const bool focused = GetFocus() == from;
