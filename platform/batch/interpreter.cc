@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +97,60 @@ struct Interpreter::Script {
     std::string bytes;                   // the file as read, held once
     std::vector<std::string_view> lines; // its lines, inside bytes
 };
+
+namespace {
+
+/// Batch files larger than this are read a block at a time as they run, as cmd.exe reads every
+/// batch file, so a driver script of tens of megabytes is never held whole; smaller ones are
+/// held once and run again from memory.
+constexpr off_t kHeldScriptSize = 1 << 20;
+
+// The lines of a big batch file, read from the file a block at a time: the same lines the
+// held copy of a small one gives.
+class StreamedLines {
+public:
+    explicit StreamedLines(int fd) : m_fd(fd) {}
+    ~StreamedLines() { close(m_fd); }
+    StreamedLines(const StreamedLines &) = delete;
+    StreamedLines &operator=(const StreamedLines &) = delete;
+
+    /// The next line, without its line feed (or Ctrl-Z, which ends a line too); false at the
+    /// end, where a last line without an ending counts when it is not empty.
+    bool Next(std::string &line) {
+        line.clear();
+        for (;;) {
+            const size_t end = m_block.find_first_of("\n\x1a", m_at);
+            if (end != std::string::npos) {
+                line.append(m_block, m_at, end - m_at);
+                m_at = end + 1;
+                return true;
+            }
+            line.append(m_block, m_at, std::string::npos);
+            if (!Fill())
+                return !line.empty();
+        }
+    }
+
+private:
+    bool Fill() {
+        constexpr size_t kBlock = 64 * 1024;
+        m_block.resize(kBlock);
+        m_at = 0;
+        for (;;) {
+            const ssize_t n = read(m_fd, m_block.data(), kBlock);
+            if (n < 0 && errno == EINTR)
+                continue;
+            m_block.resize(n > 0 ? static_cast<size_t>(n) : 0);
+            return n > 0;
+        }
+    }
+
+    int m_fd;
+    std::string m_block;
+    size_t m_at = 0;
+};
+
+} // namespace
 
 struct Interpreter::Bindings {
     char variable;
@@ -519,17 +573,30 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
     if (m_frames.size() >= kMaxCallDepth)
         Recursion(m_frames.size());
     CheckDepth();
-    const std::shared_ptr<const Script> script = Load(path, info);
-    if (!script)
+    std::shared_ptr<const Script> script;
+    std::unique_ptr<StreamedLines> streamed;
+    if (info.st_size > kHeldScriptSize) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return NotRecognized(args.values[0]);
+        streamed = std::make_unique<StreamedLines>(fd);
+    } else if (!(script = Load(path, info))) {
         return NotRecognized(args.values[0]);
+    }
     Frame frame{std::move(args)};
     m_frames.push_back(&frame);
-    const std::vector<std::string_view> &lines = script->lines;
     size_t next = 0;
+    std::string raw;
     const LineSupplier more = [&](std::string &line) {
-        if (next >= lines.size())
+        if (streamed) {
+            if (!streamed->Next(raw))
+                return false;
+            line = RemoveCarriageReturns(ExpandBatchLine(raw, frame.args, m_lookup));
+            return true;
+        }
+        if (next >= script->lines.size())
             return false;
-        line = RemoveCarriageReturns(ExpandBatchLine(lines[next++], frame.args, m_lookup));
+        line = RemoveCarriageReturns(ExpandBatchLine(script->lines[next++], frame.args, m_lookup));
         return true;
     };
     try {

@@ -618,3 +618,63 @@ TEST(Commands, ClsInATerminalKeepsTheScrollBack) {
     EXPECT_NE(result.out.find("\x1b[2J"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("\x1b[3J"), std::string::npos) << "the scroll-back was erased";
 }
+
+// A batch file too big to hold (a driver script of millions of items) is read a block at a
+// time as it runs: its lines are the ones a small file gives, across the blocks' edges too.
+TEST(Commands, ABigBatchFileRunsAsASmallOneDoes) {
+    const std::string longLine = "echo " + std::string(200000, 'x'); // three blocks and more
+    const std::string bodies[] = {
+        "echo one\r\necho two", // no line break at the end
+        "echo a\x1a"
+        "echo b\r\n", // Ctrl-Z ends a line too
+        longLine + "\r\necho end\r\n",
+        "(\r\necho in\r\necho block\r\n)\r\necho after\r\n",
+        "\r\n\r\necho x\r\n\n",
+        "echo %1-%2\r\n",
+    };
+    std::string padding;
+    while (padding.size() <= (1u << 20))
+        padding += "rem " + std::to_string(padding.size()) + " of the padding\r\n";
+    for (const std::string &body : bodies) {
+        SCOPED_TRACE(body.substr(0, 40));
+        TempDir small, big;
+        WriteFile(small / "t.bat", "@echo off\r\n" + body);
+        WriteFile(big / "t.bat", "@echo off\r\n" + padding + body);
+        const ProcessResult expected = RunInterpreter("\"t.bat\"  p q", small.path(), "");
+        const ProcessResult streamed = RunInterpreter("\"t.bat\"  p q", big.path(), "");
+        EXPECT_FALSE(expected.out.empty());
+        EXPECT_EQ(streamed.out, expected.out);
+        EXPECT_EQ(streamed.err, expected.err);
+        EXPECT_EQ(streamed.code, expected.code);
+    }
+}
+
+// Folders the run made are found again through another case, one by one and past the count
+// after which the run lists its folder whole: the same errors, the same folders.
+TEST(Commands, FoldersTheRunMadeAreFoundThroughAnotherCase) {
+    std::string lower, upper, err;
+    for (int i = 1; i <= 24; ++i) {
+        lower += (i > 1 ? "," : "") + ("a" + std::to_string(i));
+        upper += (i > 1 ? "," : "") + ("A" + std::to_string(i));
+        err += "A subdirectory or file tA" + std::to_string(i) + " already exists.\r\n";
+    }
+    TempDir dir;
+    WriteFile(dir / "x", "x");
+    WriteFile(dir / "t.bat", "@echo off\r\n"
+                             "for %%i in (" +
+                                 lower +
+                                 ") do md T%%i\r\n"
+                                 "copy x TA3\\y\r\n" // while known by its fingerprint
+                                 "for %%i in (" +
+                                 upper +
+                                 ") do md t%%i\r\n"
+                                 "copy x TA24\\y\r\n" // once the folder was listed whole
+                                 "md tA25\r\n");
+    const ProcessResult result = RunInterpreter("\"t.bat\"  ", dir.path(), "");
+    EXPECT_EQ(result.err, err);
+    for (int i = 1; i <= 25; ++i)
+        EXPECT_TRUE(IsDirectory(dir / ((i < 25 ? "Ta" : "tA") + std::to_string(i)))) << i;
+    EXPECT_FALSE(fs::exists(dir / "tA1"));
+    EXPECT_TRUE(fs::exists(dir / "Ta3/y"));
+    EXPECT_TRUE(fs::exists(dir / "Ta24/y"));
+}
