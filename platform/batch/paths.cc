@@ -227,7 +227,7 @@ void FileSystem::LookUp(WinPath &path) {
         // In a folder this process has listed or made, its listing answers without a look
         // at the disk whether the name is new.
         auto listed = m_indexes.find(parentPath);
-        if (listed != m_indexes.end() && !listed->second.count(FoldCase(path.parts.back()))) {
+        if (listed != m_indexes.end() && !listed->second.Contains(FoldCase(path.parts.back()))) {
             path.existing = path.parts.size() - 1;
             path.parentIsFolder = true;
             return;
@@ -273,22 +273,43 @@ void FileSystem::LookUp(WinPath &path) {
     return;
 }
 
-FileSystem::Index &FileSystem::IndexOf(const std::string &dir) {
-    auto found = m_indexes.find(dir);
-    if (found != m_indexes.end())
-        return found->second;
-    Index &index = m_indexes[dir];
+namespace {
+
+// Every name of dir into the listing.
+void ReadListing(const std::string &dir, Listing &listing) {
     if (DIR *d = opendir(dir.c_str())) {
         while (const dirent *entry = readdir(d)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            auto [it, added] = index.emplace(FoldCase(name), name);
-            if (!added && name < it->second)
-                it->second = name;
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..")
+                listing.AddFromDisk(name);
         }
         closedir(d);
     }
+}
+
+// The real name in dir of the folded form, read from the disk: the smallest of several.
+std::string FindOnDisk(const std::string &dir, std::string_view folded) {
+    std::string found;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (const dirent *entry = readdir(d)) {
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != ".." && FoldCase(name) == folded &&
+                (found.empty() || name < found))
+                found = name;
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+} // namespace
+
+Listing &FileSystem::IndexOf(const std::string &dir) {
+    auto found = m_indexes.find(dir);
+    if (found != m_indexes.end())
+        return found->second;
+    Listing &index = m_indexes[dir];
+    ReadListing(dir, index);
     return index;
 }
 
@@ -299,17 +320,28 @@ std::string FileSystem::FindEntry(const std::string &dir, std::string_view name)
 }
 
 std::string FileSystem::FindFolded(const std::string &dir, std::string_view name) {
-    Index &index = IndexOf(dir);
-    auto it = index.find(FoldCase(name));
-    if (it == index.end() || !PathExists(ChildPath(dir, it->second)))
+    Listing &index = IndexOf(dir);
+    const std::string folded = FoldCase(name);
+    Listing::Found found = index.Find(folded);
+    if (found.any && found.name.empty()) {
+        // The name is known by its fingerprint only: the folder says which it is.
+        if (index.Confirmed()) {
+            index.Clear();
+            ReadListing(dir, index);
+            found = index.Find(folded);
+        } else if (!(found.name = FindOnDisk(dir, folded)).empty()) {
+            index.AddConfirmed(found.name);
+        }
+    }
+    if (found.name.empty() || !PathExists(ChildPath(dir, found.name)))
         return {};
-    return it->second;
+    return found.name;
 }
 
 void FileSystem::Added(const std::string &dir, const std::string &name) {
     auto it = m_indexes.find(dir);
     if (it != m_indexes.end())
-        it->second.emplace(FoldCase(name), name);
+        it->second.AddMade(name);
 }
 
 void FileSystem::AddedFolder(const std::string &dir, const std::string &name) {
@@ -317,7 +349,7 @@ void FileSystem::AddedFolder(const std::string &dir, const std::string &name) {
     // A new folder is empty: no listing needed while it is among the last ones made.
     constexpr size_t kNewFoldersKept = 64;
     std::string folder = ChildPath(dir, name);
-    m_indexes[folder] = Index{};
+    m_indexes[folder] = Listing{};
     m_newFolders.push_back(std::move(folder));
     if (m_newFolders.size() > kNewFoldersKept) {
         m_indexes.erase(m_newFolders.front());
@@ -327,11 +359,8 @@ void FileSystem::AddedFolder(const std::string &dir, const std::string &name) {
 
 void FileSystem::Removed(const std::string &dir, const std::string &name) {
     auto it = m_indexes.find(dir);
-    if (it == m_indexes.end())
-        return;
-    auto entry = it->second.find(FoldCase(name));
-    if (entry != it->second.end() && entry->second == name)
-        it->second.erase(entry);
+    if (it != m_indexes.end())
+        it->second.Remove(name);
 }
 
 std::vector<std::string> FileSystem::MatchFiles(const std::string &dir, std::string_view pattern) {

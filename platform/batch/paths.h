@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/batch/listing.h"
+
 namespace batch {
 
 enum class PathStatus { Ok, PathNotFound, BadName };
@@ -88,14 +90,13 @@ public:
 
 private:
     int m_cwdError = 0;
-    using Index = std::unordered_map<std::string, std::string>;
-    Index &IndexOf(const std::string &dir);
+    Listing &IndexOf(const std::string &dir);
     /// The real name of an entry equal to name without regard to case, when the exact name
     /// is known to be missing.
     std::string FindFolded(const std::string &dir, std::string_view name);
 
     std::vector<std::string> m_cwdParts;
-    std::unordered_map<std::string, Index> m_indexes;
+    std::unordered_map<std::string, Listing> m_indexes;
     /// The folders this process made last, whose (empty) listings are kept; older ones are
     /// let go, so a run that makes millions of folders does not keep a listing of each.
     std::deque<std::string> m_newFolders;

@@ -1,8 +1,11 @@
 // The interpreter's stages one by one, beside the process-level golden cases: the percent
 // phase, the parse of a logical line and the wildcard match.
 #include <gtest/gtest.h>
+#include <random>
+#include <set>
 
 #include "platform/batch/expand.h"
+#include "platform/batch/listing.h"
 #include "platform/batch/parser.h"
 #include "platform/batch/text.h"
 
@@ -27,7 +30,7 @@ TEST(Expansion, TheBatchLineAndTheCommandLine) {
         {"%0 %*", "creach 01 \"test 01.in\"", "%0 %*"},
         {"%~2", "test 01.in", "%~2"},
         {"100%%", "100%", "100%%"},
-        {"50% off", "50 off", "50% off"},           // a lone percent vanishes in a batch
+        {"50% off", "50 off", "50% off"}, // a lone percent vanishes in a batch
         {"%FOLDER%\\x", "C:\\data\\x", "C:\\data\\x"},
         {"[%EMPTY%]", "[]", "[]"},
         {"[%UNDEFINED%]", "[]", "[%UNDEFINED%]"}, // stays as typed on the command line
@@ -45,11 +48,11 @@ TEST(Wildcards, StarQuestionMarkAndCase) {
         const char *pattern, *name;
         bool matches;
     } cases[] = {
-        {"*.*", "anything", true},       {"*.*", "a.b.c", true},
-        {"test.in*", "TEST.IN01", true}, {"test.in*", "test.ou01", false},
+        {"*.*", "anything", true},        {"*.*", "a.b.c", true},
+        {"test.in*", "TEST.IN01", true},  {"test.in*", "test.ou01", false},
         {"test.in??", "test.in01", true}, {"test.in??", "test.in1", false},
-        {"*", ".hidden", true},          {"a*b*c", "aXXbYYc", true},
-        {"a*b*c", "aXXbYY", false},      {"", "", true},
+        {"*", ".hidden", true},           {"a*b*c", "aXXbYYc", true},
+        {"a*b*c", "aXXbYY", false},       {"", "", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
@@ -131,3 +134,104 @@ TEST(Parsing, SyntaxErrorsCarryCmdsText) {
 }
 
 } // namespace
+
+// A folder's listing: names from the disk and names the run made known by a fingerprint of
+// their folded form, names confirmed on the disk kept whole (the smaller of two of one form),
+// and removal of the name kept.
+TEST(Listing, FindsEveryNameByItsFoldedForm) {
+    Listing listing;
+    struct Step {
+        char op; // D: read from the disk, M: made by the run, C: confirmed, R: removed
+        const char *name;
+    } steps[] = {
+        {'D', "test.in01"}, {'D', "TEST.IN01"}, // one fingerprint for both
+        {'M', "Test01"},    {'M', "TEST01"},    //
+        {'C', "Größe"},     {'M', "größe"},     // a whole name stays whole
+        {'C', "x"},         {'C', "X"},         // the smaller stays: "X"
+        {'R', "x"},                             // not the kept name: it stays
+        {'M', "gone"},      {'R', "gone"},      {'C', "left"},
+        {'R', "left"},      {'D', "disk"},      {'R', "DISK"},
+    };
+    for (const Step &s : steps) {
+        if (s.op == 'D')
+            listing.AddFromDisk(s.name);
+        else if (s.op == 'M')
+            listing.AddMade(s.name);
+        else if (s.op == 'C')
+            listing.AddConfirmed(s.name);
+        else
+            listing.Remove(s.name);
+    }
+    struct Case {
+        const char *query;
+        bool any;
+        const char *name; // empty: known by its fingerprint, or not at all
+    } cases[] = {
+        {"test.in01", true, ""}, {"TeSt01", true, ""},    {"größe", true, "Größe"},
+        {"x", true, "X"},        {"gone", false, ""},     {"left", false, ""},
+        {"disk", false, ""},     {"test.in0", false, ""}, {"", false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.query);
+        const Listing::Found found = listing.Find(FoldCase(c.query));
+        EXPECT_EQ(found.any, c.any);
+        EXPECT_EQ(found.name, c.name);
+        EXPECT_EQ(listing.Contains(FoldCase(c.query)), c.any);
+    }
+    EXPECT_EQ(listing.Size(), 4u);
+    // Listed whole after many confirmations: from then on every name is whole.
+    int confirmations = 0;
+    while (!listing.Confirmed())
+        ++confirmations;
+    EXPECT_GT(confirmations, 1);
+    listing.Clear();
+    listing.AddMade("Test02");
+    listing.AddFromDisk("b");
+    listing.AddFromDisk("B");
+    EXPECT_EQ(listing.Find("TEST02").name, "Test02");
+    EXPECT_EQ(listing.Find("B").name, "B");
+    EXPECT_FALSE(listing.Contains("TEST01"));
+}
+
+// The fingerprints agree with a plain set through adds, removals and adds again across
+// many merges, and take about eight bytes each.
+TEST(Listing, FingerprintsAgreeWithAPlainSet) {
+    std::mt19937_64 random(11);
+    FingerprintSet prints;
+    std::set<std::uint64_t> plain;
+    std::vector<std::uint64_t> added;
+    const std::size_t rounds = 5 * FingerprintSet::kRecent;
+    for (std::size_t i = 0; i < rounds; ++i) {
+        const std::uint64_t roll = random();
+        if (roll % 10 < 7 || added.empty()) {
+            // 0 and 1 too, which the set keeps as 2 and 3 (the chance of those is nil)
+            const std::uint64_t print = roll % 40 == 0 ? roll % 2 : random();
+            prints.Add(print);
+            plain.insert(print);
+            added.push_back(print);
+        } else {
+            const std::uint64_t print = added[roll % added.size()];
+            if (roll % 10 < 9) {
+                prints.Remove(print);
+                plain.erase(print);
+            } else {
+                prints.Add(print);
+                plain.insert(print);
+            }
+        }
+        if (i % 997 == 0) {
+            SCOPED_TRACE(i);
+            const std::uint64_t probe = added[random() % added.size()];
+            ASSERT_EQ(prints.Contains(probe), plain.count(probe) == 1);
+            ASSERT_EQ(prints.Contains(random()), false);
+            ASSERT_EQ(prints.Size(), plain.size());
+        }
+    }
+    for (const std::uint64_t print : added)
+        ASSERT_EQ(prints.Contains(print), plain.count(print) == 1) << print;
+    FingerprintSet many;
+    for (std::size_t i = 0; i < 2000000; ++i)
+        many.Add(random());
+    EXPECT_EQ(many.Size(), 2000000u);
+    EXPECT_LT(many.Capacity(), 2000000u * 8 + (4u << 20)); // the latest's table beside
+}
