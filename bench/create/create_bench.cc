@@ -10,6 +10,7 @@
 // Then it copies two tests of 200 MiB files and compares the throughput with cp.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -18,7 +19,6 @@
 #include <functional>
 #include <spawn.h>
 #include <string>
-#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +27,8 @@
 #include "core/scripts.h"
 #include "core/sequence.h"
 #include "platform/batch/file_copy.h"
+#include "platform/batch/listing.h"
+#include "platform/batch/text.h"
 #include "platform/posix/interpreter_path.h"
 
 extern char **environ;
@@ -128,8 +130,7 @@ void CopyInOneStep(const std::string &from, const std::string &folder, const std
     close(out);
 }
 
-using CopyWay = void (*)(const std::string &from, const std::string &folder,
-                         const std::string &to);
+using CopyWay = void (*)(const std::string &from, const std::string &folder, const std::string &to);
 
 // One process doing the Create's work with no interpreter: a folder and two copies a test.
 void Floor(const std::string &dir, int n, CopyWay copy) {
@@ -147,9 +148,88 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The peak of a program's own memory, in bytes (the spawn's rusage would count this process's
+// memory from before the exec too).
+double PeakMemory(pid_t child) {
+    double peak = 0;
+    std::ifstream status("/proc/" + std::to_string(child) + "/status");
+    for (std::string field; status >> field;)
+        if (field == "VmHWM:") {
+            status >> peak;
+            peak *= 1024;
+        }
+    return peak;
+}
+
+double StatusField(const char *name) {
+    double value = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string field; status >> field;)
+        if (field == name) {
+            status >> value;
+            value *= 1024;
+        }
+    return value;
+}
+
+// The peak memory a working folder's listing takes once the run has made folders
+// Test00000001 and on, measured in a fresh process (this program started again with
+// --listing-peak), whose allocator starts as velmora-cmd's does: its peak against its memory
+// before.
+double ListingPeakHere(int folders) {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double before = StatusField("VmRSS:");
+    {
+        batch::Listing listing;
+        listing.AddFromDisk("cr.bat");
+        listing.AddFromDisk("creach.bat");
+        char name[32];
+        for (int i = 1; i <= folders; ++i) {
+            std::snprintf(name, sizeof name, "Test%08d", i);
+            const std::string folded = batch::FoldCase(name);
+            if (!listing.Contains(folded)) // as the run asks before each md
+                listing.AddMade(name);
+        }
+    }
+    return StatusField("VmHWM:") - before;
+}
+
+double ListingPeak(int folders) {
+    int out[2];
+    if (pipe(out) != 0)
+        return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string count = std::to_string(folders);
+    char *args[] = {const_cast<char *>(self.c_str()), const_cast<char *>("--listing-peak"),
+                    const_cast<char *>(count.c_str()), nullptr};
+    pid_t child = 0;
+    const bool started = posix_spawn(&child, self.c_str(), &actions, nullptr, args, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[64];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    if (started)
+        waitpid(child, nullptr, 0);
+    return std::atof(text.c_str());
+}
+
+std::size_t FoldersIn(const std::string &dir) {
+    std::size_t made = 0;
+    for (const auto &entry : fs::directory_iterator(dir))
+        made += entry.is_directory();
+    return made;
+}
+
 // The 10^7-item run: cr.bat for Make 1..10^7 (no test files: the copies fail at once, the
 // folders are made). velmora-cmd runs for a few seconds and is stopped; the time to its first
-// folder, its peak memory against the script's size and the folders it made are printed.
+// folder, its peak memory against the script's size and the folders it made are printed, and
+// the peak a whole run would reach at the rate the memory grew from the first second on.
 void HugeList(const std::string &interpreter, const std::string &dir, double seconds) {
     fs::create_directories(dir);
     core::CreateSettings settings;
@@ -161,30 +241,84 @@ void HugeList(const std::string &interpreter, const std::string &dir, double sec
     const double script = static_cast<double>(fs::file_size(dir + "/cr.bat"));
     const auto start = Clock::now();
     const pid_t child = Start({interpreter, "/C", "\"cr.bat\"  "}, dir, true);
-    double first = -1;
+    double first = -1, earlyPeak = -1;
+    std::size_t earlyMade = 0;
     const std::string firstFolder = dir + "/Test00000001";
-    while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+    for (;;) {
+        const double now = std::chrono::duration<double>(Clock::now() - start).count();
+        if (now >= seconds)
+            break;
         if (first < 0 && fs::exists(firstFolder))
-            first = std::chrono::duration<double>(Clock::now() - start).count();
+            first = now;
+        if (earlyPeak < 0 && now >= 1) {
+            kill(child, SIGSTOP); // a count and a peak of one moment
+            earlyMade = FoldersIn(dir);
+            earlyPeak = PeakMemory(child);
+            kill(child, SIGCONT);
+        }
         usleep(first < 0 ? 1000 : 50000);
     }
-    // The peak of the program's own memory (the spawn's rusage would count this process's
-    // memory from before the exec too).
-    double peak = 0;
-    std::ifstream status("/proc/" + std::to_string(child) + "/status");
-    for (std::string field; status >> field;)
-        if (field == "VmHWM:") {
-            status >> peak;
-            peak *= 1024;
-        }
+    kill(child, SIGSTOP);
+    const double peak = PeakMemory(child);
+    const std::size_t made = FoldersIn(dir);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    std::size_t made = 0;
-    for (const auto &entry : fs::directory_iterator(dir))
-        made += entry.is_directory();
+    const double perFolder =
+        made > earlyMade ? (peak - earlyPeak) / static_cast<double>(made - earlyMade) : 0;
     std::printf("\nMake 1..10^7: cr.bat %.0f MB; first folder after %.2f s; after %.0f s %zu "
-                "folders, peak memory %.0f MB (%.2fx the script)\n",
-                script / 1e6, first, seconds, made, peak / 1e6, peak / script);
+                "folders, peak memory %.0f MB (%.2fx the script), %.1f bytes more a folder "
+                "made since the first second\n",
+                script / 1e6, first, seconds, made, peak / 1e6, peak / script, perFolder);
+    // What grows with the folders made is the working folder's listing; a whole run's is
+    // built here, in this process, as the run builds it.
+    const double listing = ListingPeak(10000000);
+    const double whole = peak + listing;
+    std::printf("  the listing of 10^7 folders made: %.0f MB at its peak (%.1f bytes a folder), "
+                "so a whole run would end near %.0f MB (%.2fx the script)\n",
+                listing / 1e6, listing / 1e7, whole / 1e6, whole / script);
+    fs::remove_all(dir);
+}
+
+// A Create's first folder in a flat folder of many test files makes velmora-cmd list that
+// folder, to find names without regard to case: the memory that listing takes a name.
+void ListedFolder(const std::string &interpreter, const std::string &dir, int files) {
+    fs::create_directories(dir);
+    // The md lists the folder before it makes Test1; the copy then asks whether to overwrite
+    // y and waits on a pipe that never answers, so the peak can be read.
+    WriteLines(dir + "/x", {"x"});
+    WriteLines(dir + "/y", {"y"});
+    const auto peakOf = [&](const std::string &command) {
+        int answer[2];
+        if (pipe(answer) != 0)
+            std::exit(1);
+        const int saved = dup(0);
+        dup2(answer[0], 0);
+        const pid_t child = Start({interpreter, "/C", command}, dir, true);
+        dup2(saved, 0);
+        close(saved);
+        close(answer[0]);
+        for (int i = 0; i < 60000 && !fs::exists(dir + "/Test1"); ++i)
+            usleep(1000);
+        usleep(100000);
+        const double peak = PeakMemory(child);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        close(answer[1]);
+        fs::remove(dir + "/Test1");
+        return peak;
+    };
+    const double empty = peakOf("md Test1 & copy x y");
+    for (int i = 1; i <= files; ++i) {
+        for (const char *form : {"/test.in", "/test.ou"}) {
+            const int fd =
+                open((dir + form + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            close(fd);
+        }
+    }
+    const double listed = peakOf("md Test1 & copy x y");
+    std::printf("\nThe first folder made among %d test files: the listing takes %.1f bytes a "
+                "name\n",
+                2 * files, (listed - empty) / (2.0 * files));
     fs::remove_all(dir);
 }
 
@@ -196,6 +330,10 @@ std::string BashLoop(int n) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 3 && std::string(argv[1]) == "--listing-peak") {
+        std::printf("%.0f\n", ListingPeakHere(std::atoi(argv[2])));
+        return 0;
+    }
     std::vector<int> sizes;
     bool big = true, bash = true, huge = true;
     for (int i = 1; i < argc; ++i) {
@@ -269,8 +407,10 @@ int main(int argc, char **argv) {
                     mib / velmora, mib / cp, velmora / cp);
         fs::remove_all(dir);
     }
-    if (huge)
+    if (huge) {
         HugeList(interpreter, root + "/huge", 5);
+        ListedFolder(interpreter, root + "/listed", 200000);
+    }
     fs::remove_all(root);
     return 0;
 }
