@@ -190,6 +190,8 @@ struct SourceFile {
     std::string posix;
     std::string shown; // the name as COPY lists it
     bool ascii = false;
+    OpenedFile opened; // opened while it was looked up, with its status then
+    struct stat info {};
 };
 
 struct CopyJob {
@@ -264,14 +266,16 @@ std::string ExpandSource(Interpreter &shell, const CopySource &source, bool join
         if (dir.status != PathStatus::Ok || !dir.Exists())
             return dir.status == PathStatus::BadName ? kBadName : kPathNotFound;
         for (const std::string &match : shell.Files().MatchFiles(dir.Posix(), name))
-            files.push_back({ChildPath(dir.Posix(), match), folder + match, ascii});
+            files.push_back({ChildPath(dir.Posix(), match), folder + match, ascii, {}, {}});
         return {};
     }
-    const WinPath path = shell.Files().Resolve(source.text);
+    int fd = -1;
+    const WinPath path = shell.Files().Resolve(source.text, &fd);
+    OpenedFile opened(fd);
     if (path.status != PathStatus::Ok)
         return StatusText(path.status);
     if (path.nul) {
-        files.push_back({"", source.text, ascii}); // NUL reads as an empty file
+        files.push_back({"", source.text, ascii, {}, {}}); // NUL reads as an empty file
         return {};
     }
     if (path.device)
@@ -284,12 +288,12 @@ std::string ExpandSource(Interpreter &shell, const CopySource &source, bool join
         if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/')
             prefix += '\\';
         for (const std::string &match : shell.Files().MatchFiles(path.Posix(), "*"))
-            files.push_back({ChildPath(path.Posix(), match), prefix + match, ascii});
+            files.push_back({ChildPath(path.Posix(), match), prefix + match, ascii, {}, {}});
         return {};
     }
     if (path.trailingSeparator)
         return kPathNotFound;
-    files.push_back({path.Posix(), source.text, ascii});
+    files.push_back({path.Posix(), source.text, ascii, std::move(opened), path.info});
     return {};
 }
 
@@ -347,7 +351,7 @@ std::string FileNameOf(const std::string &posix) {
 // Checks that the destination may be written: not the source itself, not a folder, not
 // read-only, and (when asked) the user agrees to overwrite it.
 bool MayWrite(Interpreter &shell, const CopyJob &job, const std::string &destination, bool absent,
-              const std::vector<const SourceFile *> &from, std::string &error, bool &skipped) {
+              const std::vector<SourceFile *> &from, std::string &error, bool &skipped) {
     skipped = false;
     struct stat target {};
     if (absent || !StatFile(destination, target))
@@ -385,14 +389,19 @@ bool MayWrite(Interpreter &shell, const CopyJob &job, const std::string &destina
 // so a failure or a kill leaves the old file (or none), never a part; a destination that is
 // also a source is read before it is replaced.
 int WriteJoined(Interpreter &shell, const std::string &destination,
-                const std::vector<const SourceFile *> &from, bool asciiEnd) {
-    std::vector<std::string> paths;
-    for (const SourceFile *file : from)
-        if (!file->posix.empty())
-            paths.push_back(file->posix);
+                const std::vector<SourceFile *> &from, bool asciiEnd) {
     std::vector<Source> in;
-    if (int error = OpenSources(paths, in))
-        return error;
+    for (SourceFile *file : from) {
+        if (file->posix.empty())
+            continue;
+        Source source{file->opened.Take(), file->info};
+        if (const int error = source.fd < 0 ? OpenSource(file->posix, source) : 0) {
+            for (const Source &open : in)
+                close(open.fd);
+            return error;
+        }
+        in.push_back(source);
+    }
     NewFile out;
     int error = out.Create(destination);
     for (size_t i = 0, k = 0; i < from.size() && !error; ++i)
@@ -449,16 +458,16 @@ void Copy(Interpreter &shell, std::string_view rest) {
     }
     // Several sources into one file are joined; into a folder each is copied on its own.
     const bool join = plus || (listed && !target.intoFolder && !target.discard);
-    std::vector<std::pair<std::string, std::vector<const SourceFile *>>> writes;
+    std::vector<std::pair<std::string, std::vector<SourceFile *>>> writes;
     if (join) {
-        std::vector<const SourceFile *> all;
-        for (const SourceFile &f : files)
+        std::vector<SourceFile *> all;
+        for (SourceFile &f : files)
             all.push_back(&f);
         const std::string dest =
             target.intoFolder ? ChildPath(target.posix, FileNameOf(files[0].posix)) : target.posix;
         writes.push_back({dest, all});
     } else {
-        for (const SourceFile &f : files)
+        for (SourceFile &f : files)
             writes.push_back(
                 {target.intoFolder ? ChildPath(target.posix, FileNameOf(f.posix)) : target.posix,
                  {&f}});

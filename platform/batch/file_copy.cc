@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <fcntl.h>
+#include <limits>
 #if defined(__linux__)
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -72,8 +72,8 @@ int CopyBytes(int in, off_t *from, int out, off_t *to, off_t length, bool &first
             return 0; // the source ended
         if (errno == EINTR)
             continue;
-        if (first && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
-                      errno == EOPNOTSUPP || errno == EBADF))
+        if (first && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                      errno == EBADF))
             return 1;
         return errno;
     }
@@ -187,18 +187,24 @@ int AppendFileTo(int out, const std::string &source, bool ascii) {
     return error;
 }
 
+int OpenSource(const std::string &path, Source &source) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    source.fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int error = source.fd < 0 ? errno : 0;
+    if (!error && (fstat(source.fd, &source.info) != 0 || !S_ISREG(source.info.st_mode)))
+        error = EACCES;
+    if (error && source.fd >= 0) {
+        close(source.fd);
+        source.fd = -1;
+    }
+    return error;
+}
+
 int OpenSources(const std::vector<std::string> &paths, std::vector<Source> &sources) {
     sources.clear();
     for (const std::string &path : paths) {
-        // O_NONBLOCK: opening a FIFO must not wait for a writer.
         Source source;
-        source.fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        int error = source.fd < 0 ? errno : 0;
-        if (!error && (fstat(source.fd, &source.info) != 0 || !S_ISREG(source.info.st_mode)))
-            error = EACCES;
-        if (error) {
-            if (source.fd >= 0)
-                close(source.fd);
+        if (const int error = OpenSource(path, source)) {
             for (const Source &open : sources)
                 close(open.fd);
             sources.clear();
@@ -207,6 +213,20 @@ int OpenSources(const std::vector<std::string> &paths, std::vector<Source> &sour
         sources.push_back(source);
     }
     return 0;
+}
+
+OpenedFile &OpenedFile::operator=(OpenedFile &&other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = other.Take();
+    }
+    return *this;
+}
+
+OpenedFile::~OpenedFile() {
+    if (m_fd >= 0)
+        close(m_fd);
 }
 
 // ---- NewFile ---------------------------------------------------------------------------------

@@ -22,9 +22,31 @@ int AppendFrom(int out, const Source &in, bool ascii, bool fresh);
 /// Appends the content of the file at source to the open descriptor out.
 int AppendFileTo(int out, const std::string &source, bool ascii);
 
-/// Opens files for reading; only regular files qualify, so a FIFO or a device (which would
-/// never end) gives EACCES. On failure nothing stays open and the errno is given.
+/// Opens a file for reading; only a regular file qualifies, so a FIFO or a device (which
+/// would never end) gives EACCES. Gives 0 or the errno, and on failure nothing stays open.
+int OpenSource(const std::string &path, Source &source);
+/// OpenSource for each path in turn; on failure nothing stays open.
 int OpenSources(const std::vector<std::string> &paths, std::vector<Source> &sources);
+
+/// A descriptor that is closed with its owner unless it was taken.
+class OpenedFile {
+public:
+    OpenedFile() = default;
+    explicit OpenedFile(int fd) : m_fd(fd) {}
+    OpenedFile(OpenedFile &&other) noexcept : m_fd(other.Take()) {}
+    OpenedFile &operator=(OpenedFile &&other) noexcept;
+    ~OpenedFile();
+    int Get() const { return m_fd; }
+    /// Gives the descriptor up to the caller, who closes it.
+    int Take() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd = -1;
+};
 
 /// A file being written in the destination's folder, invisible under the destination's name
 /// until Publish: a failure or a kill at any moment leaves the old file or none, never a

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/batch/file_copy.h"
 #include "platform/batch/text.h"
 
 namespace batch {
@@ -152,10 +153,12 @@ std::string FileSystem::Shown(const std::string &posix) const {
     return shown;
 }
 
-WinPath FileSystem::Resolve(std::string_view text) {
+WinPath FileSystem::Resolve(std::string_view text, int *opened) {
+    if (opened)
+        *opened = -1;
     WinPath path = ReadPathName(text, m_cwdParts);
     if (path.status != PathStatus::PathNotFound && !path.device)
-        LookUp(path);
+        LookUp(path, opened);
     return path;
 }
 
@@ -220,7 +223,28 @@ WinPath ReadPathName(std::string_view text, const std::vector<std::string> &work
     return path;
 }
 
-void FileSystem::LookUp(WinPath &path) {
+namespace {
+
+// The status of a name as written; with opened, a regular file is opened for reading and
+// looked at through its descriptor, which is left there.
+bool StatusOf(const std::string &name, struct stat &info, int *opened) {
+    if (!opened)
+        return stat(name.c_str(), &info) == 0;
+    Source source;
+    const int error = OpenSource(name, source);
+    if (!error) {
+        *opened = source.fd;
+        info = source.info;
+        return true;
+    }
+    // A name that is missing needs no second look; one that exists but is no regular file
+    // or cannot be read is looked at as any other.
+    return error != ENOENT && error != ENOTDIR && stat(name.c_str(), &info) == 0;
+}
+
+} // namespace
+
+void FileSystem::LookUp(WinPath &path, int *opened) {
     const size_t known = path.existing;
     const std::string parentPath = path.ParentPosix();
     if (path.parts.size() > known) {
@@ -234,7 +258,7 @@ void FileSystem::LookUp(WinPath &path) {
         }
     }
     const std::string full = path.parts.empty() ? std::string("/") : path.Posix();
-    if (stat(full.c_str(), &path.info) == 0) {
+    if (StatusOf(full, path.info, opened)) {
         path.existing = path.parts.size();
         path.parentIsFolder = true;
         return;

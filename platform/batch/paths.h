@@ -62,10 +62,13 @@ public:
     FileSystem();
 
     /// Reads a path name (quotes already removed): ReadPathName, then LookUp.
-    WinPath Resolve(std::string_view text);
+    WinPath Resolve(std::string_view text, int *opened = nullptr);
     /// The lookup step: which components of a read path exist, with their real case, and
-    /// the status of the whole; a folder's listing answers where this process has one.
-    void LookUp(WinPath &path);
+    /// the status of the whole; a folder's listing answers where this process has one. With
+    /// opened, a regular file found by the name as written is opened for reading rather than
+    /// looked at, and its descriptor is left there for the caller (else -1): a COPY source
+    /// costs no look of its own.
+    void LookUp(WinPath &path, int *opened = nullptr);
     /// The real name of an entry of dir equal to name without regard to case (an exact match
     /// first), or an empty text.
     std::string FindEntry(const std::string &dir, std::string_view name);
