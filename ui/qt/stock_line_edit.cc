@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -41,7 +42,26 @@ void StockLineEdit::InsertLine(const QString &text) {
     insert(line);
 }
 
+namespace {
+
+// While the edit walks through its history to read it or is given one, screen readers are
+// told nothing: the user sees no change, and the field's own change is told once, after.
+class QuietForScreenReaders {
+public:
+    QuietForScreenReaders() : m_previous(QAccessible::installUpdateHandler(&Drop)) {}
+    ~QuietForScreenReaders() { QAccessible::installUpdateHandler(m_previous); }
+    QuietForScreenReaders(const QuietForScreenReaders &) = delete;
+    QuietForScreenReaders &operator=(const QuietForScreenReaders &) = delete;
+
+private:
+    static void Drop(QAccessibleEvent *) {}
+    QAccessible::UpdateHandler m_previous;
+};
+
+} // namespace
+
 std::vector<EditState> StockLineEdit::History() {
+    const QuietForScreenReaders quiet;
     const auto state = [this] {
         const auto caret = static_cast<std::size_t>(cursorPosition());
         std::size_t anchor = caret;
@@ -63,6 +83,7 @@ std::vector<EditState> StockLineEdit::History() {
 
 void StockLineEdit::SetTextWithHistory(const std::vector<EditState> &history,
                                        const std::string &now) {
+    const QuietForScreenReaders quiet;
     if (history.empty()) {
         setText(QString::fromStdString(now));
         return;
