@@ -2,6 +2,7 @@
 // resulting trees and file contents must be the same. Only cases where wine's cmd.exe agrees
 // with the real one take part (see the golden tests for the others); messages are not compared,
 // since wine words them differently.
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -134,11 +135,26 @@ TEST(WineDifferential, GeneratedScriptsLeaveTheSameTree) {
         SCOPED_TRACE(c.name);
         core::CreateSettings settings;
         c.change(settings);
-        TempDir ours, theirs;
+        TempDir ours;
         Lay(ours.path(), c.files, settings);
-        Lay(theirs.path(), c.files, settings);
-        RunInterpreter("\"cr.bat\"  ", ours.path());
-        const ProcessResult result = RunProcess({wine, "cmd", "/c", "cr.bat"}, theirs.path());
-        EXPECT_EQ(Tree(ours.path()), Tree(theirs.path())) << "wine said:\n" << result.err;
+        const ProcessResult mine = RunInterpreter("\"cr.bat\"  ", ours.path());
+        // On a loaded machine wine now and then ends without having run the script at all:
+        // no line of it printed and the folder untouched. That is wine failing to start, not
+        // a difference of cmd.exe's, so such a run is tried once more in a fresh folder.
+        const bool ranHere = mine.out.find("--- Done") != std::string::npos;
+        for (int attempt = 1;; ++attempt) {
+            TempDir theirs;
+            Lay(theirs.path(), c.files, settings);
+            const ProcessResult result = RunProcess({wine, "cmd", "/c", "cr.bat"}, theirs.path());
+            if (ranHere && result.out.find("--- Done") == std::string::npos && attempt < 2) {
+                std::fprintf(stderr, "wine ran nothing (exit code %d); trying again\n",
+                             result.code);
+                continue;
+            }
+            EXPECT_EQ(Tree(ours.path()), Tree(theirs.path()))
+                << "wine said (exit code " << result.code << "):\n"
+                << result.out << result.err;
+            break;
+        }
     }
 }
