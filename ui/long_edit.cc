@@ -782,26 +782,27 @@ void LongEdit::KeepCaretVisible(int viewWidth, const Measure &measure) {
     m_scroll = std::min(m_scroll, Size());
     while (m_scroll > 0 && m_scroll < Size() && IsContinuation(m_text.At(m_scroll)))
         --m_scroll;
+    const int room = std::max(1, viewWidth - 1); // the caret itself needs a pixel
     if (m_caret <= m_scroll) {
         m_scroll = m_caret;
-        return;
+    } else {
+        // Walk back from the caret no further than the view is wide: the cost is the view's.
+        int width = 0;
+        std::size_t first = m_caret;
+        while (first > m_scroll) {
+            const std::size_t before = Previous(first);
+            std::size_t length;
+            width += measure(DecodeAt(m_text, before, &length));
+            if (width > room)
+                break;
+            first = before;
+        }
+        if (first > m_scroll)
+            m_scroll = first;
     }
-    // Walk back from the caret no further than the view is wide: the cost is the view's.
-    const int room = std::max(1, viewWidth - 1); // the caret itself needs a pixel
-    int width = 0;
-    std::size_t first = m_caret;
-    while (first > m_scroll) {
-        const std::size_t before = Previous(first);
-        std::size_t length;
-        width += measure(DecodeAt(m_text, before, &length));
-        if (width > room)
-            break;
-        first = before;
-    }
-    if (first > m_scroll)
-        m_scroll = first;
-    // A view that grew, or a text that shrank, leaves room at the right: earlier characters
-    // come back into view while everything up to the end still fits.
+    // A view that grew, or a text that shrank (an undone paste, say, whose caret goes back
+    // before the view), leaves room at the right: earlier characters come back into view
+    // while everything up to the end still fits.
     int used = 0;
     std::size_t end = m_scroll;
     while (end < Size() && used <= room) {

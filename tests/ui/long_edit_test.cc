@@ -317,6 +317,20 @@ TEST(LongEdit, AViewThatGrowsShowsTheWholeTextAgain) {
     edit.Backspace();
     edit.KeepCaretVisible(40, Cell); // "0123456": still only four cells
     EXPECT_EQ(edit.Scroll(), 3u);
+    // A paste undone: the caret goes back before where the view began, and the short text is
+    // shown whole, not the empty stretch after its end.
+    edit.SetText("test.in#x");
+    edit.Insert(std::string(600, '9'));
+    edit.KeepCaretVisible(40, Cell);
+    ASSERT_GT(edit.Scroll(), 9u);
+    edit.Undo();
+    edit.KeepCaretVisible(300, Cell);
+    EXPECT_EQ(edit.Scroll(), 0u);
+    edit.Redo();
+    edit.KeepCaretVisible(40, Cell);
+    edit.Undo();
+    edit.KeepCaretVisible(40, Cell); // four cells: the last four of "test.in#x"
+    EXPECT_EQ(edit.Scroll(), 5u);
 }
 
 TEST(LongEdit, WideCharactersAndUtf16Offsets) {
