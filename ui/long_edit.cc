@@ -352,12 +352,13 @@ void LongEdit::SetText(std::string text) {
 void LongEdit::TakeHistory(const std::vector<EditState> &earlier) {
     std::vector<Step> steps;
     steps.reserve(earlier.size());
+    const std::string now = earlier.empty() ? std::string() : Text();
     for (std::size_t i = 0; i < earlier.size(); ++i) {
         const std::string &from = earlier[i].text;
-        const std::string next = i + 1 < earlier.size() ? earlier[i + 1].text : Text();
+        const std::string_view next = i + 1 < earlier.size() ? earlier[i + 1].text : now;
         const auto [head, tail] = SharedEnds(from, next);
         steps.push_back({head, from.substr(head, from.size() - head - tail),
-                         next.substr(head, next.size() - head - tail),
+                         std::string(next.substr(head, next.size() - head - tail)),
                          BytesOfUtf16(from, earlier[i].caret),
                          BytesOfUtf16(from, earlier[i].anchor), false});
     }
@@ -538,13 +539,13 @@ Utf16Change ChangeBetween(std::string_view from, std::string_view to) {
             std::string(to.substr(head, to.size() - head - tail))};
 }
 
-std::vector<Utf16Change> Replay(const std::vector<EditState> &history, std::string_view now) {
-    std::vector<Utf16Change> changes;
+HistoryReplay Replay(const std::vector<EditState> &history, std::string_view now) {
+    HistoryReplay replay{std::string(history.empty() ? now : history.front().text), {}};
     for (std::size_t i = 0; i < history.size(); ++i) {
         const std::string_view next = i + 1 < history.size() ? history[i + 1].text : now;
-        changes.push_back(ChangeBetween(history[i].text, next));
+        replay.changes.push_back(ChangeBetween(history[i].text, next));
     }
-    return changes;
+    return replay;
 }
 
 std::vector<EditState> ReadHistory(const std::function<bool()> &undo,

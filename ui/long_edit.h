@@ -267,10 +267,14 @@ struct Utf16Change {
 /// The one replacement that turns a text into another (both UTF-8), whole characters only.
 Utf16Change ChangeBetween(std::string_view from, std::string_view to);
 
-/// How a toolkit's edit gets a history it can undo: its text is set to the first state's,
-/// then each change, made as the user's one undoable edit, leads to the next state and the
-/// last one to the present text.
-std::vector<Utf16Change> Replay(const std::vector<EditState> &history, std::string_view now);
+/// How a toolkit's edit gets a history it can undo: its text is set to first, then each
+/// change, made as the user's one undoable edit, leads to the next state of the history and
+/// the last one to the present text.
+struct HistoryReplay {
+    std::string first;
+    std::vector<Utf16Change> changes;
+};
+HistoryReplay Replay(const std::vector<EditState> &history, std::string_view now);
 
 /// Reads a toolkit edit's history by undoing it step by step and redoing it all again: undo
 /// undoes one step and says whether there was one, state reads the edit, redo redoes one
@@ -280,33 +284,15 @@ std::vector<EditState> ReadHistory(const std::function<bool()> &undo,
                                    const std::function<void()> &redo);
 
 /// What the user can ask of a long edit by a key or its menu, on every toolkit.
+// clang-format off
 enum class EditAction {
     None,
-    Left,
-    Right,
-    WordLeft,
-    WordRight,
-    Home,
-    End, // moving the caret
-    SelectLeft,
-    SelectRight,
-    SelectWordLeft,
-    SelectWordRight,
-    SelectHome,
-    SelectEnd,
-    Backspace,
-    BackspaceWord,
-    Delete,
-    DeleteWord,
-    CutToEnd, // removing
-    Undo,
-    Redo,
-    Cut,
-    Copy,
-    Paste,
-    DeleteSelection,
-    SelectAll, // commands
+    Left, Right, WordLeft, WordRight, Home, End,                      // moving the caret
+    SelectLeft, SelectRight, SelectWordLeft, SelectWordRight, SelectHome, SelectEnd,
+    Backspace, BackspaceWord, Delete, DeleteWord, CutToEnd,           // removing
+    Undo, Redo, Cut, Copy, Paste, DeleteSelection, SelectAll,         // commands
 };
+// clang-format on
 
 /// The keys a long edit knows: the named ones, and letters with Ctrl.
 enum class EditKey { Left, Right, Home, End, Backspace, Delete, Insert, Letter };

@@ -617,8 +617,10 @@ TEST(LongEdit, TheUndoHistoryCrossesToTheOtherKindOfEdit) {
         }
         return out;
     };
-    std::u16string shown = u16(all.front().text);
-    const std::vector<ui::Utf16Change> changes = ui::Replay(all, edit.Text());
+    const ui::HistoryReplay replay = ui::Replay(all, edit.Text());
+    EXPECT_EQ(replay.first, all.front().text);
+    std::u16string shown = u16(replay.first);
+    const std::vector<ui::Utf16Change> &changes = replay.changes;
     ASSERT_EQ(changes.size(), all.size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
         shown.replace(changes[i].at, changes[i].removed, u16(changes[i].inserted));

@@ -84,12 +84,9 @@ std::vector<EditState> StockLineEdit::History() {
 void StockLineEdit::SetTextWithHistory(const std::vector<EditState> &history,
                                        const std::string &now) {
     const QuietForScreenReaders quiet;
-    if (history.empty()) {
-        setText(QString::fromStdString(now));
-        return;
-    }
-    setText(QString::fromStdString(history.front().text));
-    for (const Utf16Change &change : Replay(history, now)) {
+    const HistoryReplay replay = Replay(history, now);
+    setText(QString::fromStdString(replay.first));
+    for (const Utf16Change &change : replay.changes) {
         // A move of the caret ends the edit's undo step, so the next change is one of its own
         // (an empty text leaves nowhere to move, and there the two steps are one).
         setCursorPosition(cursorPosition() != 0 ? 0 : 1);

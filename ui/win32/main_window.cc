@@ -118,6 +118,14 @@ POINT FramePlace(SIZE frame) {
     return {placed.left, placed.top};
 }
 
+// The whole text of a window (an edit's, a memo's), as the system gives it.
+std::wstring WindowText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+    return text;
+}
+
 // The states the system's edit can undo to: one at most, since its undo takes back the last
 // edit only, and a second undo puts that edit back.
 std::vector<EditState> StockHistory(HWND edit) {
@@ -133,18 +141,16 @@ std::vector<EditState> StockHistory(HWND edit) {
             DWORD start = 0, end = 0;
             SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                          reinterpret_cast<LPARAM>(&end));
-            const int length = GetWindowTextLengthW(edit);
-            std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-            text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), length + 1)));
-            return EditState{platform::Narrow(text), end, start};
+            return EditState{platform::Narrow(WindowText(edit)), end, start};
         },
         [edit] { SendMessageW(edit, EM_UNDO, 0, 0); });
 }
 
 // Sets the system edit's text as a program does, with the last state before it to undo to.
 void SetStockText(HWND edit, const std::vector<EditState> &history, const std::string &now) {
-    SetWindowTextW(edit, platform::Wide(history.empty() ? now : history.front().text).c_str());
-    for (const Utf16Change &change : Replay(history, now)) {
+    const HistoryReplay replay = Replay(history, now);
+    SetWindowTextW(edit, platform::Wide(replay.first).c_str());
+    for (const Utf16Change &change : replay.changes) {
         SendMessageW(edit, EM_SETSEL, change.at, static_cast<LPARAM>(change.at + change.removed));
         SendMessageW(edit, EM_REPLACESEL, TRUE,
                      reinterpret_cast<LPARAM>(platform::Wide(change.inserted).c_str()));
@@ -664,14 +670,12 @@ void MainWindow::PaintMemo(HWND memo) {
     FillRect(dc, &client, m_yellow);
     RECT area;
     SendMessageW(memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
-    const int length = GetWindowTextLengthW(memo);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    GetWindowTextW(memo, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
+    const std::wstring text = WindowText(memo);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kRed);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(memo, WM_GETFONT, 0, 0)));
-    DrawTextW(dc, text.c_str(), length, &area, DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+              DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
     SelectObject(dc, old);
     EndPaint(memo, &paint);
 }
@@ -682,11 +686,7 @@ std::string MainWindow::Text(ControlId id) const {
     HWND control = m_controls[id];
     if (KindOf(id) == FieldKind::Long)
         return ModelOf(control).Text();
-    const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const int got = GetWindowTextW(control, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(got));
-    return platform::Narrow(text);
+    return platform::Narrow(WindowText(control));
 }
 
 bool MainWindow::HasText(ControlId id) const {
