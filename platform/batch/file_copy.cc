@@ -179,11 +179,11 @@ int AppendFrom(int out, const Source &in, bool ascii, bool fresh) {
 }
 
 int AppendFileTo(int out, const std::string &source, bool ascii) {
-    std::vector<Source> in;
-    if (int error = OpenSources({source}, in))
+    Source in;
+    if (int error = OpenSource(source, in))
         return error;
-    const int error = AppendFrom(out, in[0], ascii, false);
-    close(in[0].fd);
+    const int error = AppendFrom(out, in, ascii, false);
+    close(in.fd);
     return error;
 }
 
@@ -198,21 +198,6 @@ int OpenSource(const std::string &path, Source &source) {
         source.fd = -1;
     }
     return error;
-}
-
-int OpenSources(const std::vector<std::string> &paths, std::vector<Source> &sources) {
-    sources.clear();
-    for (const std::string &path : paths) {
-        Source source;
-        if (const int error = OpenSource(path, source)) {
-            for (const Source &open : sources)
-                close(open.fd);
-            sources.clear();
-            return error;
-        }
-        sources.push_back(source);
-    }
-    return 0;
 }
 
 OpenedFile &OpenedFile::operator=(OpenedFile &&other) noexcept {

@@ -25,8 +25,6 @@ int AppendFileTo(int out, const std::string &source, bool ascii);
 /// Opens a file for reading; only a regular file qualifies, so a FIFO or a device (which
 /// would never end) gives EACCES. Gives 0 or the errno, and on failure nothing stays open.
 int OpenSource(const std::string &path, Source &source);
-/// OpenSource for each path in turn; on failure nothing stays open.
-int OpenSources(const std::vector<std::string> &paths, std::vector<Source> &sources);
 
 /// A descriptor that is closed with its owner unless it was taken.
 class OpenedFile {
@@ -36,7 +34,6 @@ public:
     OpenedFile(OpenedFile &&other) noexcept : m_fd(other.Take()) {}
     OpenedFile &operator=(OpenedFile &&other) noexcept;
     ~OpenedFile();
-    int Get() const { return m_fd; }
     /// Gives the descriptor up to the caller, who closes it.
     int Take() {
         const int fd = m_fd;

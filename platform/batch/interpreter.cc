@@ -586,17 +586,19 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
     Frame frame{std::move(args)};
     m_frames.push_back(&frame);
     size_t next = 0;
-    std::string raw;
+    std::string read;
     const LineSupplier more = [&](std::string &line) {
+        std::string_view raw;
         if (streamed) {
-            if (!streamed->Next(raw))
+            if (!streamed->Next(read))
                 return false;
-            line = RemoveCarriageReturns(ExpandBatchLine(raw, frame.args, m_lookup));
-            return true;
+            raw = read;
+        } else {
+            if (next >= script->lines.size())
+                return false;
+            raw = script->lines[next++];
         }
-        if (next >= script->lines.size())
-            return false;
-        line = RemoveCarriageReturns(ExpandBatchLine(script->lines[next++], frame.args, m_lookup));
+        line = RemoveCarriageReturns(ExpandBatchLine(raw, frame.args, m_lookup));
         return true;
     };
     try {

@@ -299,30 +299,30 @@ void FileSystem::LookUp(WinPath &path, int *opened) {
 
 namespace {
 
-// Every name of dir into the listing.
-void ReadListing(const std::string &dir, Listing &listing) {
+// Calls each with the name of every entry of dir but "." and "..".
+template <typename Each> void ForEachEntry(const std::string &dir, Each each) {
     if (DIR *d = opendir(dir.c_str())) {
         while (const dirent *entry = readdir(d)) {
             const std::string_view name = entry->d_name;
             if (name != "." && name != "..")
-                listing.AddFromDisk(name);
+                each(name);
         }
         closedir(d);
     }
 }
 
+// Every name of dir into the listing.
+void ReadListing(const std::string &dir, Listing &listing) {
+    ForEachEntry(dir, [&](std::string_view name) { listing.AddFromDisk(name); });
+}
+
 // The real name in dir of the folded form, read from the disk: the smallest of several.
 std::string FindOnDisk(const std::string &dir, std::string_view folded) {
     std::string found;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (const dirent *entry = readdir(d)) {
-            const std::string_view name = entry->d_name;
-            if (name != "." && name != ".." && FoldCase(name) == folded &&
-                (found.empty() || name < found))
-                found = name;
-        }
-        closedir(d);
-    }
+    ForEachEntry(dir, [&](std::string_view name) {
+        if (FoldCase(name) == folded && (found.empty() || name < found))
+            found = name;
+    });
     return found;
 }
 
@@ -389,19 +389,15 @@ void FileSystem::Removed(const std::string &dir, const std::string &name) {
 
 std::vector<std::string> FileSystem::MatchFiles(const std::string &dir, std::string_view pattern) {
     std::vector<std::pair<std::string, std::string>> found;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (const dirent *entry = readdir(d)) {
-            const std::string name = entry->d_name;
-            // Dot-files are this system's hidden files, which Windows listings skip.
-            if (name.empty() || name[0] == '.' || !WildcardMatch(pattern, name))
-                continue;
-            struct stat info {};
-            if (stat(ChildPath(dir, name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-                continue;
-            found.emplace_back(FoldCase(name), name);
-        }
-        closedir(d);
-    }
+    ForEachEntry(dir, [&](std::string_view name) {
+        // Dot-files are this system's hidden files, which Windows listings skip.
+        if (name.empty() || name[0] == '.' || !WildcardMatch(pattern, name))
+            return;
+        struct stat info {};
+        if (stat(ChildPath(dir, name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return;
+        found.emplace_back(FoldCase(name), std::string(name));
+    });
     std::sort(found.begin(), found.end());
     std::vector<std::string> names;
     names.reserve(found.size());
