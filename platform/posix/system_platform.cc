@@ -32,6 +32,10 @@ std::string NotThroughLink(const std::string &name) {
     return name + " is a symbolic link; a script is never written through one";
 }
 
+std::string NotThroughHardLink(const std::string &name) {
+    return name + " has more than one name (a hard link); a script is never written through one";
+}
+
 // Opens a script for writing, truncated and locked for the run. Only a regular file (or a new
 // one) is written: a symbolic link planted under the name is refused rather than followed, a
 // FIFO or device refused at once, and a read-only file refused for every user, root too, as
@@ -47,6 +51,8 @@ int OpenScript(const std::string &name) {
             throw IoError(name + " is not a regular file");
         if (!(before.st_mode & kWriteBits))
             throw IoError(ErrorText(EACCES));
+        if (before.st_nlink > 1)
+            throw IoError(NotThroughHardLink(name));
     }
     // No O_TRUNC yet: what was opened is checked first. O_NONBLOCK keeps a FIFO swapped in
     // meanwhile from blocking the window.
@@ -58,6 +64,12 @@ int OpenScript(const std::string &name) {
     if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         close(fd);
         throw IoError(name + " is not a regular file");
+    }
+    // The file's other names would get the bytes too: one made meanwhile is seen here, on
+    // the opened file itself, before anything is truncated or written.
+    if (opened.st_nlink > 1) {
+        close(fd);
+        throw IoError(NotThroughHardLink(name));
     }
     // The lock lives as long as the descriptor, so a killed run leaves none behind.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

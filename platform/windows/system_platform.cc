@@ -31,6 +31,10 @@ std::string NotThroughLink(const std::string &name) {
     return name + " is a symbolic link; a script is never written through one";
 }
 
+std::string NotThroughHardLink(const std::string &name) {
+    return name + " has more than one name (a hard link); a script is never written through one";
+}
+
 // The path the system resolves a handle to, for comparing names: what a link leads to.
 std::wstring FinalPath(HANDLE handle) {
     std::wstring path(MAX_PATH, L'\0');
@@ -120,6 +124,9 @@ HANDLE OpenScript(const std::wstring &wide, const std::string &name) {
         refuse(NotThroughLink(name));
     if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
         refuse(SystemText(ERROR_ACCESS_DENIED));
+    // A file with another name would get the driver's lines under that name too.
+    if (info.nNumberOfLinks > 1)
+        refuse(NotThroughHardLink(name));
     // Where a link does not show as one (a Unix link under wine), the opened file still
     // resolves to another name than this folder's entry.
     if (!IsTheFileNamed(file, wide))

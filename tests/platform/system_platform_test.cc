@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/create_run.h"
 #include "platform/system.h"
 #include "tests/support/temp_dir.h"
 
@@ -59,6 +60,35 @@ TEST(SystemPlatform, ScriptsAreNeverWrittenThroughLinksReadOnlyFilesOrFifos) {
     EXPECT_EQ(ReadFile(dir / "victim"), "the user's file");
     EXPECT_FALSE(Exists(dir / "nowhere"));
     EXPECT_EQ(ReadFile(dir / "readonly.bat"), "kept");
+}
+
+// A script's name that is one of several names of a file (a hard link planted as cr.bat or
+// creach.bat, to a file outside the folder) is refused before a byte is written: the error
+// names the file, and the file keeps its bytes under its other name. Create itself stops
+// there, running and deleting nothing.
+TEST(SystemPlatform, ScriptsAreNeverWrittenThroughAHardLink) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "work");
+    WriteFile(dir / "notes.txt", "the user's notes");
+    ScopedWorkingDir cwd(dir / "work");
+    for (const char *name : {"cr.bat", "creach.bat"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::create_hard_link(dir / "notes.txt", dir / ("work/" + std::string(name)));
+        ExpectIoError(name, (std::string(name) +
+                             " has more than one name (a hard link); a script is never "
+                             "written through one")
+                                .c_str());
+        try {
+            core::CreateRun(*System(), core::CreateSettings{});
+            ADD_FAILURE() << "Create went on";
+        } catch (const platform::IoError &error) {
+            EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(ReadFile(dir / "notes.txt"), "the user's notes");
+        EXPECT_TRUE(Exists(dir / ("work/" + std::string(name))));
+        std::filesystem::remove(dir / "work/cr.bat");
+        std::filesystem::remove(dir / "work/creach.bat");
+    }
 }
 
 TEST(SystemPlatform, AnUnwritableFolderGivesPermissionDenied) {

@@ -1,6 +1,7 @@
 // The real Windows platform, in temporary folders; under wine here, with wine's cmd.exe.
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
@@ -131,6 +132,33 @@ TEST(WindowsPlatform, ScriptsAreNeverWrittenThroughLinksOrIntoReadOnlyFiles) {
     ExpectRefused(*system, "readonly.bat", "denied");
     EXPECT_EQ(ReadFile(dir / "readonly.bat"), "kept");
     SetFileAttributesW(L"readonly.bat", FILE_ATTRIBUTE_NORMAL);
+}
+
+// A hard link planted under a script's name, to a file outside the folder, is refused by
+// the file's link count before a byte is written; the file keeps its bytes under its other
+// name, and Create stops there.
+TEST(WindowsPlatform, ScriptsAreNeverWrittenThroughAHardLink) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "work");
+    WriteFile(dir / "notes.txt", "the user's notes");
+    ScopedWorkingDir cwd(dir / "work");
+    for (const char *name : {"cr.bat", "creach.bat"}) {
+        SCOPED_TRACE(name);
+        const std::wstring wide(name, name + std::strlen(name));
+        ASSERT_TRUE(CreateHardLinkW(wide.c_str(), L"..\\notes.txt", nullptr));
+        auto system = System();
+        ExpectRefused(*system, name, std::string(name) + " has more than one name (a hard link)");
+        try {
+            core::CreateRun(*system, core::CreateSettings{});
+            ADD_FAILURE() << "Create went on";
+        } catch (const platform::IoError &error) {
+            EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(ReadFile(dir / "notes.txt"), "the user's notes");
+        EXPECT_TRUE(Exists(dir / ("work/" + std::string(name))));
+        DeleteFileW(L"cr.bat");
+        DeleteFileW(L"creach.bat");
+    }
 }
 
 // The run's console reads and writes UTF-8: a script sees code page 65001 and what it prints
