@@ -66,8 +66,8 @@ int Detach() {
 } // namespace
 
 int main(int argc, char **argv) {
-    const char *chosen = std::getenv("VELMORA_CONSOLE_INTERPRETER"); // for tests
-    const std::string interpreter = chosen && *chosen ? chosen : platform::InterpreterPath();
+    // Only the interpreter installed with this program is started.
+    const std::string interpreter = platform::InterpreterPath();
     if (interpreter.empty())
         return 127;
     if (!platform::DisplayAvailable())

@@ -52,6 +52,8 @@ std::string ErrnoText(int error) {
         return kPathNotFound;
     case ENAMETOOLONG:
         return "The filename or extension is too long.";
+    case ELOOP: // a link that leads back to itself, as Windows words a reparse loop
+        return "The name of the file cannot be resolved by the system.";
     default:
         return std::strerror(error);
     }
@@ -116,14 +118,39 @@ bool IsReadOnly(const struct stat &info) {
 }
 
 // Asks a yes/no question on the console; anything but an answer starting with Y is no.
-bool Confirm(Interpreter &shell, const std::string &question, bool *endOfInput = nullptr) {
+bool Confirm(Interpreter &shell, const std::string &question) {
     shell.Io().Out(question);
     std::string answer;
-    const bool got = shell.Io().ReadLine(answer);
-    if (endOfInput)
-        *endOfInput = !got;
+    shell.Io().ReadLine(answer);
     const size_t first = answer.find_first_not_of(" \t");
     return first != std::string::npos && (answer[first] == 'y' || answer[first] == 'Y');
+}
+
+enum class Overwrite { Yes, No, All, EndOfInput };
+
+// COPY's overwrite question, answered as cmd.exe takes it: Y, N or A (by the first letter of
+// the answer, in either case); any other answer, an empty line too, asks again.
+Overwrite AskOverwrite(Interpreter &shell, const std::string &question) {
+    for (;;) {
+        shell.Io().Out(question);
+        std::string answer;
+        if (!shell.Io().ReadLine(answer))
+            return Overwrite::EndOfInput;
+        const size_t first = answer.find_first_not_of(" \t");
+        switch (first == std::string::npos ? '\0' : answer[first]) {
+        case 'y':
+        case 'Y':
+            return Overwrite::Yes;
+        case 'n':
+        case 'N':
+            return Overwrite::No;
+        case 'a':
+        case 'A':
+            return Overwrite::All;
+        default:
+            break;
+        }
+    }
 }
 
 // ---- MD ---------------------------------------------------------------------------------
@@ -131,8 +158,20 @@ bool Confirm(Interpreter &shell, const std::string &question, bool *endOfInput =
 int MakeFolders(Interpreter &shell, const WinPath &path, size_t count) {
     for (size_t k = path.existing; k < count; ++k) {
         const std::string parent = path.PosixPrefix(k);
-        if (mkdir(ChildPath(parent, path.parts[k]).c_str(), 0777) != 0 && errno != EEXIST)
-            return errno;
+        const std::string folder = ChildPath(parent, path.parts[k]);
+        if (mkdir(folder.c_str(), 0777) != 0) {
+            const int error = errno;
+            // A name that is taken by something that is no folder (a dangling link, a link
+            // loop) is there all the same: nothing is made through it.
+            struct stat there {};
+            if (error != EEXIST)
+                return error;
+            if (stat(folder.c_str(), &there) != 0 || !S_ISDIR(there.st_mode))
+                return k + 1 == count ? EEXIST : ENOTDIR; // a folder on the way is not there
+            if (k + 1 == count)
+                return EEXIST; // made meanwhile: it exists now, as MD says of it
+            continue;
+        }
         shell.Files().AddedFolder(parent, path.parts[k]);
     }
     return 0;
@@ -172,7 +211,8 @@ void MakeDirectory(Interpreter &shell, std::string_view rest) {
             continue;
         }
         if (int error = MakeFolders(shell, path, path.parts.size())) {
-            shell.Error(ErrnoText(error));
+            shell.Error(error == EEXIST ? "A subdirectory or file " + arg.text + " already exists."
+                                        : ErrnoText(error));
             failed = true;
         }
     }
@@ -350,7 +390,7 @@ std::string FileNameOf(const std::string &posix) {
 
 // Checks that the destination may be written: not the source itself, not a folder, not
 // read-only, and (when asked) the user agrees to overwrite it.
-bool MayWrite(Interpreter &shell, const CopyJob &job, const std::string &destination, bool absent,
+bool MayWrite(Interpreter &shell, CopyJob &job, const std::string &destination, bool absent,
               const std::vector<SourceFile *> &from, std::string &error, bool &skipped) {
     skipped = false;
     struct stat target {};
@@ -368,20 +408,25 @@ bool MayWrite(Interpreter &shell, const CopyJob &job, const std::string &destina
         error = kAccessDenied;
         return false;
     }
-    if (job.ask) {
-        bool ended = false;
-        const std::string shown = shell.Files().Shown(destination);
-        if (!Confirm(shell, "Overwrite " + shown + "? (Yes/No/All): ", &ended)) {
-            shell.Io().Out("\r\n");
-            if (ended) {
-                error = "";
-                return false;
-            }
-            skipped = true;
-            return false;
-        }
+    if (!job.ask)
+        return true;
+    const std::string shown = shell.Files().Shown(destination);
+    switch (AskOverwrite(shell, "Overwrite " + shown + "? (Yes/No/All): ")) {
+    case Overwrite::Yes:
+        return true;
+    case Overwrite::All: // this file and every later one of this COPY, without asking again
+        job.ask = false;
+        return true;
+    case Overwrite::No:
+        shell.Io().Out("\r\n");
+        skipped = true;
+        break;
+    case Overwrite::EndOfInput:
+        shell.Io().Out("\r\n");
+        error = "";
+        break;
     }
-    return true;
+    return false;
 }
 
 // Writes the sources one after another into destination. Every source is opened before the

@@ -105,6 +105,44 @@ TEST(CopySafety, OnlyRegularFilesAreCopiedFrom) {
     EXPECT_EQ(ReadFile(dir / "old.bin"), "old"); // nothing touched before the sources opened
 }
 
+// A name taken by a dangling link or a link loop is there for MD and COPY, as a reparse
+// point is for cmd.exe: MD makes nothing through it and says the name exists, COPY gives one
+// of cmd's messages rather than the system's, and both fail with errorlevel 1.
+TEST(LinksInTheWay, MdAndCopyAnswerAsCmdExeDoes) {
+    struct Case {
+        const char *name;
+        const char *link; // Test01 is made a link to this; "Test01" itself: a loop
+        const char *line;
+        const char *out, *err;
+    } cases[] = {
+        {"md over a dangling link", "nowhere", "md Test01 && echo ok || echo failed",
+         "failed\r\n", "A subdirectory or file Test01 already exists.\r\n"},
+        {"md over a link loop", "Test01", "md Test01 && echo ok || echo failed", "failed\r\n",
+         "A subdirectory or file Test01 already exists.\r\n"},
+        {"copy into a link loop", "Test01", "copy test.in01 Test01\\test.in",
+         "        0 file(s) copied.\r\n", "The system cannot find the path specified.\r\n"},
+        {"copy from a link loop", "Test01", "copy Test01 x.in", "",
+         "The system cannot find the file specified.\r\n"},
+        {"md through a link loop", "Test01", "md Test01\\q", "",
+         "The system cannot find the path specified.\r\n"},
+        {"copy from a dangling link", "nowhere", "copy Test01 x.in", "",
+         "The system cannot find the file specified.\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFile(dir / "test.in01", "in");
+        fs::create_symlink(c.link, dir / "Test01");
+        const ProcessResult result = RunInterpreter(c.line, dir.path());
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.code, 1);
+        EXPECT_TRUE(fs::is_symlink(dir / "Test01"));
+        EXPECT_FALSE(Exists(dir / "nowhere"));
+        EXPECT_FALSE(Exists(dir / "x.in"));
+    }
+}
+
 } // namespace
 
 namespace {

@@ -78,16 +78,19 @@ mkdir "$PWD/made"
 printf 'ran\r\n'
 exit 3
 )");
+        // The console starts the interpreter installed beside it: a copy of the console
+        // finds the stand-in there.
+        const QString console_ = dir.filePath("velmora-console");
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/velmora-console", console_));
+        QVERIFY(QFile::rename(interpreter, dir.filePath("velmora-cmd")));
         QProcess console;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("QT_QPA_PLATFORM");
         environment.remove("WAYLAND_DISPLAY");
         environment.insert("DISPLAY", ":987"); // no server there
-        environment.insert("VELMORA_CONSOLE_INTERPRETER", interpreter);
         console.setProcessEnvironment(environment);
         console.setWorkingDirectory(dir.path());
-        console.start(QCoreApplication::applicationDirPath() + "/velmora-console",
-                      {"/C", "cr.bat"});
+        console.start(console_, {"/C", "cr.bat"});
         QVERIFY(console.waitForFinished(30000));
         QCOMPARE(console.exitStatus(), QProcess::NormalExit);
         QCOMPARE(console.exitCode(), 3);
