@@ -14,6 +14,7 @@
 
 #include "platform/system.h"
 #include "platform/posix/interpreter_path.h"
+#include "platform/run_channel.h"
 #include "ui/qt/console_window.h"
 #include "ui/qt/icon.h"
 
@@ -63,9 +64,21 @@ int Detach() {
     std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
 }
 
+// The run channel Velmora gave this console, or -1. Neither the variable nor the socket
+// reaches the interpreter.
+int TakeRunChannel() {
+    const char *named = std::getenv(platform::kRunChannelVariable);
+    const bool given = named && std::string(named) == std::to_string(platform::kRunChannelDescriptor);
+    unsetenv(platform::kRunChannelVariable);
+    if (!given || fcntl(platform::kRunChannelDescriptor, F_SETFD, FD_CLOEXEC) != 0)
+        return -1;
+    return platform::kRunChannelDescriptor;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    const int channel = TakeRunChannel();
     // Only the interpreter installed with this program is started.
     const std::string interpreter = platform::InterpreterPath();
     if (interpreter.empty())
@@ -98,7 +111,10 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     ui::qt::ConsoleWindow console(QString::fromStdString(interpreter), arguments);
+    if (channel >= 0)
+        console.WatchRun(channel);
     int code = -1;
+    auto closeSoon = [&] { QTimer::singleShot(400, &application, &QApplication::quit); };
     QObject::connect(&console, &ui::qt::ConsoleWindow::finished, [&](int exitCode) {
         code = exitCode < 0 ? 1 : exitCode;
         if (done >= 0) {
@@ -106,12 +122,26 @@ int main(int argc, char **argv) {
             (void)!write(done, &byte, 1);
             close(done);
         }
+        if (console.StopAsked()) {
+            application.quit(); // the user closed the window and stopped the run
+            return;
+        }
+        if (channel >= 0)
+            return; // the outcome decides
         // A run that wrote errors keeps its window until the user closes it, so the user can
         // read which tests failed; another closes a moment after its last lines show.
         if (console.WroteErrors())
             console.ShowEnded();
         else
-            QTimer::singleShot(400, &application, &QApplication::quit);
+            closeSoon();
+    });
+    // With its outcome, a run that left a test incomplete, wrote errors or ended early keeps
+    // its window; another closes by itself.
+    QObject::connect(&console, &ui::qt::ConsoleWindow::outcomeShown, [&](bool keep) {
+        if (keep)
+            console.ShowEnded();
+        else
+            closeSoon();
     });
     console.show();
     application.exec();

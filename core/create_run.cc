@@ -8,7 +8,7 @@ bool ConfirmCreate(platform::Platform &system) {
     return system.Question(kQuestionText) == platform::Answer::Yes;
 }
 
-void CreateRun(platform::Platform &system, const CreateSettings &settings) {
+RunReport CreateRun(platform::Platform &system, const CreateSettings &settings) {
     // The scripts stay held until the clean-up is over, so a second Create in this folder
     // cannot overwrite or delete them under this one; a failed write ends the hold as well.
     struct Hold {
@@ -17,9 +17,14 @@ void CreateRun(platform::Platform &system, const CreateSettings &settings) {
     } hold{system};
     system.WriteTextFile(kEachScriptName, BuildEachScript());
     system.WriteTextFile(kDriverScriptName, BuildDriverScript(settings));
-    system.Execute(kDriverScriptName, "");
+    RunReport report;
+    report.end = system.Execute(kDriverScriptName, "");
+    // Read back before the deletes, while the run still holds its console.
+    report.outcome = CheckOutcome(system, settings);
+    system.ReportOutcome(OutcomeLines(report.outcome, report.end), report.outcome.incomplete > 0);
     RunCommand(system, "del", kDriverScriptName);
     RunCommand(system, "del", kEachScriptName);
+    return report;
 }
 
 void RunCommand(platform::Platform &system, const std::string &command,

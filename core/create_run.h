@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/outcome.h"
 #include "core/scripts.h"
 #include "platform/platform.h"
 
@@ -16,9 +17,18 @@ inline constexpr int kPauseAfterCommand = 111;
 /// Asks "Do Create?"; true only when the answer is Yes (a dismissed question is No).
 bool ConfirmCreate(platform::Platform &system);
 
-/// Writes creach.bat and cr.bat, runs cr.bat, then deletes both, and ends the run. IoError
-/// from a script write propagates; nothing is run or deleted then.
-void CreateRun(platform::Platform &system, const CreateSettings &settings);
+/// What a Create run did: how the driver ended, and what it made.
+struct RunReport {
+    platform::RunEnd end = platform::RunEnd::Finished;
+    Outcome outcome;
+    /// True when the interpreter ended before the end of the scripts.
+    bool StoppedEarly() const { return end != platform::RunEnd::Finished; }
+};
+
+/// Writes creach.bat and cr.bat, runs cr.bat, checks what it made and adds that to the run's
+/// console, then deletes both scripts, and ends the run. IoError from a script write
+/// propagates; nothing is run or deleted then.
+RunReport CreateRun(platform::Platform &system, const CreateSettings &settings);
 
 /// Runs "<COMSPEC> /C command argument", waits, then pauses.
 void RunCommand(platform::Platform &system, const std::string &command,

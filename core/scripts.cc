@@ -144,18 +144,34 @@ std::vector<std::string> BuildEachScript() {
     return SplitMarkedLines(kEachTemplate);
 }
 
+namespace {
+
+// The driver's later passes, which also fill the placeholders a value brings in.
+std::string LaterPasses(const CreateSettings &settings, std::string text) {
+    text = ReplaceAll(text, "%2", ReplaceAll(settings.TmpInp, "#", "%%i"));
+    text = ReplaceAll(text, "%3", settings.Input + "." + settings.ExtInp);
+    text = ReplaceAll(text, "%4", ReplaceAll(settings.TmpOut, "#", "%%i"));
+    return ReplaceAll(text, "%5", settings.Output + "." + settings.ExtOut);
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> LoopItems(const CreateSettings &settings) {
+    const std::string list = LaterPasses(settings, settings.TestSeq);
+    if (list.find(kLineMarker) != std::string::npos)
+        return std::nullopt;
+    const std::optional<std::vector<Span>> spans = SetItems(list, 0, list.size());
+    if (!spans)
+        return std::nullopt;
+    std::vector<std::string> items;
+    items.reserve(spans->size());
+    for (const Span &span : *spans)
+        items.emplace_back(list, span.begin, span.end - span.begin);
+    return items;
+}
+
 std::vector<std::string> BuildDriverScript(const CreateSettings &settings) {
-    const std::string inputPattern = ReplaceAll(settings.TmpInp, "#", "%%i");
-    const std::string inputTarget = settings.Input + "." + settings.ExtInp;
-    const std::string outputPattern = ReplaceAll(settings.TmpOut, "#", "%%i");
-    const std::string outputTarget = settings.Output + "." + settings.ExtOut;
-    // The later passes, which also fill the placeholders a value brings in.
-    auto laterPasses = [&](std::string text) {
-        text = ReplaceAll(text, "%2", inputPattern);
-        text = ReplaceAll(text, "%3", inputTarget);
-        text = ReplaceAll(text, "%4", outputPattern);
-        return ReplaceAll(text, "%5", outputTarget);
-    };
+    auto laterPasses = [&](std::string text) { return LaterPasses(settings, std::move(text)); };
 
     // Each pass works on the result of the one before, so a placeholder brought in by an
     // earlier value is filled by a later pass; the split comes last.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,9 @@ inline constexpr std::size_t kMaxScriptLine = 8191;
 /// The lines of cr.bat for these settings (three when no value holds a line marker). A for
 /// line longer than kMaxScriptLine carries its items over as many for lines as it needs.
 std::vector<std::string> BuildDriverScript(const CreateSettings &settings);
+
+/// The items of the driver's for set, in order, split where cmd itself splits them; nothing
+/// when the set is more than a plain list (an operator, an unclosed quote, a line marker).
+std::optional<std::vector<std::string>> LoopItems(const CreateSettings &settings);
 
 } // namespace core

@@ -1,6 +1,7 @@
 // Text helpers shared by the script builders and the field hints.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,5 +17,8 @@ std::vector<std::string> SplitMarkedLines(std::string_view text);
 /// Replaces every occurrence of placeholder, scanning from the left; inserted text is not
 /// searched again by the same call.
 std::string ReplaceAll(std::string_view text, std::string_view placeholder, std::string_view value);
+
+/// The number with a comma between each group of three digits: "98,999".
+std::string Grouped(std::uint64_t number);
 
 } // namespace core

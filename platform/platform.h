@@ -1,6 +1,7 @@
 // The one seam between the program's logic and the system it runs on.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,23 @@ inline constexpr const char *kAnotherRunText = "Another Create is running in thi
 /// What the user answered to a question.
 enum class Answer { Yes, No, Cancel };
 
+/// What a name leads to on the disk, as the command interpreter finds it.
+struct FileState {
+    enum class Kind { Missing, File, Folder, Other };
+    Kind kind = Kind::Missing;
+    std::uint64_t size = 0;
+    /// The last write time in the system's own units: two files' times are equal or not.
+    std::int64_t modified = 0;
+};
+
+/// How a run of a batch file ended.
+enum class RunEnd {
+    Finished,      // the interpreter reached the end of the scripts (or it is no batch file)
+    ConsoleClosed, // the user closed the run's console
+    Interrupted,   // Ctrl+C
+    Stopped,       // the interpreter was ended from outside: a signal, or killed
+};
+
 /// The system services a Create run needs.
 class Platform {
 public:
@@ -30,8 +48,14 @@ public:
     /// The value of an environment variable, or an empty text when it is not set.
     virtual std::string Environment(const std::string &name) = 0;
     /// Starts program with the argument text and waits for it; start failures and the exit
-    /// code stay inside the platform.
-    virtual void Execute(const std::string &program, const std::string &arguments) = 0;
+    /// code stay inside the platform. A batch file runs in the run's console, and the answer
+    /// says whether the interpreter reached its end.
+    virtual RunEnd Execute(const std::string &program, const std::string &arguments) = 0;
+    /// What the name (as the scripts write it, with backslashes) leads to now.
+    virtual FileState LookAt(const std::string &name) = 0;
+    /// Adds the run's outcome to the end of its console. The console stays open when some
+    /// test is incomplete, when the run wrote errors or ended early; otherwise it closes.
+    virtual void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) = 0;
     /// Pauses the calling thread.
     virtual void Sleep(int milliseconds) = 0;
     /// Creates or truncates the file and writes each line followed by CR LF. Only a plain file

@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           qt6-base-dev libgl-dev fonts-liberation xvfb xauth xdotool desktop-file-utils
           appstream file dpkg-dev googletest g++-mingw-w64-x86-64-posix wine wine64 clang
           openbox x11-utils nsis zip unzip imagemagick libglib2.0-bin xdg-utils pcmanfm
-          libclang-rt-14-dev)
+          libclang-rt-14-dev xclip)
 
 missing=()
 for p in "${packages[@]}"; do

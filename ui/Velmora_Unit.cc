@@ -74,8 +74,12 @@ public:
         return m_widgets.AskQuestion(text);
     }
     std::string Environment(const std::string &name) override { return m_inner->Environment(name); }
-    void Execute(const std::string &program, const std::string &arguments) override {
-        m_inner->Execute(program, arguments);
+    platform::RunEnd Execute(const std::string &program, const std::string &arguments) override {
+        return m_inner->Execute(program, arguments);
+    }
+    platform::FileState LookAt(const std::string &name) override { return m_inner->LookAt(name); }
+    void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) override {
+        m_inner->ReportOutcome(lines, incomplete);
     }
     void Sleep(int milliseconds) override { m_inner->Sleep(milliseconds); }
     void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) override {
@@ -154,6 +158,7 @@ void TfrmMain::btnCreateClick() {
     if (!core::ConfirmCreate(*m_system))
         return;
     std::optional<std::string> failure;
+    core::RunReport report;
     {
         // Busy from the closed question to the end of the run, the error box excluded.
         struct Busy {
@@ -162,7 +167,7 @@ void TfrmMain::btnCreateClick() {
             ~Busy() { widgets.ShowBusy(false); }
         } busy(m_widgets);
         try {
-            core::CreateRun(*m_system, ReadCreateSettings());
+            report = core::CreateRun(*m_system, ReadCreateSettings());
         } catch (const std::exception &error) {
             failure = error.what();
         }
@@ -170,6 +175,9 @@ void TfrmMain::btnCreateClick() {
     // Nothing may unwind through the toolkit: the error ends here, in the error box.
     if (failure && m_widgets.ShowErrorAndAskCancel(ErrorText(*failure)))
         m_widgets.EndProcess(0);
+    // A run cut short is never taken for a finished one: the window says so, with the count.
+    if (!failure && report.StoppedEarly())
+        m_widgets.ShowWarning(core::StoppedEarlyText(report.outcome));
 }
 
 void TfrmMain::btnExitClick() {

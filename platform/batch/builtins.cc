@@ -462,6 +462,12 @@ int WriteJoined(Interpreter &shell, const std::string &destination,
         fstat(out.Descriptor(), &written) == 0)
         fchmod(out.Descriptor(),
                written.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH));
+    // A copy of one file keeps the source's last write time, as Windows' copy does; a joined
+    // copy is new.
+    if (!error && in.size() == 1 && from.size() == 1 && !asciiEnd) {
+        const timespec times[2] = {{0, UTIME_OMIT}, in[0].info.st_mtim};
+        futimens(out.Descriptor(), times);
+    }
     for (const Source &source : in)
         close(source.fd);
     if (!error)

@@ -2,17 +2,23 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <fcntl.h>
 #include <mutex>
-#include <spawn.h>
+#include <poll.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/batch/paths.h"
 #include "platform/command_line.h"
+#include "platform/run_channel.h"
 #include "platform/system.h"
 #include "platform/posix/interpreter_path.h"
 
@@ -119,18 +125,94 @@ std::string FindProgram(const std::string &name) {
     return {};
 }
 
-void SpawnAndWait(const std::string &program, const std::vector<std::string> &args) {
+struct Started {
+    int status = 0;
+    bool ran = false;
+};
+
+// Starts program and waits for it. With ownRun, the program ends when this process does (a
+// run never outlives the Velmora that holds it); with channel, the program gets that socket
+// as its run channel.
+Started SpawnAndWait(const std::string &program, const std::vector<std::string> &args,
+                     bool ownRun, int channel = -1) {
     std::vector<char *> argv;
     argv.reserve(args.size() + 1);
     for (const std::string &arg : args)
         argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    std::vector<char *> envp;
+    const std::string channelEntry =
+        std::string(kRunChannelVariable) + "=" + std::to_string(kRunChannelDescriptor);
+    const std::string channelName = std::string(kRunChannelVariable) + "=";
+    for (char **entry = environ; entry && *entry; ++entry)
+        if (std::strncmp(*entry, channelName.c_str(), channelName.size()) != 0)
+            envp.push_back(*entry);
+    if (channel >= 0)
+        envp.push_back(const_cast<char *>(channelEntry.c_str()));
+    envp.push_back(nullptr);
+    const pid_t self = getpid();
+    const pid_t child = fork();
+    if (child < 0)
+        return {};
+    if (child == 0) {
+        // Only calls that are safe between fork and exec.
+        if (ownRun && (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != self))
+            _exit(127);
+        if (channel >= 0) {
+            if (channel == kRunChannelDescriptor)
+                fcntl(channel, F_SETFD, 0);
+            else if (dup2(channel, kRunChannelDescriptor) < 0)
+                _exit(127);
+        }
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
     }
+    Started started{0, true};
+    while (waitpid(child, &started.status, 0) < 0 && errno == EINTR) {
+    }
+    return started;
+}
+
+RunEnd EndOfStatus(int status) {
+    if (!WIFSIGNALED(status))
+        return RunEnd::Finished;
+    return WTERMSIG(status) == SIGINT ? RunEnd::Interrupted : RunEnd::Stopped;
+}
+
+// The console's line on how the interpreter ended, which it writes before it lets the
+// program that waits for it go; nothing when the console ended without one.
+std::optional<RunEnd> ReadEndLine(int channel) {
+    std::string line;
+    char c = 0;
+    while (line.size() < 64) {
+        pollfd ready{channel, POLLIN, 0};
+        if (poll(&ready, 1, 2000) <= 0)
+            return std::nullopt;
+        const ssize_t got = read(channel, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got != 1)
+            return std::nullopt;
+        if (c == '\n')
+            break;
+        line += c;
+    }
+    if (line.rfind(kEndLine, 0) != 0)
+        return std::nullopt;
+    return EndOfWord(std::string_view(line).substr(kEndLine.size()));
+}
+
+bool SendAll(int fd, const std::string &bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 class PosixPlatform final : public Platform {
@@ -154,7 +236,7 @@ public:
         return {};
     }
 
-    void Execute(const std::string &program, const std::string &arguments) override {
+    RunEnd Execute(const std::string &program, const std::string &arguments) override {
         const std::string line = BuildCommandLine(program, arguments);
         // The program's path is known whole: a quote inside it (a COMSPEC such as
         // .../my dir/"cmd) must not cut it when the line is split again. Only the argument
@@ -164,7 +246,7 @@ public:
             file.find('"', 1) == file.size() - 1)
             file = file.substr(1, file.size() - 2); // a path given in quotes as a whole
         if (file.empty())
-            return;
+            return RunEnd::Finished;
         std::vector<std::string> argv = SplitCommandLine("\"\"  " + arguments);
         argv[0] = file;
         const std::string interpreter = InterpreterPath();
@@ -172,26 +254,55 @@ public:
             // As Windows does, a batch file runs through the command interpreter, which gets
             // the whole command line.
             if (interpreter.empty())
-                return;
-            // Started from a terminal, the messages go there; otherwise they show in a
-            // console window of their own, as on Windows.
-            const std::string console = ConsolePath(interpreter);
-            const bool windowed = !console.empty() && isatty(1) != 1 && DisplayAvailable();
-            SpawnAndWait(windowed ? console : interpreter,
-                         {windowed ? console : interpreter, "/C", line});
-            return;
+                return RunEnd::Finished;
+            return RunBatch(interpreter, line);
         }
         const std::string resolved = FindProgram(file);
         if (resolved.empty())
-            return;
+            return RunEnd::Finished;
         if (!interpreter.empty() && SameFile(resolved, interpreter)) {
             // The interpreter reads its own command line raw, quotes included, as cmd.exe does.
-            SpawnAndWait(resolved, {file, std::string(CommandTail("\"\"  " + arguments))});
-            return;
+            SpawnAndWait(resolved, {file, std::string(CommandTail("\"\"  " + arguments))}, true);
+            return RunEnd::Finished;
         }
-        SpawnAndWait(resolved, argv);
+        SpawnAndWait(resolved, argv, true);
+        return RunEnd::Finished;
     }
 
+    FileState LookAt(const std::string &name) override {
+        // Names are found as the interpreter finds them: Windows separators, any case.
+        if (!m_files)
+            m_files = std::make_unique<batch::FileSystem>();
+        const batch::WinPath path = m_files->Resolve(name);
+        FileState state;
+        if (path.status != batch::PathStatus::Ok || path.device || !path.Exists())
+            return state;
+        state.kind = S_ISDIR(path.info.st_mode)   ? FileState::Kind::Folder
+                     : S_ISREG(path.info.st_mode) ? FileState::Kind::File
+                                                  : FileState::Kind::Other;
+        state.size = static_cast<std::uint64_t>(path.info.st_size);
+        state.modified = static_cast<std::int64_t>(path.info.st_mtim.tv_sec) * 1000000000 +
+                         path.info.st_mtim.tv_nsec;
+        return state;
+    }
+
+    void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) override {
+        std::string text;
+        for (const std::string &line : lines)
+            text.append(line).append("\n");
+        if (m_channel >= 0) {
+            const bool sent = SendAll(m_channel, std::string(incomplete ? kOutcomeIncomplete
+                                                                        : kOutcomeComplete) +
+                                                     "\n" + text);
+            // The end of the stream ends the outcome.
+            close(m_channel);
+            m_channel = -1;
+            if (sent)
+                return;
+        }
+        // Without a console window of its own, the run printed where this program prints.
+        (void)!write(1, text.data(), text.size());
+    }
     void Sleep(int milliseconds) override {
         timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
         while (nanosleep(&wait, &wait) < 0 && errno == EINTR) {
@@ -222,12 +333,53 @@ public:
         for (const int fd : m_held)
             close(fd);
         m_held.clear();
+        if (m_channel >= 0)
+            close(m_channel);
+        m_channel = -1;
+        m_files.reset();
     }
 
     ~PosixPlatform() override { EndRun(); }
 
 private:
+    // Runs the batch line through the interpreter. Started from a terminal, the messages go
+    // there; otherwise they show in a console window of their own, as on Windows, which tells
+    // how the run ended over the run channel.
+    RunEnd RunBatch(const std::string &interpreter, const std::string &line) {
+        const std::string console = ConsolePath(interpreter);
+        const bool windowed = !console.empty() && isatty(1) != 1 && DisplayAvailable();
+        if (!windowed) {
+            const Started started = SpawnAndWait(interpreter, {interpreter, "/C", line}, true);
+            return started.ran ? EndOfStatus(started.status) : RunEnd::Finished;
+        }
+        if (m_channel >= 0)
+            close(m_channel);
+        m_channel = -1;
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+            pair[0] = pair[1] = -1;
+        }
+        // The console outlives this program when it must: it says then that Velmora ended,
+        // and stops the run itself.
+        const Started started = SpawnAndWait(console, {console, "/C", line}, false, pair[1]);
+        if (pair[1] >= 0)
+            close(pair[1]);
+        m_channel = pair[0];
+        const std::optional<RunEnd> told =
+            m_channel >= 0 && started.ran ? ReadEndLine(m_channel) : std::nullopt;
+        if (told)
+            return *told;
+        // A console that ran the interpreter in its own place (no display to show) or ended
+        // without a word: its own status tells.
+        if (m_channel >= 0)
+            close(m_channel);
+        m_channel = -1;
+        return started.ran ? EndOfStatus(started.status) : RunEnd::Finished;
+    }
+
     QuestionHandler m_question;
+    int m_channel = -1; // Velmora's end of the run channel to the console window
+    std::unique_ptr<batch::FileSystem> m_files; // the outcome's lookups, as the interpreter's
     std::vector<int> m_held; // the scripts of the run, locked until it ends
 };
 

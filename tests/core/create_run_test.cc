@@ -31,6 +31,7 @@ TEST(CreateRun, WritesRunsAndDeletesInOrder) {
         "write creach.bat",
         "write cr.bat",
         "execute \"cr.bat\"  ",
+        "report",
         "environment COMSPEC",
         "execute \"/opt/velmora/velmora-cmd\"  /C del cr.bat",
         "sleep 111",
@@ -56,8 +57,8 @@ TEST(CreateRun, LongInterpreterPathAndQuotedPathGoOutWhole) {
         RecordingPlatform system;
         system.environment["COMSPEC"] = c.comspec;
         core::CreateRun(system, core::CreateSettings{});
-        ASSERT_GE(system.calls.size(), 5u);
-        EXPECT_EQ(system.calls[4], c.firstDelete);
+        ASSERT_GE(system.calls.size(), 6u);
+        EXPECT_EQ(system.calls[5], c.firstDelete);
     }
 }
 
@@ -67,6 +68,7 @@ TEST(CreateRun, WithoutComspecNothingIsDeletedButBothPausesHappen) {
     const Lines expected = {"write creach.bat",
                             "write cr.bat",
                             "execute \"cr.bat\"  ",
+                            "report",
                             "environment COMSPEC",
                             "sleep 111",
                             "environment COMSPEC",
@@ -108,4 +110,118 @@ TEST(CreateRun, UsesTheSettingsItIsGiven) {
     ASSERT_EQ(system.files["cr.bat"].size(), 3u);
     EXPECT_EQ(system.files["cr.bat"][2],
               "for %%i in (7) do call creach %%i a%%i test.in test.ou%%i test.out");
+}
+
+namespace {
+
+platform::FileState File(std::uint64_t size, std::int64_t modified) {
+    return {platform::FileState::Kind::File, size, modified};
+}
+
+constexpr platform::FileState kFolder{platform::FileState::Kind::Folder, 0, 0};
+
+// A disk on which the tests of items are complete: sources, folders and matching copies.
+void LayComplete(RecordingPlatform &system, std::initializer_list<std::string> items) {
+    for (const std::string &item : items) {
+        system.disk["test.in" + item] = File(10, 100);
+        system.disk["test.ou" + item] = File(20, 200);
+        system.disk["Test" + item] = kFolder;
+        system.disk["Test" + item + "\\test.in"] = File(10, 100);
+        system.disk["Test" + item + "\\test.out"] = File(20, 200);
+    }
+}
+
+} // namespace
+
+// The outcome reaches the console before the deletes; its words name the incomplete tests
+// in the list's order, the first twenty, and count the rest.
+TEST(CreateRun, TheOutcomeNamesTheIncompleteTestsAndCountsTheRest) {
+    RecordingPlatform system;
+    core::CreateSettings settings;
+    LayComplete(system, {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10"});
+    system.disk.erase("test.in03");
+    system.disk.erase("test.ou07");
+    system.disk.erase("Test09");
+    system.disk["Test10\\test.out"] = File(20, 199); // left from an earlier run
+    const core::RunReport report = core::CreateRun(system, settings);
+    EXPECT_FALSE(report.StoppedEarly());
+    EXPECT_EQ(system.outcome,
+              Lines{"6 of 10 tests are complete. Incomplete: Test03 (test.in03 not found), "
+                    "Test07 (test.ou07 not found), Test09 (no folder), Test10 (test.out "
+                    "differs from its source)."});
+    EXPECT_TRUE(system.outcomeIncomplete);
+
+    RecordingPlatform many;
+    settings.TestSeq.clear();
+    for (int i = 1; i <= 25; ++i)
+        settings.TestSeq += (i > 1 ? " " : "") + std::to_string(i);
+    LayComplete(many, {"1"});
+    many.disk.erase("Test1\\test.in");
+    core::CreateRun(many, settings);
+    ASSERT_EQ(many.outcome.size(), 1u);
+    EXPECT_TRUE(many.outcome[0].starts_with(
+        "0 of 25 tests are complete. Incomplete: Test1 (test.in missing), Test2 (test.in2 not "
+        "found),"))
+        << many.outcome[0];
+    EXPECT_TRUE(many.outcome[0].ends_with("Test20 (test.in20 not found), and 5 more."))
+        << many.outcome[0];
+}
+
+// A run that ended early says so first, and the window's warning carries the count.
+TEST(CreateRun, ARunThatEndedEarlySaysHowAndCounts) {
+    const struct {
+        platform::RunEnd end;
+        const char *line;
+    } cases[] = {
+        {platform::RunEnd::ConsoleClosed,
+         "The run was stopped before its end: its console was closed."},
+        {platform::RunEnd::Interrupted, "The run was stopped before its end by Ctrl+C."},
+        {platform::RunEnd::Stopped,
+         "The run was stopped before its end: the interpreter was ended."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        RecordingPlatform system;
+        system.runEnd = c.end;
+        LayComplete(system, {"01", "02"});
+        const core::RunReport report = core::CreateRun(system, core::CreateSettings{});
+        EXPECT_TRUE(report.StoppedEarly());
+        ASSERT_EQ(system.outcome.size(), 2u);
+        EXPECT_EQ(system.outcome[0], c.line);
+        EXPECT_TRUE(system.outcome[1].starts_with("2 of 10 tests are complete. Incomplete: Test03"));
+        EXPECT_EQ(core::StoppedEarlyText(report.outcome),
+                  "The run was stopped before its end: 2 of 10 tests are complete.");
+    }
+    core::Outcome large;
+    large.tests = 100000;
+    large.complete = 98999;
+    EXPECT_EQ(core::StoppedEarlyText(large),
+              "The run was stopped before its end: 98,999 of 100,000 tests are complete.");
+}
+
+// Items the loop would expand as patterns or whose names the interpreter rewrites are counted
+// apart, never guessed; a list that is more than a list is not checked at all.
+TEST(CreateRun, PatternsAndRewrittenNamesAreNotChecked) {
+    RecordingPlatform system;
+    core::CreateSettings settings;
+    settings.TestSeq = "01 0* \"02\" 0^3 %x% 0?";
+    LayComplete(system, {"01"});
+    core::CreateRun(system, settings);
+    EXPECT_EQ(system.outcome,
+              (Lines{"1 of 6 tests are complete.",
+                     "5 tests were not checked: their names hold a pattern or characters the "
+                     "interpreter rewrites."}));
+    EXPECT_FALSE(system.outcomeIncomplete);
+
+    RecordingPlatform blanks;
+    settings.TestSeq = "01";
+    settings.TmpInp = "test in#";
+    core::CreateRun(blanks, settings);
+    EXPECT_EQ(blanks.outcome[0], "0 of 1 test is complete.");
+
+    RecordingPlatform operators;
+    settings.TestSeq = "01&02";
+    core::CreateRun(operators, settings);
+    EXPECT_EQ(operators.outcome,
+              Lines{"The tests were not checked: the test list is more than a list of names."});
 }

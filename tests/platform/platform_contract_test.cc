@@ -167,6 +167,71 @@ TEST(PlatformContract, CreateMakesTenTestFoldersThroughTheInterpreter) {
     ExpectTenTestFolders(dir.path());
 }
 
+// What a run made is read back from the disk after the real scripts ran: each item form of
+// the list, each reason a test can be incomplete, and the items that are not checked.
+TEST(PlatformContract, TheOutcomeIsCheckedOnTheDiskAfterTheRealScripts) {
+    platform::PrepareProcess();
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    struct Row {
+        const char *item;                  // as the list holds it
+        std::map<std::string, std::string> files; // laid before the run
+        const char *reason;                // "" complete, nullptr not checked
+    } rows[] = {
+        {"1", {{"test.in1", "i1"}, {"test.ou1", "o1"}}, ""},
+        {"01", {{"test.in01", "i01"}, {"test.ou01", "o01"}}, ""},
+        {"\"02\"", {{"test.in02", "i02"}, {"test.ou02", "o02"}}, nullptr},
+        {"0*", {}, nullptr},
+        {"%x%", {}, nullptr},
+        {"0^7", {}, nullptr},
+        {"03", {{"test.ou03", "o03"}}, "test.in03 not found"},
+        // A stale copy from an earlier run whose source is gone now.
+        {"04", {{"Test04/test.in", "old"}, {"Test04/test.out", "old"}}, "test.in04 not found"},
+        // A file in the folder's place: MD cannot make it.
+        {"05", {{"test.in05", "i05"}, {"test.ou05", "o05"}, {"Test05", "a file"}}, "no folder"},
+        // A read-only copy from an earlier run that this run's COPY cannot replace.
+        {"06", {{"test.in06", "i06"}, {"test.ou06", "o06"}, {"Test06/test.in", "old"}},
+         "test.in differs from its source"},
+    };
+    core::CreateSettings settings;
+    settings.TestSeq.clear();
+    for (const Row &row : rows) {
+        settings.TestSeq += std::string(settings.TestSeq.empty() ? "" : " ") + row.item;
+        LayFiles(dir.path(), row.files);
+    }
+#ifdef _WIN32
+    SetFileAttributesW(L"Test06\\test.in", FILE_ATTRIBUTE_READONLY);
+#else
+    std::filesystem::permissions(dir / "Test06/test.in", std::filesystem::perms::owner_read);
+#endif
+    auto system = System();
+    const core::RunReport report = core::CreateRun(*system, settings);
+    EXPECT_FALSE(report.StoppedEarly());
+    const core::Outcome &outcome = report.outcome;
+    EXPECT_TRUE(outcome.checked);
+    EXPECT_EQ(outcome.tests, std::size(rows));
+    std::vector<std::string> expected;
+    size_t complete = 0, notChecked = 0;
+    for (const Row &row : rows) {
+        if (!row.reason)
+            ++notChecked;
+        else if (!*row.reason)
+            ++complete;
+        else
+            expected.push_back("Test" + std::string(row.item) + " (" + row.reason + ")");
+    }
+    std::vector<std::string> listed;
+    for (const core::IncompleteTest &test : outcome.listed)
+        listed.push_back(test.folder + " (" + test.reason + ")");
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(outcome.complete, complete);
+    EXPECT_EQ(outcome.notChecked, notChecked);
+    EXPECT_EQ(outcome.incomplete, expected.size());
+#ifdef _WIN32
+    SetFileAttributesW(L"Test06\\test.in", FILE_ATTRIBUTE_NORMAL);
+#endif
+}
+
 TEST(PlatformContract, AnUnwritableScriptStopsTheRunBeforeAnythingRuns) {
     platform::PrepareProcess();
     TempDir dir;

@@ -16,10 +16,23 @@ std::string RecordingPlatform::Environment(const std::string &name) {
     return it == environment.end() ? std::string() : it->second;
 }
 
-void RecordingPlatform::Execute(const std::string &program, const std::string &arguments) {
+platform::RunEnd RecordingPlatform::Execute(const std::string &program,
+                                            const std::string &arguments) {
     calls.push_back("execute " + platform::BuildCommandLine(program, arguments));
     if (onExecute)
         onExecute();
+    return platform::IsBatchFileName(program) ? runEnd : platform::RunEnd::Finished;
+}
+
+platform::FileState RecordingPlatform::LookAt(const std::string &name) {
+    const auto it = disk.find(name);
+    return it == disk.end() ? platform::FileState{} : it->second;
+}
+
+void RecordingPlatform::ReportOutcome(const std::vector<std::string> &lines, bool incomplete) {
+    calls.push_back("report");
+    outcome = lines;
+    outcomeIncomplete = incomplete;
 }
 
 void RecordingPlatform::Sleep(int milliseconds) {

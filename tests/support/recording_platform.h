@@ -15,12 +15,15 @@ class RecordingPlatform : public platform::Platform {
 public:
     platform::Answer Question(const std::string &text) override;
     std::string Environment(const std::string &name) override;
-    void Execute(const std::string &program, const std::string &arguments) override;
+    platform::RunEnd Execute(const std::string &program, const std::string &arguments) override;
+    platform::FileState LookAt(const std::string &name) override;
+    void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) override;
     void Sleep(int milliseconds) override;
     void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) override;
     void EndRun() noexcept override;
 
-    /// The calls so far, e.g. "write cr.bat", "execute \"cr.bat\"  ", "sleep 111".
+    /// The calls so far, e.g. "write cr.bat", "execute \"cr.bat\"  ", "report", "sleep 111";
+    /// LookAt is not among them.
     std::vector<std::string> calls;
     /// Lines written per file name.
     std::map<std::string, std::vector<std::string>> files;
@@ -31,6 +34,13 @@ public:
     std::string failText = "Permission denied";
     /// Runs at every Execute, to look at the program's state while a run is under way.
     std::function<void()> onExecute;
+    /// How a batch file's run ends.
+    platform::RunEnd runEnd = platform::RunEnd::Finished;
+    /// What LookAt finds, by name as the scripts write it; any other name is missing.
+    std::map<std::string, platform::FileState> disk;
+    /// The outcome lines of the last report, and whether it said incomplete.
+    std::vector<std::string> outcome;
+    bool outcomeIncomplete = false;
 };
 
 } // namespace testing_support

@@ -34,7 +34,7 @@ took=$(( ($(date +%s%N) - start) / 1000000 ))
 [ -d Test01 ] && [ -d Test02 ] || fail "the run did not make its folders"
 [ "$took" -lt 20000 ] || fail "the exit code came only when the window closed ($took ms)"
 echo "exit code $code after $took ms"
-title="$work/errors/cr.bat (finished)"
+title="$work/errors/cr.bat (finished, 1 error)"
 window=$(timeout 10 xdotool search --sync --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[][().*^$]/\\&/g')\$" | head -n 1) ||
     fail "no window titled '$title' stayed open: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
 sleep 1

@@ -217,7 +217,7 @@ TEST_F(FormTest, OnlyYesRunsCreateWithTheFieldTextsAndTheQuestionKeepsTheHint) {
                                         "busy", "idle"}));
     const core::CreateSettings expected{"1,1a", "test.in#", "data", "", "test.ou#", "data", "out"};
     EXPECT_EQ(system->files["cr.bat"], core::BuildDriverScript(expected));
-    EXPECT_EQ(system->calls.size(), 10u); // writes, run, two deletes with pauses, end of run
+    EXPECT_EQ(system->calls.size(), 11u); // writes, run, outcome, two deletes with pauses, end
 }
 
 TEST(PlaceOnScreen, TheDesignsPlaceUnlessTheFrameWouldLeaveTheScreen) {

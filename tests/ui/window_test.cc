@@ -445,7 +445,7 @@ private slots:
         QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
         core::CreateSettings expected{"1,1a", "in #.txt", "data", "", "o#", "data", "ans"};
         QCOMPARE(m_system->files["cr.bat"], core::BuildDriverScript(expected));
-        QCOMPARE(m_system->calls.size(), size_t(10)); // with the end of the run
+        QCOMPARE(m_system->calls.size(), size_t(11)); // with the outcome and the end of the run
         QCOMPARE(m_system->calls[2], std::string("execute \"cr.bat\"  "));
         QCOMPARE(busyRuns, 3);
         QVERIFY(!QApplication::overrideCursor());

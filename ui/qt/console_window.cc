@@ -1,13 +1,23 @@
 // The console window of a Create run on Linux.
 #include "ui/qt/console_window.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <cerrno>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <csignal>
+#include <unistd.h>
+
 #include "platform/error_marks.h"
+#include "platform/run_channel.h"
 
 namespace ui::qt {
 
@@ -15,6 +25,20 @@ namespace {
 
 constexpr int kPaintInterval = 40; // ms: output is shown at most this often
 constexpr int kErrorLine = 1;      // the user state of a block the error stream wrote
+
+// The platform's colour for errors, light enough to read on the console's black.
+const QColor kErrorColour(255, 96, 96);
+const QByteArray kDoneMark("--- Done Test");
+
+QString Grouped(qint64 number) {
+    QString digits = QString::number(number), text;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
+}
 
 QFont ConsoleFont() {
     QFont font;
@@ -47,7 +71,8 @@ ConsoleWindow::ConsoleWindow(const QString &interpreter, const QStringList &argu
                              QWidget *parent)
     : QPlainTextEdit(parent) {
     const QString title = TitleFor(arguments, QDir::currentPath());
-    setWindowTitle(title.isEmpty() ? interpreter : title);
+    m_title = title.isEmpty() ? interpreter : title;
+    setWindowTitle(m_title);
     setReadOnly(true);
     setUndoRedoEnabled(false);
     setFont(ConsoleFont());
@@ -72,12 +97,36 @@ ConsoleWindow::ConsoleWindow(const QString &interpreter, const QStringList &argu
     // The interpreter reads what is typed here, never the standard input of the program that
     // started the run.
     m_process.setInputChannelMode(QProcess::ManagedInputChannel);
+    // The interpreter ends with this window's process, however that ends.
+    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &ConsoleWindow::Read);
     connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         Read();
         Show();
         m_exitCode = status == QProcess::NormalExit ? code : -1;
+        platform::RunEnd end = status == QProcess::NormalExit ? platform::RunEnd::Finished
+                                                              : platform::RunEnd::Stopped;
+        if (m_stopAsked)
+            end = platform::RunEnd::ConsoleClosed;
+        m_endedEarly = m_ownerGone || end != platform::RunEnd::Finished;
+        if (m_channel >= 0 && !m_ownerGone) {
+            const std::string line =
+                std::string(platform::kEndLine) + std::string(platform::EndWord(end)) + "\n";
+            if (send(m_channel, line.data(), line.size(), MSG_NOSIGNAL) < 0)
+                m_ownerGone = true;
+        }
+        m_ended = true;
+        UpdateTitle();
         emit finished(m_exitCode);
+        if (m_ownerGone) {
+            // No outcome comes: the program that started the run is gone.
+            Append(tr("\nThe run was stopped before its end: Velmora ended.\n"), false);
+            m_endedEarly = true;
+            emit outcomeShown(true);
+        } else if (m_channelReady) {
+            m_channelReady->setEnabled(true);
+            ReadChannel(); // what came meanwhile
+        }
     });
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
@@ -91,15 +140,110 @@ ConsoleWindow::ConsoleWindow(const QString &interpreter, const QStringList &argu
     m_process.start(interpreter, arguments);
 }
 
+void ConsoleWindow::WatchRun(int channel) {
+    m_channel = channel;
+    m_channelReady = std::make_unique<QSocketNotifier>(channel, QSocketNotifier::Read);
+    connect(m_channelReady.get(), &QSocketNotifier::activated, this, &ConsoleWindow::ReadChannel);
+}
+
+void ConsoleWindow::ReadChannel() {
+    if (m_channel < 0)
+        return;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = recv(m_channel, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+        m_outcome.append(buffer, got);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    // The end of the stream: after the run, the outcome is whole; during it, the program that
+    // started the run has ended, and the run ends with it.
+    m_channelReady.reset();
+    ::close(m_channel);
+    m_channel = -1;
+    if (!m_ended) {
+        m_ownerGone = true;
+        m_process.kill();
+        return;
+    }
+    ShowOutcome();
+}
+
+void ConsoleWindow::ShowOutcome() {
+    const QList<QByteArray> lines = m_outcome.split('\n');
+    const bool incomplete = !lines.isEmpty() && lines.first() == QByteArray(
+        platform::kOutcomeIncomplete.data(), platform::kOutcomeIncomplete.size());
+    QString text;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (!lines[i].isEmpty())
+            text += QString::fromUtf8(lines[i]) + '\n';
+    if (!text.isEmpty())
+        Append((m_lineEnded || document()->isEmpty() ? QString() : QString("\n")) + text, false);
+    emit outcomeShown(incomplete || m_wroteErrors || m_endedEarly);
+}
+
 void ConsoleWindow::ShowEnded() {
-    setWindowTitle(tr("%1 (finished)").arg(windowTitle()));
+    m_titleEnded = true;
+    UpdateTitle();
+}
+
+void ConsoleWindow::UpdateTitle() {
+    const QString errors = m_errorLines == 1 ? tr("1 error") : tr("%1 errors").arg(m_errorLines);
+    if (m_titleEnded)
+        setWindowTitle(m_errorLines ? tr("%1 (finished, %2)").arg(m_title, errors)
+                                    : tr("%1 (finished)").arg(m_title));
+    else
+        setWindowTitle(m_errorLines ? tr("%1 (%2)").arg(m_title, errors) : m_title);
 }
 
 int ConsoleWindow::ErrorLines() const {
-    int count = 0;
-    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next())
-        count += block.userState() == kErrorLine;
-    return count;
+    return m_errorLines;
+}
+
+bool ConsoleWindow::GoToError(bool forward) {
+    QTextBlock block = textCursor().block();
+    if (!block.isValid())
+        return false;
+    for (block = forward ? block.next() : block.previous(); block.isValid();
+         block = forward ? block.next() : block.previous())
+        if (block.userState() == kErrorLine) {
+            QTextCursor cursor(block);
+            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            return true;
+        }
+    return false;
+}
+
+void ConsoleWindow::closeEvent(QCloseEvent *event) {
+    if (m_process.state() == QProcess::NotRunning) {
+        event->accept();
+        return;
+    }
+    // Closing the window would stop the run: the user says first.
+    const QString done = m_testsDone == 1 ? tr("1 test is done so far.")
+                                          : tr("%1 tests are done so far.").arg(Grouped(m_testsDone));
+    const auto answer = QMessageBox::question(this, m_title, tr("Stop the run?") + "\n" + done,
+                                              QMessageBox::Yes | QMessageBox::No,
+                                              QMessageBox::No);
+    event->ignore();
+    if (answer != QMessageBox::Yes || m_process.state() == QProcess::NotRunning)
+        return;
+    m_stopAsked = true;
+    hide();
+    m_process.kill();
+}
+
+void ConsoleWindow::contextMenuEvent(QContextMenuEvent *event) {
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    menu->addSeparator();
+    QAction *next = menu->addAction(tr("Next Error"), [this] { GoToError(true); });
+    next->setShortcut(Qt::Key_F8);
+    QAction *previous = menu->addAction(tr("Previous Error"), [this] { GoToError(false); });
+    previous->setShortcut(Qt::SHIFT | Qt::Key_F8);
+    next->setEnabled(m_errorLines > 0);
+    previous->setEnabled(m_errorLines > 0);
+    menu->exec(event->globalPos());
 }
 
 void ConsoleWindow::Read() {
@@ -130,6 +274,7 @@ void ConsoleWindow::Show() {
         clear();
         m_lineEnded = false;
         m_outputLines = 0;
+        m_errorLines = 0;
         m_typed.clear();
         text.remove(0, formFeed + 1);
     }
@@ -144,6 +289,7 @@ void ConsoleWindow::Show() {
             m_inError = !m_inError;
         m_wroteErrors |= error && !part.isEmpty();
         if (!error) {
+            m_testsDone += part.count(kDoneMark);
             // Of a flood of output only the last lines could stay: drop the rest here.
             qsizetype first = part.size();
             for (int lines = 0; first > 0 && lines <= kScrollBack; --first)
@@ -155,6 +301,7 @@ void ConsoleWindow::Show() {
             Append(QString::fromUtf8(part), error);
     }
     Trim();
+    UpdateTitle();
 }
 
 void ConsoleWindow::Append(const QString &text, bool error) {
@@ -172,15 +319,19 @@ void ConsoleWindow::Append(const QString &text, bool error) {
     if (m_lineEnded)
         end.insertBlock();
     if (error) {
+        QTextCharFormat errorText;
+        errorText.setForeground(kErrorColour);
         const QStringList lines = body.split('\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)
                 end.insertBlock();
-            end.insertText(lines[i]);
+            end.insertText(lines[i], errorText);
+            if (end.block().userState() != kErrorLine)
+                ++m_errorLines;
             end.block().setUserState(kErrorLine);
         }
     } else {
-        end.insertText(body);
+        end.insertText(body, QTextCharFormat());
         m_outputLines += static_cast<int>(body.count('\n')) + (m_lineEnded ? 1 : 0);
     }
     m_lineEnded = ended;
@@ -235,6 +386,10 @@ void ConsoleWindow::keyPressEvent(QKeyEvent *event) {
     }
     if (event == QKeySequence::SelectAll) {
         selectAll();
+        return;
+    }
+    if (event->key() == Qt::Key_F8 && !(event->modifiers() & ~Qt::ShiftModifier)) {
+        GoToError(!(event->modifiers() & Qt::ShiftModifier));
         return;
     }
     if (m_process.state() == QProcess::Running &&

@@ -6,7 +6,10 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <memory>
 
 #include <vector>
 
@@ -24,8 +27,21 @@ public:
     ConsoleWindow(const QString &interpreter, const QStringList &arguments,
                   QWidget *parent = nullptr);
 
+    /// Follows the run of the program that started this console over its run channel: says
+    /// there how the interpreter ended, shows the outcome it answers with, and stops the run
+    /// when that program ends first. Call before the interpreter can end.
+    void WatchRun(int channel);
     /// The interpreter's exit code once it has ended (-1 until then, or when it could not run).
     int ExitCode() const { return m_exitCode; }
+    /// True when the user closed the window during the run and agreed to stop it.
+    bool StopAsked() const { return m_stopAsked; }
+    /// True when the run ended before the end of its scripts: stopped from outside, or its
+    /// program ended.
+    bool EndedEarly() const { return m_endedEarly; }
+    /// The tests the scripts said were done so far.
+    qint64 TestsDone() const { return m_testsDone; }
+    /// Moves the cursor to the next (or previous) line of the error stream and shows it.
+    bool GoToError(bool forward);
     /// True when the run wrote anything to its error stream.
     bool WroteErrors() const { return m_wroteErrors; }
     /// The lines of the error stream shown now.
@@ -39,15 +55,23 @@ public:
 signals:
     /// The interpreter has ended and everything it printed is shown.
     void finished(int exitCode);
+    /// The outcome of a watched run is shown; keep says the window should stay open (some
+    /// test is incomplete, the run wrote errors or ended early).
+    void outcomeShown(bool keep);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void Read();
     void Show(); // puts what was read since the last time into the view, in one step
     void Append(const QString &text, bool error);
     void Trim(); // drops the oldest lines of standard output beyond the scroll-back
+    void ReadChannel();
+    void ShowOutcome(); // the outcome read from the channel, once it is whole
+    void UpdateTitle();
 
     QProcess m_process;
     QTimer m_paint;
@@ -58,6 +82,15 @@ private:
     bool m_lineEnded = false; // the text shown so far ended with a line break
     bool m_wroteErrors = false;
     int m_outputLines = 0; // lines of standard output in the view
+    int m_errorLines = 0;  // lines of the error stream in the view
+    qint64 m_testsDone = 0;
+    QString m_title; // the script's path
+    bool m_ended = false;      // the interpreter has ended
+    bool m_titleEnded = false; // the title says the run is over
+    int m_channel = -1;
+    std::unique_ptr<QSocketNotifier> m_channelReady;
+    QByteArray m_outcome;
+    bool m_ownerGone = false, m_stopAsked = false, m_endedEarly = false;
 };
 
 } // namespace ui::qt

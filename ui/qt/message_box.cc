@@ -2,9 +2,12 @@
 // through which tests answer them.
 #include "ui/qt/message_box.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 namespace MessageBoxes {
@@ -16,6 +19,11 @@ std::function<void()> g_whileOpen;
 QString g_lastText, g_lastTitle;
 
 QMessageBox::StandardButton Run(QMessageBox &box) {
+    // Ctrl+C copies the box's text, as a Windows message box does: a count or a file name
+    // can be pasted elsewhere.
+    QShortcut copy(QKeySequence::Copy, &box);
+    QObject::connect(&copy, &QShortcut::activated, &box,
+                     [&box] { QGuiApplication::clipboard()->setText(box.text()); });
     g_lastText = box.text();
     g_lastTitle = box.windowTitle();
     if (g_nextAnswer != QMessageBox::NoButton) {

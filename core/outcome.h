@@ -1,0 +1,41 @@
+// What a Create run made, read back from the disk once the driver has ended: which tests are
+// complete, which are not and why, in the words the run's console and the window show.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/scripts.h"
+#include "platform/platform.h"
+
+namespace core {
+
+/// How many incomplete tests the outcome names; the rest are counted.
+inline constexpr std::size_t kListedIncomplete = 20;
+
+struct IncompleteTest {
+    std::string folder; // "Test03"
+    std::string reason; // "test.in03 not found"
+};
+
+struct Outcome {
+    /// False when the test list is more than a plain list: its tests cannot be told apart.
+    bool checked = true;
+    std::size_t tests = 0, complete = 0, incomplete = 0, notChecked = 0;
+    /// The first kListedIncomplete incomplete tests, in the list's order.
+    std::vector<IncompleteTest> listed;
+};
+
+/// Checks each test of the list as the driver's loop takes it: complete when its folder holds
+/// both targets and each matches its source in size and last write time. A test whose names
+/// the interpreter would expand or rewrite is counted as not checked.
+Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings);
+
+/// The console's last lines for the outcome and the way the run ended.
+std::vector<std::string> OutcomeLines(const Outcome &outcome, platform::RunEnd end);
+
+/// The window's warning for a run that ended early.
+std::string StoppedEarlyText(const Outcome &outcome);
+
+} // namespace core

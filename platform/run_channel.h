@@ -1,0 +1,43 @@
+// What Velmora and the console window of its run say to each other on Linux, over the socket
+// Velmora gives the console: the console says how the interpreter ended, Velmora answers with
+// the outcome lines, and either end closing its side early tells the other it is gone.
+#pragma once
+
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+/// The variable that names the console's end of the socket, and the descriptor it lies on.
+constexpr const char *kRunChannelVariable = "VELMORA_RUN_CHANNEL";
+constexpr int kRunChannelDescriptor = 3;
+
+/// The console's line once the interpreter has ended: "end " + the word, then a line break.
+constexpr std::string_view kEndLine = "end ";
+/// Velmora's answer: the heading line, then one line each, then the end of the stream.
+constexpr std::string_view kOutcomeComplete = "outcome complete";
+constexpr std::string_view kOutcomeIncomplete = "outcome incomplete";
+
+inline std::string_view EndWord(RunEnd end) {
+    switch (end) {
+    case RunEnd::Finished:
+        return "finished";
+    case RunEnd::ConsoleClosed:
+        return "closed";
+    case RunEnd::Interrupted:
+        return "interrupted";
+    case RunEnd::Stopped:
+        break;
+    }
+    return "stopped";
+}
+
+inline RunEnd EndOfWord(std::string_view word) {
+    for (RunEnd end : {RunEnd::Finished, RunEnd::ConsoleClosed, RunEnd::Interrupted})
+        if (word == EndWord(end))
+            return end;
+    return RunEnd::Stopped;
+}
+
+} // namespace platform

@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+# What a user sees at the end of a Create, at the real window on an X display with a window
+# manager: a complete run's console closes by itself; a run with missing sources keeps its
+# console, naming the incomplete tests, while Velmora's window answers; a run cut short (its
+# console closed after the question, its interpreter killed, Velmora itself killed) is never
+# taken for a finished one. outcome_screen_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=xcb
+
+cat > "$work/session.sh" <<'SESSION'
+set -euo pipefail
+build=$1 work=$2
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+openbox > /dev/null 2>&1 &
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+done
+app=""
+trap 'kill -9 $app 2> /dev/null || true; pkill -9 -f velmora-console || true' EXIT
+
+# lay FOLDER FIRST LAST [WIDTH]: test.in<i> and test.ou<i> for i in FIRST..LAST.
+lay() {
+    mkdir -p "$1"
+    for i in $(seq -f "%0${4:-1}g" "$2" "$3"); do
+        printf 'in %s\r\n' "$i" > "$1/test.in$i"
+        printf 'out %s\r\n' "$i" > "$1/test.ou$i"
+    done
+}
+# start FOLDER: Velmora in that folder; sets app and window, and x, y of its client area.
+start() {
+    cd "$1"
+    "$build/bin/velmora" > "$work/velmora.out" 2>&1 &
+    app=$!
+    window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$app" --name '^Velmora$' | head -n 1)
+    sleep 1.5
+    eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "x=" $NF}
+        /Absolute upper-left Y/ {print "y=" $NF}')"
+}
+click() { xdotool mousemove $((x + $1)) $((y + $2)) click 1; sleep 0.3; }
+# The message boxes are titled "velmora" (xdotool's names match without regard to case).
+boxes() {
+    for w in $(xdotool search --onlyvisible --name '^velmora$' 2> /dev/null); do
+        xprop -id "$w" WM_NAME 2> /dev/null | grep -q '= "velmora"$' && echo "$w"
+    done
+    return 0
+}
+box() {
+    local found=""
+    for _ in $(seq 100); do
+        found=$(boxes | tail -n 1)
+        if [ -n "$found" ]; then
+            sleep 0.5 # the box settles: the window manager frames it
+            found=$(boxes | tail -n 1)
+            [ -n "$found" ] && { echo "$found"; return 0; }
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+# The text a window gives Ctrl+C: all of a console's, a message box's own.
+copied() {
+    xclip -selection clipboard < /dev/null > /dev/null 2>&1 # forget what was copied before
+    xdotool windowactivate --sync "$1" 2> /dev/null || true
+    if [ "${2:-}" != box ]; then
+        xdotool key --clearmodifiers ctrl+a
+        sleep 0.2
+    fi
+    xdotool key --clearmodifiers ctrl+c
+    sleep 0.3
+    xclip -selection clipboard -o 2> /dev/null || true
+}
+grouped() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<< "$1"; }
+# press WINDOW KEY: the key in that window, once it has the focus.
+press() {
+    xdotool windowactivate --sync "$1" 2> /dev/null || true
+    xdotool key --clearmodifiers "$2"
+}
+create() {
+    click 204 340
+    press "$(box)" Return
+}
+# make LAST: the test sequence 1..LAST
+make_sequence() {
+    click 272 61
+    xdotool key ctrl+a type "$1"
+    click 432 61
+}
+console() { xdotool search --onlyvisible --name "${1:-cr\\.bat}" 2> /dev/null | head -n 1 || true; }
+wait_console() {
+    local found=""
+    for _ in $(seq 200); do
+        found=$(console "$@")
+        [ -n "$found" ] && break
+        sleep 0.05
+    done
+    [ -n "$found" ] || fail "no console window${1:+ titled $1}"
+    echo "$found"
+}
+# Waits until the folder Test$1 exists.
+wait_made() {
+    for _ in $(seq 600); do
+        [ -d "Test$1" ] && return 0
+        sleep 0.05
+    done
+    fail "the run did not reach Test$1"
+}
+complete_count() { # how many of Test1..TestN hold both copies
+    local n=0
+    for d in Test*/; do
+        [ -f "$d/test.in" ] && [ -f "$d/test.out" ] && n=$((n + 1))
+    done
+    echo "$n"
+}
+
+# 1. A complete run: the console closes by itself, and the window warns of nothing.
+lay "$work/clean" 1 10 2
+start "$work/clean"
+create
+wait_console > /dev/null
+sleep 2.5
+[ -z "$(console)" ] || fail "the console of a complete run stayed open"
+[ -d Test10 ] || fail "the complete run made no Test10"
+shown=$(boxes | head -n 1); [ -z "$shown" ] || fail "a finished run showed a box: $(copied "$shown")"
+kill "$app"; wait "$app" 2> /dev/null || true
+echo "ok: a complete run's console closes by itself"
+
+# 2. Three sources missing: the console stays and names the three tests; the window answers.
+lay "$work/missing" 1 10 2
+rm "$work/missing/test.in03" "$work/missing/test.ou07" "$work/missing/test.in09"
+start "$work/missing"
+create
+stayed=$(wait_console 'cr\.bat \(finished')
+text=$(copied "$stayed")
+expected="7 of 10 tests are complete. Incomplete: Test03 (test.in03 not found), Test07 (test.ou07 not found), Test09 (test.in09 not found)."
+grep -qF "$expected" <<< "$text" || fail "the console does not say '$expected': $(tail -n 3 <<< "$text")"
+shown=$(boxes | head -n 1); [ -z "$shown" ] || fail "a finished run showed a box: $(copied "$shown")"
+# While the console stays, Velmora's window asks its question again.
+click 204 340
+question=$(box) || fail "Velmora's window did not answer while the console stayed"
+press "$question" Escape
+sleep 0.5
+press "$stayed" alt+F4
+sleep 1
+[ -z "$(console)" ] || fail "closing the finished console asked or failed"
+kill "$app"; wait "$app" 2> /dev/null || true
+echo "ok: a run with missing sources keeps its console, naming them"
+
+# 3. The console closed during the run: the user is asked, No goes on, Yes stops the run, and
+# the window warns with the count.
+lay "$work/closed" 1 4000 6
+start "$work/closed"
+make_sequence 200000
+create
+running=$(wait_console)
+wait_made 000500
+press "$running" alt+F4
+asked=$(timeout 10 xdotool search --sync --onlyvisible --name '^.*cr\.bat$' | grep -v "^$running\$" | head -n 1) ||
+    fail "closing the console mid-run asked nothing"
+press "$asked" Return # No, the default
+sleep 0.5
+[ -n "$(console)" ] || fail "No closed the console"
+press "$running" alt+F4
+asked=$(timeout 10 xdotool search --sync --onlyvisible --name '^.*cr\.bat$' | grep -v "^$running\$" | head -n 1) ||
+    fail "the second close asked nothing"
+press "$asked" alt+y
+warning=$(box) || fail "no warning after a run whose console was closed"
+made=$(complete_count)
+text=$(copied "$warning" box)
+expected="The run was stopped before its end: $(grouped "$made") of 200,000 tests are complete."
+grep -qF "$expected" <<< "$text" || fail "the warning does not say '$expected': $text"
+pgrep -f 'velmora-cmd' > /dev/null && fail "an interpreter is left"
+press "$warning" Return
+kill "$app"; wait "$app" 2> /dev/null || true
+echo "ok: a console closed mid-run asks first, stops the run, and the window warns: $expected"
+
+# 4. The interpreter killed: the console stays, and the window warns.
+lay "$work/killed" 1 4000 6
+start "$work/killed"
+make_sequence 200000
+create
+wait_console > /dev/null
+wait_made 000300
+pkill -KILL -f 'velmora-cmd /C'
+warning=$(box) || fail "no warning after the interpreter was killed"
+made=$(complete_count)
+text=$(copied "$warning" box)
+expected="The run was stopped before its end: $(grouped "$made") of 200,000 tests are complete."
+grep -qF "$expected" <<< "$text" || fail "the warning does not say '$expected': $text"
+press "$warning" Return
+stayed=$(wait_console 'cr\.bat \(finished')
+grep -qF "The run was stopped before its end: the interpreter was ended." <<< "$(copied "$stayed")" ||
+    fail "the console does not say the run was stopped"
+press "$stayed" alt+F4
+kill "$app"; wait "$app" 2> /dev/null || true
+echo "ok: a killed interpreter keeps the console and the window warns: $expected"
+
+# 5. Velmora itself killed mid-run: the run ends with it, the console says so, and the next
+# Create in the folder makes all its tests.
+lay "$work/orphan" 1 4000 6
+lay "$work/orphan" 1 10 2
+start "$work/orphan"
+make_sequence 200000
+create
+wait_console > /dev/null
+wait_made 000300
+kill -KILL "$app"
+sleep 1.5
+pgrep -f 'velmora-cmd' > /dev/null && fail "the run outlived its Velmora"
+stayed=$(wait_console 'cr\.bat \(finished')
+grep -qF "The run was stopped before its end: Velmora ended." <<< "$(copied "$stayed")" ||
+    fail "the console does not say Velmora ended"
+press "$stayed" alt+F4
+[ -f cr.bat ] || fail "the scripts of the stopped run are gone"
+start "$work/orphan"
+create
+sleep 3
+for i in 01 02 03 04 05 06 07 08 09 10; do
+    [ "$(cat "Test$i/test.in" 2> /dev/null)" = "$(cat "test.in$i")" ] || fail "Test$i is not complete after the second Create"
+done
+[ ! -e cr.bat ] && [ ! -e creach.bat ] || fail "the second Create left its scripts"
+echo "ok: a run ends with its Velmora, and the next Create makes every test"
+echo "PASSED"
+SESSION
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$build" "$work"
