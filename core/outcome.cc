@@ -1,7 +1,9 @@
 // What a Create run made, read back from the disk once the driver has ended.
 #include "core/outcome.h"
 
+#include <algorithm>
 #include <string_view>
+#include <thread>
 
 #include "core/text.h"
 
@@ -27,6 +29,71 @@ using Kind = platform::FileState::Kind;
 
 } // namespace
 
+namespace {
+
+// The item rules and names of one run, shared by every test of it.
+struct Check {
+    platform::Platform &system;
+    const CreateSettings &settings;
+    std::string inputTarget, outputTarget;
+    bool namesPlain;
+};
+
+// The outcome of a stretch of the list: its counts and its first incomplete tests.
+struct Part {
+    std::size_t complete = 0, incomplete = 0, notChecked = 0;
+    std::vector<IncompleteTest> listed;
+};
+
+// Why the test of item is incomplete, or an empty text when it is complete.
+std::string Reason(const Check &check, const std::string &item) {
+    const std::string inputSource = ReplaceAll(check.settings.TmpInp, "#", item);
+    const platform::FileState input = check.system.LookAt(inputSource);
+    if (input.kind != Kind::File)
+        return inputSource + " not found";
+    const std::string outputSource = ReplaceAll(check.settings.TmpOut, "#", item);
+    const platform::FileState output = check.system.LookAt(outputSource);
+    if (output.kind != Kind::File)
+        return outputSource + " not found";
+    const std::string folder = "Test" + item;
+    for (const auto &[target, source] :
+         {std::pair{&check.inputTarget, &input}, std::pair{&check.outputTarget, &output}}) {
+        const platform::FileState copy = check.system.LookAt(folder + "\\" + *target);
+        if (copy.kind == Kind::File && SameFile(copy, *source))
+            continue;
+        // Only a test that is not complete pays for a look at its folder.
+        if (copy.kind != Kind::File && check.system.LookAt(folder).kind != Kind::Folder)
+            return "no folder";
+        return *target + (copy.kind == Kind::File ? " differs from its source" : " missing");
+    }
+    return {};
+}
+
+void CheckPart(const Check &check, const std::vector<std::string> &items, size_t begin,
+               size_t end, Part &part) {
+    for (size_t i = begin; i < end; ++i) {
+        const std::string &item = items[i];
+        if (!check.namesPlain || !Plain(item, kItemSpecial)) {
+            ++part.notChecked;
+            continue;
+        }
+        std::string reason = Reason(check, item);
+        if (reason.empty()) {
+            ++part.complete;
+            continue;
+        }
+        ++part.incomplete;
+        if (part.listed.size() < kListedIncomplete)
+            part.listed.push_back({"Test" + item, std::move(reason)});
+    }
+}
+
+// Below this many tests one thread checks them all; above, the looks (one system call each)
+// are spread over the machine's processors.
+constexpr size_t kTestsPerThread = 20000;
+
+} // namespace
+
 Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings) {
     Outcome outcome;
     const std::optional<std::vector<std::string>> items = LoopItems(settings);
@@ -35,50 +102,32 @@ Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings)
         return outcome;
     }
     outcome.tests = items->size();
-    const std::string inputTarget = settings.Input + "." + settings.ExtInp;
-    const std::string outputTarget = settings.Output + "." + settings.ExtOut;
-    const bool namesPlain = Plain(settings.TmpInp, kNameSpecial) &&
-                            Plain(settings.TmpOut, kNameSpecial) &&
-                            Plain(inputTarget, kNameSpecial) && Plain(outputTarget, kNameSpecial);
-    for (const std::string &item : *items) {
-        if (!namesPlain || !Plain(item, kItemSpecial)) {
-            ++outcome.notChecked;
-            continue;
-        }
-        const std::string folder = "Test" + item;
-        std::string reason;
-        const std::string inputSource = ReplaceAll(settings.TmpInp, "#", item);
-        const std::string outputSource = ReplaceAll(settings.TmpOut, "#", item);
-        const platform::FileState input = system.LookAt(inputSource);
-        const platform::FileState output =
-            input.kind == Kind::File ? system.LookAt(outputSource) : platform::FileState{};
-        if (input.kind != Kind::File) {
-            reason = inputSource + " not found";
-        } else if (output.kind != Kind::File) {
-            reason = outputSource + " not found";
-        } else if (system.LookAt(folder).kind != Kind::Folder) {
-            reason = "no folder";
-        } else {
-            for (const auto &[target, source] :
-                 {std::pair{&inputTarget, &input}, std::pair{&outputTarget, &output}}) {
-                const platform::FileState copy = system.LookAt(folder + "\\" + *target);
-                if (copy.kind != Kind::File) {
-                    reason = *target + " missing";
-                    break;
-                }
-                if (!SameFile(copy, *source)) {
-                    reason = *target + " differs from its source";
-                    break;
-                }
-            }
-        }
-        if (reason.empty()) {
-            ++outcome.complete;
-            continue;
-        }
-        ++outcome.incomplete;
-        if (outcome.listed.size() < kListedIncomplete)
-            outcome.listed.push_back({folder, std::move(reason)});
+    Check check{system, settings, settings.Input + "." + settings.ExtInp,
+                settings.Output + "." + settings.ExtOut, false};
+    check.namesPlain = Plain(settings.TmpInp, kNameSpecial) && Plain(settings.TmpOut, kNameSpecial) &&
+                       Plain(check.inputTarget, kNameSpecial) &&
+                       Plain(check.outputTarget, kNameSpecial);
+    const size_t threads = std::clamp<size_t>(items->size() / kTestsPerThread, 1,
+                                              std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<Part> parts(threads);
+    const size_t each = (items->size() + threads - 1) / threads;
+    {
+        std::vector<std::thread> workers;
+        for (size_t t = 1; t < threads; ++t)
+            workers.emplace_back(CheckPart, std::cref(check), std::cref(*items),
+                                 std::min(items->size(), t * each),
+                                 std::min(items->size(), (t + 1) * each), std::ref(parts[t]));
+        CheckPart(check, *items, 0, std::min(items->size(), each), parts[0]);
+        for (std::thread &worker : workers)
+            worker.join();
+    }
+    for (Part &part : parts) {
+        outcome.complete += part.complete;
+        outcome.incomplete += part.incomplete;
+        outcome.notChecked += part.notChecked;
+        for (IncompleteTest &test : part.listed)
+            if (outcome.listed.size() < kListedIncomplete)
+                outcome.listed.push_back(std::move(test));
     }
     return outcome;
 }

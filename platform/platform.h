@@ -51,7 +51,8 @@ public:
     /// code stay inside the platform. A batch file runs in the run's console, and the answer
     /// says whether the interpreter reached its end.
     virtual RunEnd Execute(const std::string &program, const std::string &arguments) = 0;
-    /// What the name (as the scripts write it, with backslashes) leads to now.
+    /// What the name (as the scripts write it, with backslashes) leads to now. May be called
+    /// from several threads at once.
     virtual FileState LookAt(const std::string &name) = 0;
     /// Adds the run's outcome to the end of its console. The console stays open when some
     /// test is incomplete, when the run wrote errors or ended early; otherwise it closes.

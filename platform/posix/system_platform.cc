@@ -215,6 +215,38 @@ bool SendAll(int fd, const std::string &bytes) {
     return true;
 }
 
+FileState StateOf(const struct stat &info) {
+    FileState state;
+    state.kind = S_ISDIR(info.st_mode)   ? FileState::Kind::Folder
+                 : S_ISREG(info.st_mode) ? FileState::Kind::File
+                                         : FileState::Kind::Other;
+    state.size = static_cast<std::uint64_t>(info.st_size);
+    state.modified =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return state;
+}
+
+// The name with '/' for '\', when the interpreter would read it as those very components of
+// the working folder: none empty, "." or "..", none with the trailing dot or blank Windows
+// drops, no device name, no drive.
+bool PlainRelativeName(const std::string &name, std::string &posix) {
+    if (name.empty() || name.find_first_of(":/") != std::string::npos)
+        return false;
+    posix = name;
+    size_t begin = 0;
+    for (;;) {
+        const size_t end = std::min(name.find('\\', begin), name.size());
+        const std::string_view part = std::string_view(name).substr(begin, end - begin);
+        if (part.empty() || part == "." || part == ".." || part.back() == '.' ||
+            part.back() == ' ' || batch::IsDeviceName(part))
+            return false;
+        if (end == name.size())
+            return true;
+        posix[end] = '/';
+        begin = end + 1;
+    }
+}
+
 class PosixPlatform final : public Platform {
 public:
     explicit PosixPlatform(QuestionHandler question) : m_question(std::move(question)) {}
@@ -270,20 +302,20 @@ public:
     }
 
     FileState LookAt(const std::string &name) override {
-        // Names are found as the interpreter finds them: Windows separators, any case.
+        // Names are found as the interpreter finds them: Windows separators, any case. A
+        // plain relative name that is there as written is the one the interpreter finds
+        // first, and costs one look.
+        struct stat info {};
+        std::string posix;
+        if (PlainRelativeName(name, posix) && stat(posix.c_str(), &info) == 0)
+            return StateOf(info);
+        const std::lock_guard<std::mutex> lock(m_filesLock);
         if (!m_files)
             m_files = std::make_unique<batch::FileSystem>();
         const batch::WinPath path = m_files->Resolve(name);
-        FileState state;
         if (path.status != batch::PathStatus::Ok || path.device || !path.Exists())
-            return state;
-        state.kind = S_ISDIR(path.info.st_mode)   ? FileState::Kind::Folder
-                     : S_ISREG(path.info.st_mode) ? FileState::Kind::File
-                                                  : FileState::Kind::Other;
-        state.size = static_cast<std::uint64_t>(path.info.st_size);
-        state.modified = static_cast<std::int64_t>(path.info.st_mtim.tv_sec) * 1000000000 +
-                         path.info.st_mtim.tv_nsec;
-        return state;
+            return {};
+        return StateOf(path.info);
     }
 
     void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) override {
@@ -380,6 +412,7 @@ private:
     QuestionHandler m_question;
     int m_channel = -1; // Velmora's end of the run channel to the console window
     std::unique_ptr<batch::FileSystem> m_files; // the outcome's lookups, as the interpreter's
+    std::mutex m_filesLock;
     std::vector<int> m_held; // the scripts of the run, locked until it ends
 };
 

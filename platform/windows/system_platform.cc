@@ -7,6 +7,7 @@
 
 #include "platform/command_line.h"
 #include "platform/system.h"
+#include "platform/windows/run_console.h"
 #include "platform/windows/wide.h"
 
 namespace platform {
@@ -139,44 +140,6 @@ HANDLE OpenScript(const std::wstring &wide, const std::string &name) {
     return file;
 }
 
-// The console the run's programs share: made for the run when the program has none, and
-// switched to UTF-8 for input and output; the next EndRun frees it or restores its pages.
-class RunConsole {
-public:
-    void Prepare() {
-        if (m_prepared)
-            return;
-        m_prepared = true;
-        // A program with a console of its own lends it to the run for a while.
-        m_made = GetConsoleWindow() == nullptr && AllocConsole();
-        if (!m_made) {
-            m_oldInput = GetConsoleCP();
-            m_oldOutput = GetConsoleOutputCP();
-        }
-        SetConsoleCP(CP_UTF8);
-        SetConsoleOutputCP(CP_UTF8);
-    }
-
-    void Release() noexcept {
-        if (!m_prepared)
-            return;
-        if (m_made) {
-            FreeConsole();
-        } else {
-            if (m_oldInput != 0)
-                SetConsoleCP(m_oldInput);
-            if (m_oldOutput != 0)
-                SetConsoleOutputCP(m_oldOutput);
-        }
-        m_prepared = m_made = false;
-        m_oldInput = m_oldOutput = 0;
-    }
-
-private:
-    bool m_prepared = false, m_made = false;
-    UINT m_oldInput = 0, m_oldOutput = 0;
-};
-
 class WindowsPlatform final : public Platform {
 public:
     explicit WindowsPlatform(QuestionHandler question) : m_question(std::move(question)) {}
@@ -201,20 +164,42 @@ public:
         }
     }
 
-    void Execute(const std::string &program, const std::string &arguments) override {
-        std::wstring line = Wide(BuildCommandLine(program, arguments));
-        // Every program of the run starts in the run's console, which reads and writes UTF-8:
-        // the scripts hold the fields' bytes as they are.
-        m_console.Prepare();
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
-                            nullptr, nullptr, &startup, &process))
-            return; // a start failure stays here
-        WaitForSingleObject(process.hProcess, INFINITE);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+    RunEnd Execute(const std::string &program, const std::string &arguments) override {
+        // Every program of the run starts in the run's console, which reads and writes UTF-8
+        // (the scripts hold the fields' bytes as they are), and in the run's job.
+        const ConsoleRunEnd run = m_console.Run(Wide(BuildCommandLine(program, arguments)), Job());
+        m_endedEarly = false;
+        if (!IsBatchFileName(program) || !run.started)
+            return RunEnd::Finished;
+        RunEnd end = RunEnd::Finished;
+        if (run.consoleClosed)
+            end = RunEnd::ConsoleClosed;
+        else if (run.exitCode == 0xC000013AUL) // STATUS_CONTROL_C_EXIT
+            end = run.interrupted ? RunEnd::Interrupted : RunEnd::ConsoleClosed;
+        else if (run.exitCode > 1 && run.exitCode != 9009)
+            // The scripts' commands leave errorlevel 0, 1 or 9009 (a CALL of a missing
+            // script); any other exit code is the interpreter ended from outside.
+            end = run.interrupted ? RunEnd::Interrupted : RunEnd::Stopped;
+        m_endedEarly = end != RunEnd::Finished;
+        return end;
+    }
+
+    FileState LookAt(const std::string &name) override {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        FileState state;
+        if (!GetFileAttributesExW(Wide(name).c_str(), GetFileExInfoStandard, &data))
+            return state;
+        state.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileState::Kind::Folder
+                                                                        : FileState::Kind::File;
+        state.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        state.modified = static_cast<std::int64_t>(
+            (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+            data.ftLastWriteTime.dwLowDateTime);
+        return state;
+    }
+
+    void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) override {
+        m_console.ShowOutcome(lines, incomplete || m_endedEarly);
     }
 
     void Sleep(int milliseconds) override { ::Sleep(static_cast<DWORD>(milliseconds)); }
@@ -254,14 +239,35 @@ public:
         for (const HANDLE file : m_held)
             CloseHandle(file);
         m_held.clear();
-        m_console.Release();
+        m_console.Finish();
+        if (m_job)
+            CloseHandle(m_job);
+        m_job = nullptr;
+        m_endedEarly = false;
     }
 
     ~WindowsPlatform() override { EndRun(); }
 
 private:
+    // The job of the run's processes, which ends them when this program ends.
+    HANDLE Job() {
+        if (!m_job) {
+            m_job = CreateJobObjectW(nullptr, nullptr);
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+            limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+            if (m_job && !SetInformationJobObject(m_job, JobObjectExtendedLimitInformation,
+                                                  &limits, sizeof limits)) {
+                CloseHandle(m_job);
+                m_job = nullptr;
+            }
+        }
+        return m_job;
+    }
+
     QuestionHandler m_question;
     RunConsole m_console;
+    HANDLE m_job = nullptr;
+    bool m_endedEarly = false; // the last batch run ended before its end
     std::vector<HANDLE> m_held; // the scripts of the run, open until it ends
 };
 

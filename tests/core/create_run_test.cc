@@ -141,7 +141,8 @@ TEST(CreateRun, TheOutcomeNamesTheIncompleteTestsAndCountsTheRest) {
     LayComplete(system, {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10"});
     system.disk.erase("test.in03");
     system.disk.erase("test.ou07");
-    system.disk.erase("Test09");
+    for (const char *name : {"Test09", "Test09\\test.in", "Test09\\test.out"})
+        system.disk.erase(name);
     system.disk["Test10\\test.out"] = File(20, 199); // left from an earlier run
     const core::RunReport report = core::CreateRun(system, settings);
     EXPECT_FALSE(report.StoppedEarly());

@@ -1,15 +1,18 @@
 // The real Windows platform, in temporary folders; under wine here, with wine's cmd.exe.
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include "core/create_run.h"
 #include "core/sequence.h"
 #include "platform/system.h"
+#include "platform/windows/wide.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -161,11 +164,108 @@ TEST(WindowsPlatform, ScriptsAreNeverWrittenThroughAHardLink) {
     }
 }
 
-// The run's console reads and writes UTF-8: a script sees code page 65001 and what it prints
-// shows as the characters it is. Velmora has no console of its own, so the run makes one and
-// frees it again.
-TEST(WindowsConsole, TheRunsConsoleIsUtf8AndGoesWithTheRun) {
+namespace {
+
+// The processes this one started: the owners of the runs' consoles.
+std::vector<DWORD> ChildrenOf(DWORD parent, const wchar_t *name = nullptr) {
+    std::vector<DWORD> found;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == parent &&
+            (!name || _wcsicmp(entry.szExeFile, name) == 0))
+            found.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return found;
+}
+
+// The owner of a run's console that parent started, and that is not among before (the
+// consoles earlier runs left open).
+// The file name of this program, which the owners of the runs' consoles run too (wine starts
+// a conhost.exe beside each console, a child of the process that made it).
+std::wstring ThisProgramName() {
+    wchar_t path[MAX_PATH];
+    const DWORD size = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring whole(path, size);
+    return whole.substr(whole.find_last_of(L"\\/") + 1);
+}
+
+DWORD ConsoleOwner(DWORD parent = GetCurrentProcessId(), const std::vector<DWORD> &before = {}) {
+    for (const DWORD owner : ChildrenOf(parent, ThisProgramName().c_str()))
+        if (std::find(before.begin(), before.end(), owner) == before.end())
+            return owner;
+    return 0;
+}
+
+// What the console of that process shows, read while attached to it for a moment.
+std::wstring ConsoleText(DWORD owner) {
     FreeConsole();
+    if (!owner || !AttachConsole(owner))
+        return L"(no console)";
+    const HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    std::wstring shown;
+    if (GetConsoleScreenBufferInfo(screen, &info)) {
+        shown.assign(static_cast<size_t>(info.dwSize.X) * (info.dwCursorPosition.Y + 1), L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen, shown.data(), static_cast<DWORD>(shown.size()),
+                                    {0, 0}, &read);
+        // The lines of the screen buffer are padded with blanks: one text, one blank a gap.
+        std::wstring joined;
+        for (wchar_t c : shown)
+            if (c != L' ' || (!joined.empty() && joined.back() != L' '))
+                joined += c;
+        shown = joined;
+    }
+    CloseHandle(screen);
+    FreeConsole();
+    return shown;
+}
+
+bool Ends(DWORD process, DWORD milliseconds) {
+    const HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, process);
+    if (!handle)
+        return true;
+    const bool ended = WaitForSingleObject(handle, milliseconds) == WAIT_OBJECT_0;
+    CloseHandle(handle);
+    return ended;
+}
+
+void EndProcess(DWORD process) {
+    if (const HANDLE handle = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process)) {
+        TerminateProcess(handle, 1);
+        WaitForSingleObject(handle, 5000);
+        CloseHandle(handle);
+    }
+}
+
+std::wstring Blanked(const std::string &utf8) {
+    std::wstring text = platform::Wide(utf8);
+    std::wstring joined;
+    for (wchar_t c : text)
+        if (c != L' ' || (!joined.empty() && joined.back() != L' '))
+            joined += c;
+    return joined;
+}
+
+size_t CompleteFolders(const std::string &dir) {
+    size_t complete = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        complete += entry.is_directory() && Exists(entry.path().string() + "/test.in") &&
+                    Exists(entry.path().string() + "/test.out");
+    return complete;
+}
+
+} // namespace
+
+// The run's console reads and writes UTF-8: a script sees code page 65001 and what it prints
+// shows as the characters it is. The console is a process of its own, never this program's,
+// and it closes with a run that left nothing to read.
+TEST(WindowsConsole, TheRunsConsoleIsUtf8AndGoesWithTheRun) {
     TempDir dir;
     ScopedWorkingDir cwd(dir.path());
     const std::string text =
@@ -173,23 +273,146 @@ TEST(WindowsConsole, TheRunsConsoleIsUtf8AndGoesWithTheRun) {
     WriteFile(dir / "text.txt", text + "\r\n");
     auto system = System();
     system->WriteTextFile("cr.bat", {"@echo off", "chcp > cp.txt", "type text.txt"});
-    system->Execute("cr.bat", "");
-    ASSERT_NE(GetConsoleWindow(), nullptr);
-    const HANDLE screen =
-        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    ASSERT_TRUE(GetConsoleScreenBufferInfo(screen, &info));
-    std::wstring shown(static_cast<size_t>(info.dwSize.X) * (info.dwCursorPosition.Y + 1), L' ');
-    DWORD read = 0;
-    ReadConsoleOutputCharacterW(screen, shown.data(), static_cast<DWORD>(shown.size()), {0, 0},
-                                &read);
-    CloseHandle(screen);
-    EXPECT_NE(shown.find(L"caf\u00e9 \u0442\u0435\u0441\u0442 \u4e2d\u6587"), std::wstring::npos);
+    const std::vector<DWORD> before = ChildrenOf(GetCurrentProcessId());
+    EXPECT_EQ(system->Execute("cr.bat", ""), platform::RunEnd::Finished);
+    const DWORD owner = ConsoleOwner(GetCurrentProcessId(), before);
+    ASSERT_NE(owner, 0u);
+    EXPECT_NE(ConsoleText(owner).find(L"caf\u00e9 \u0442\u0435\u0441\u0442 \u4e2d\u6587"),
+              std::wstring::npos);
     system->EndRun();
-    EXPECT_EQ(GetConsoleWindow(), nullptr);
+    EXPECT_TRUE(Ends(owner, 10000)) << "the console of a run without errors stayed";
     EXPECT_NE(ReadFile(dir / "cp.txt").find("65001"), std::string::npos)
         << ReadFile(dir / "cp.txt");
+}
+
+// A Create with three sources missing keeps its console, naming the three tests, while the
+// program goes on; a complete Create's console closes by itself.
+TEST(WindowsConsole, ARunWithMissingSourcesKeepsItsConsoleAndACompleteOneCloses) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    std::map<std::string, std::string> files = TenTestFiles();
+    for (const char *name : {"test.in03", "test.ou07", "test.in09"})
+        files.erase(name);
+    LayFiles(dir.path(), files);
+    auto system = System();
+    const std::vector<DWORD> before = ChildrenOf(GetCurrentProcessId());
+    const core::RunReport report = core::CreateRun(*system, core::CreateSettings{});
+    EXPECT_FALSE(report.StoppedEarly());
+    EXPECT_EQ(report.outcome.incomplete, 3u);
+    const DWORD owner = ConsoleOwner(GetCurrentProcessId(), before);
+    ASSERT_NE(owner, 0u);
+    EXPECT_FALSE(Ends(owner, 1500)) << "the console of an incomplete run closed";
+    const std::wstring shown = ConsoleText(owner);
+    EXPECT_NE(shown.find(Blanked("7 of 10 tests are complete. Incomplete: Test03 (test.in03 not "
+                                 "found), Test07 (test.ou07 not found), Test09 (test.in09 not "
+                                 "found).")),
+              std::wstring::npos)
+        << platform::Narrow(shown);
+    EndProcess(owner);
+
+    TempDir clean;
+    ScopedWorkingDir inClean(clean.path());
+    LayFiles(clean.path(), TenTestFiles());
+    const std::vector<DWORD> beforeClean = ChildrenOf(GetCurrentProcessId());
+    core::CreateRun(*system, core::CreateSettings{});
+    ExpectTenTestFolders(clean.path());
+    const DWORD cleanOwner = ConsoleOwner(GetCurrentProcessId(), beforeClean);
+    EXPECT_TRUE(cleanOwner == 0 || Ends(cleanOwner, 10000))
+        << "the console of a complete run stayed";
+}
+
+// cmd.exe ended from outside mid-run: the run says it stopped early, with the count the disk
+// holds, and its console stays. (The exit code tells: the scripts' commands leave 0, 1 or
+// 9009, so a process ended with one of those codes passes for one that finished.)
+TEST(WindowsConsole, AnInterpreterEndedFromOutsideIsARunStoppedEarly) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    core::CreateSettings settings;
+    settings.TestSeq = Make(1, 600, true);
+    LayTestFiles(dir.path(), SequenceItems(settings.TestSeq));
+    core::RunReport report;
+    const std::vector<DWORD> before = ChildrenOf(GetCurrentProcessId());
+    std::thread run([&] {
+        auto system = System();
+        report = core::CreateRun(*system, settings);
+    });
+    for (int i = 0; i < 1200 && !IsDirectory(dir / "Test100"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const DWORD owner = ConsoleOwner(GetCurrentProcessId(), before);
+    const std::vector<DWORD> interpreters = ChildrenOf(owner, L"cmd.exe");
+    ASSERT_FALSE(interpreters.empty());
+    if (const HANDLE cmd = OpenProcess(PROCESS_TERMINATE, FALSE, interpreters.front())) {
+        TerminateProcess(cmd, 0xDEAD);
+        CloseHandle(cmd);
+    }
+    run.join();
+    EXPECT_TRUE(report.StoppedEarly());
+    EXPECT_LT(report.outcome.complete, 600u);
+    EXPECT_EQ(report.outcome.complete, CompleteFolders(dir.path()));
+    EXPECT_EQ(core::StoppedEarlyText(report.outcome),
+              "The run was stopped before its end: " + std::to_string(report.outcome.complete) +
+                  " of 600 tests are complete.");
+    EXPECT_FALSE(Ends(owner, 1500)) << "the console of a run stopped early closed";
+    EXPECT_NE(ConsoleText(owner).find(Blanked("The run was stopped before its end: the "
+                                              "interpreter was ended.")),
+              std::wstring::npos);
+    EndProcess(owner);
+}
+
+// Run by the next test in a process of its own, which it ends mid-run.
+TEST(WindowsConsole, DISABLED_ALongRunInThisFolder) {
+    core::CreateSettings settings;
+    settings.TestSeq = Make(1, 3000, true);
+    auto system = System();
+    core::CreateRun(*system, settings);
+}
+
+// A run never outlives the program that holds it: its processes are in a job that ends with
+// the program, the console says so and stays, and the next Create makes every test.
+TEST(WindowsConsole, ARunEndsWithItsProgram) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    LayTestFiles(dir.path(), SequenceItems(Make(1, 3000, true)));
+    LayFiles(dir.path(), TenTestFiles());
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) +
+                        L"\" --gtest_also_run_disabled_tests "
+                        L"--gtest_filter=WindowsConsole.DISABLED_ALongRunInThisFolder";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION program{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &program));
+    for (int i = 0; i < 1200 && !IsDirectory(dir / "Test0100"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(IsDirectory(dir / "Test0100"));
+    const DWORD owner = ConsoleOwner(program.dwProcessId);
+    TerminateProcess(program.hProcess, 1);
+    WaitForSingleObject(program.hProcess, 5000);
+    CloseHandle(program.hThread);
+    CloseHandle(program.hProcess);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const size_t after = CompleteFolders(dir.path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(CompleteFolders(dir.path()), after) << "the run went on without its program";
+    EXPECT_LT(after, 3000u);
+    EXPECT_TRUE(Exists(dir / "cr.bat")); // the scripts of a run stopped early stay
+    ASSERT_NE(owner, 0u);
+    EXPECT_FALSE(Ends(owner, 500)) << "the console closed with the program";
+    EXPECT_NE(ConsoleText(owner).find(Blanked("The run was stopped before its end: Velmora "
+                                              "ended.")),
+              std::wstring::npos);
+    EndProcess(owner);
+    auto system = System();
+    const std::vector<DWORD> beforeLast = ChildrenOf(GetCurrentProcessId());
+    core::CreateRun(*system, core::CreateSettings{});
+    for (const std::string &item : SequenceItems(core::CreateSettings{}.TestSeq))
+        EXPECT_EQ(ReadFile(dir / ("Test" + item + "/test.in")), "in " + item + "\n") << item;
+    EXPECT_FALSE(Exists(dir / "cr.bat"));
+    EXPECT_FALSE(Exists(dir / "creach.bat"));
+    if (const DWORD last = ConsoleOwner(GetCurrentProcessId(), beforeLast))
+        EndProcess(last);
 }
 
 // Names beyond ASCII reach cmd.exe as the bytes the fields hold. Wine 8's cmd.exe decodes a

@@ -1,0 +1,98 @@
+// The cost of reading a run's outcome back from the disk, side by side with the run itself.
+//
+// For each N (default 100,000 and 1,000,000) it lays out a flat folder of N tests (two small
+// files each), writes the real scripts, runs velmora-cmd /C "cr.bat" to its end, then checks
+// the outcome as Create does (every test's two sources, its folder and both copies looked up
+// as the interpreter finds names) in this process. It prints both times and the ratio; the
+// goal is a check of at most 5% of the run. outcome_bench [N ...]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/outcome.h"
+#include "core/scripts.h"
+#include "platform/posix/interpreter_path.h"
+#include "platform/system.h"
+
+extern char **environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void WriteLines(const std::string &path, const std::vector<std::string> &lines) {
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string &line : lines)
+        out << line << "\r\n";
+}
+
+double RunInterpreter(const std::string &dir) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    const std::string interpreter = platform::InterpreterPath();
+    std::vector<char *> argv{const_cast<char *>(interpreter.c_str()), const_cast<char *>("/C"),
+                             const_cast<char *>("\"cr.bat\"  "), nullptr};
+    const auto start = Clock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, interpreter.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", interpreter.c_str());
+        std::exit(1);
+    }
+    waitpid(child, nullptr, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {100000, 1000000};
+    const fs::path top = fs::temp_directory_path() / ("velmora-outcome-" + std::to_string(getpid()));
+    std::printf("%10s %10s %10s %8s %s\n", "tests", "run s", "check s", "check", "outcome");
+    for (const int n : sizes) {
+        const fs::path dir = top / std::to_string(n);
+        fs::create_directories(dir);
+        core::CreateSettings settings;
+        settings.TestSeq.clear();
+        settings.TestSeq.reserve(static_cast<size_t>(n) * 8);
+        for (int i = 1; i <= n; ++i) {
+            const std::string index = std::to_string(i);
+            std::ofstream(dir / ("test.in" + index)) << "in " << index << "\n";
+            std::ofstream(dir / ("test.ou" + index)) << "out " << index << "\n";
+            settings.TestSeq += (i > 1 ? "," : "") + index;
+        }
+        WriteLines(dir / "creach.bat", core::BuildEachScript());
+        WriteLines(dir / "cr.bat", core::BuildDriverScript(settings));
+        const double run = RunInterpreter(dir);
+        const fs::path before = fs::current_path();
+        fs::current_path(dir);
+        auto system = platform::CreateSystemPlatform();
+        const auto start = Clock::now();
+        const core::Outcome outcome = core::CheckOutcome(*system, settings);
+        const double check = std::chrono::duration<double>(Clock::now() - start).count();
+        system->EndRun();
+        fs::current_path(before);
+        std::printf("%10d %10.2f %10.2f %7.1f%% %zu of %zu complete\n", n, run, check,
+                    100 * check / run, outcome.complete, outcome.tests);
+        std::fflush(stdout);
+        fs::remove_all(dir);
+    }
+    fs::remove_all(top);
+    return 0;
+}

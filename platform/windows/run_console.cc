@@ -1,0 +1,373 @@
+// The console of a Create run on Windows, and the instance of the program that owns it.
+//
+// What the two say over their pipes, a line each:
+//   program -> owner: "run <command line>", then "go" once the started process is in the
+//                     program's job; "outcome <keep 0/1> <count>" and count lines; "done".
+//   owner -> program: "pid <id>" or "failed"; "end <exit code> <interrupted 0/1>";
+//                     "closed" when the user closes the console.
+// The owner stays after "done" when the run left something to read, until a key is pressed;
+// a pipe that breaks tells either side that the other has ended.
+#include "platform/windows/run_console.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/windows/wide.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const wchar_t *kOwnerVariable = L"VELMORA_RUN_CONSOLE";
+
+bool WriteAll(HANDLE to, std::string_view text) {
+    while (!text.empty()) {
+        DWORD written = 0;
+        if (!WriteFile(to, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+            written == 0)
+            return false;
+        text.remove_prefix(written);
+    }
+    return true;
+}
+
+// Reads up to the next line break; false at the end of the pipe.
+bool ReadLineFrom(HANDLE from, std::string &pending, std::string &line) {
+    for (;;) {
+        const size_t end = pending.find('\n');
+        if (end != std::string::npos) {
+            line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            return true;
+        }
+        char buffer[4096];
+        DWORD got = 0;
+        if (!ReadFile(from, buffer, sizeof buffer, &got, nullptr) || got == 0)
+            return false;
+        pending.append(buffer, got);
+    }
+}
+
+// ---- the owner of the console ----------------------------------------------------------------
+
+std::atomic<HANDLE> g_ownerEvents{nullptr};
+std::atomic<bool> g_interrupted{false};
+
+BOOL WINAPI OwnerControl(DWORD type) {
+    switch (type) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        // The run's own processes answer the key; the console's owner stays.
+        g_interrupted = true;
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+        // The system ends every process of the console once this returns: the program
+        // learns first that its run's console was closed.
+        if (const HANDLE events = g_ownerEvents.load())
+            WriteAll(events, "closed\n");
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void Print(HANDLE out, std::string_view utf8) {
+    const std::wstring wide = Wide(utf8);
+    DWORD written = 0;
+    if (!WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr))
+        WriteAll(out, utf8);
+}
+
+void WaitForKey(HANDLE in) {
+    FlushConsoleInputBuffer(in);
+    for (;;) {
+        INPUT_RECORD record{};
+        DWORD read = 0;
+        if (!ReadConsoleInputW(in, &record, 1, &read))
+            return;
+        if (read == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+            const WORD key = record.Event.KeyEvent.wVirtualKeyCode;
+            if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU)
+                return;
+        }
+    }
+}
+
+// Starts one program of the run in this console, its error stream through a pipe so that
+// what it writes there is seen; tells the program its id and waits for "go".
+int Serve(HANDLE commands, HANDLE events) {
+    g_ownerEvents = events;
+    if (!GetConsoleWindow())
+        AllocConsole();
+    // The scripts hold the fields' bytes as they are: the console reads and writes UTF-8.
+    SetConsoleCP(CP_UTF8);
+    SetConsoleOutputCP(CP_UTF8);
+    SetConsoleCtrlHandler(OwnerControl, TRUE);
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
+                                  0, nullptr);
+    const HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
+                                   0, nullptr);
+    std::string pending, line;
+    bool keep = false, wroteErrors = false, programGone = true;
+    while (ReadLineFrom(commands, pending, line)) {
+        if (line == "done") {
+            programGone = false;
+            break;
+        }
+        if (line.rfind("outcome ", 0) == 0) {
+            keep |= line.size() > 8 && line[8] == '1';
+            const long count = std::strtol(line.c_str() + std::min<size_t>(line.size(), 10),
+                                           nullptr, 10);
+            Print(out, "\r\n");
+            for (long i = 0; i < count && ReadLineFrom(commands, pending, line); ++i)
+                Print(out, line + "\r\n");
+            continue;
+        }
+        if (line.rfind("run ", 0) != 0)
+            continue;
+        HANDLE errorsRead = nullptr, errorsWrite = nullptr;
+        CreatePipe(&errorsRead, &errorsWrite, &inherited, 0);
+        SetHandleInformation(errorsRead, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = in;
+        startup.hStdOutput = out;
+        startup.hStdError = errorsWrite ? errorsWrite : out;
+        PROCESS_INFORMATION process{};
+        std::wstring commandLine = Wide(std::string_view(line).substr(4));
+        const bool started =
+            CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                           nullptr, nullptr, &startup, &process);
+        if (errorsWrite)
+            CloseHandle(errorsWrite);
+        if (!started) {
+            if (errorsRead)
+                CloseHandle(errorsRead);
+            if (!WriteAll(events, "failed\n"))
+                break;
+            continue;
+        }
+        g_interrupted = false;
+        const bool answered =
+            WriteAll(events, "pid " + std::to_string(process.dwProcessId) + "\n") &&
+            ReadLineFrom(commands, pending, line);
+        if (answered && line == "go") {
+            ResumeThread(process.hThread);
+        } else {
+            // The program ended, or could not hold the process: it never runs.
+            TerminateProcess(process.hProcess, 1);
+        }
+        // The error stream ends when the process does.
+        char buffer[4096];
+        DWORD got = 0;
+        while (errorsRead && ReadFile(errorsRead, buffer, sizeof buffer, &got, nullptr) && got) {
+            wroteErrors = true;
+            WriteAll(out, std::string_view(buffer, got));
+        }
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        if (errorsRead)
+            CloseHandle(errorsRead);
+        if (!answered || !WriteAll(events, "end " + std::to_string(code) + " " +
+                                               (g_interrupted ? "1" : "0") + "\n"))
+            break; // the program has ended
+    }
+    if (programGone) {
+        Print(out, "\r\nThe run was stopped before its end: Velmora ended.\r\n");
+        keep = true;
+    }
+    if (keep || wroteErrors) {
+        Print(out, "\r\nPress any key to close this window . . . ");
+        WaitForKey(in);
+    }
+    return 0;
+}
+
+// A program started as the owner of a run's console serves it and ends, before anything else
+// of the program runs.
+struct OwnerStart {
+    OwnerStart() {
+        wchar_t value[64];
+        const DWORD size = GetEnvironmentVariableW(kOwnerVariable, value, 64);
+        if (size == 0 || size >= 64)
+            return;
+        SetEnvironmentVariableW(kOwnerVariable, nullptr); // the run's processes never see it
+        wchar_t *rest = nullptr;
+        const auto commands = reinterpret_cast<HANDLE>(std::wcstoull(value, &rest, 10));
+        if (!rest || *rest != L',')
+            return;
+        const auto events = reinterpret_cast<HANDLE>(std::wcstoull(rest + 1, nullptr, 10));
+        SetHandleInformation(commands, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(events, HANDLE_FLAG_INHERIT, 0);
+        ExitProcess(static_cast<UINT>(Serve(commands, events)));
+    }
+};
+const OwnerStart g_ownerStart;
+
+std::wstring ThisProgram() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (size == 0)
+            return {};
+        if (size < path.size()) {
+            path.resize(size);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+} // namespace
+
+// ---- the program's side --------------------------------------------------------------------
+
+bool RunConsole::Open() {
+    if (m_holder)
+        return true;
+    if (m_gone)
+        return false;
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE commandsRead = nullptr, eventsWrite = nullptr;
+    if (!CreatePipe(&commandsRead, &m_commands, &inherited, 0))
+        return false;
+    if (!CreatePipe(&m_events, &eventsWrite, &inherited, 0)) {
+        CloseHandle(commandsRead);
+        Close();
+        return false;
+    }
+    SetHandleInformation(m_commands, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(m_events, HANDLE_FLAG_INHERIT, 0);
+    const std::wstring value =
+        std::to_wstring(reinterpret_cast<std::uintptr_t>(commandsRead)) + L"," +
+        std::to_wstring(reinterpret_cast<std::uintptr_t>(eventsWrite));
+    SetEnvironmentVariableW(kOwnerVariable, value.c_str());
+    std::wstring program = ThisProgram();
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    // A console of its own, never this program's: closing it cannot reach this program.
+    const bool started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
+                                        TRUE, CREATE_NEW_CONSOLE, nullptr, nullptr, &startup,
+                                        &process);
+    SetEnvironmentVariableW(kOwnerVariable, nullptr);
+    CloseHandle(commandsRead);
+    CloseHandle(eventsWrite);
+    if (!started) {
+        Close();
+        return false;
+    }
+    CloseHandle(process.hThread);
+    m_holder = process.hProcess;
+    return true;
+}
+
+bool RunConsole::Send(const std::string &text) {
+    return m_commands && WriteAll(m_commands, text);
+}
+
+bool RunConsole::ReadLine(std::string &line) {
+    return m_events && ReadLineFrom(m_events, m_pending, line);
+}
+
+ConsoleRunEnd RunConsole::Run(const std::wstring &commandLine, HANDLE job) {
+    ConsoleRunEnd end;
+    if (!Open()) {
+        // No console (the user closed it): the program runs without one, in the job still.
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        std::wstring line = commandLine;
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
+                            CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                            &process))
+            return end;
+        if (job)
+            AssignProcessToJobObject(job, process.hProcess);
+        ResumeThread(process.hThread);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &end.exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        end.started = true;
+        return end;
+    }
+    std::string line;
+    if (!Send("run " + Narrow(commandLine) + "\n") || !ReadLine(line)) {
+        Close();
+        return end;
+    }
+    if (line.rfind("pid ", 0) != 0)
+        return end; // it could not be started
+    const DWORD id = static_cast<DWORD>(std::strtoul(line.c_str() + 4, nullptr, 10));
+    const HANDLE process =
+        OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE | SYNCHRONIZE |
+                        PROCESS_QUERY_LIMITED_INFORMATION,
+                    FALSE, id);
+    if (!process) {
+        Send("stop\n");
+        while (ReadLine(line) && line.rfind("end ", 0) != 0) {
+        }
+        return end;
+    }
+    // The run's process ends when this program does.
+    if (job)
+        AssignProcessToJobObject(job, process);
+    end.started = Send("go\n");
+    WaitForSingleObject(process, INFINITE);
+    GetExitCodeProcess(process, &end.exitCode);
+    CloseHandle(process);
+    while (ReadLine(line)) {
+        if (line == "closed") {
+            end.consoleClosed = true;
+            continue;
+        }
+        if (line.rfind("end ", 0) == 0) {
+            end.interrupted = line.size() >= 2 && line.substr(line.size() - 2) == " 1";
+            return end;
+        }
+    }
+    // The owner is gone with its console.
+    end.consoleClosed = true;
+    m_gone = true;
+    Close();
+    return end;
+}
+
+void RunConsole::ShowOutcome(const std::vector<std::string> &lines, bool keep) {
+    if (!m_holder)
+        return;
+    std::string text = "outcome " + std::string(keep ? "1 " : "0 ") +
+                       std::to_string(lines.size()) + "\n";
+    for (const std::string &line : lines)
+        text += line + "\n";
+    if (!Send(text))
+        Close();
+}
+
+void RunConsole::Finish() noexcept {
+    if (m_holder)
+        Send("done\n");
+    Close();
+    m_gone = false;
+}
+
+void RunConsole::Close() noexcept {
+    for (HANDLE *handle : {&m_holder, &m_commands, &m_events})
+        if (*handle) {
+            CloseHandle(*handle);
+            *handle = nullptr;
+        }
+    m_pending.clear();
+}
+
+} // namespace platform

@@ -1,0 +1,53 @@
+// The console of a Create run on Windows. A second instance of the running program owns it,
+// so that it can stay open after the run while the program's window goes on, and so that
+// closing it never reaches the program: the run's processes start in it on the program's
+// behalf, and the program puts them in a job of its own, which ends them when it ends.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+/// How one program started in the run's console ended.
+struct ConsoleRunEnd {
+    bool started = false;
+    DWORD exitCode = 0;
+    bool consoleClosed = false; // the user closed the console
+    bool interrupted = false;   // Ctrl+C or Ctrl+Break was pressed during it
+};
+
+class RunConsole {
+public:
+    RunConsole() = default;
+    RunConsole(const RunConsole &) = delete;
+    RunConsole &operator=(const RunConsole &) = delete;
+    ~RunConsole() { Finish(); }
+
+    /// Runs the command line in the run's console, in job, and waits for it. The console
+    /// opens with the first program; once it is gone (closed by the user), programs run
+    /// without one.
+    ConsoleRunEnd Run(const std::wstring &commandLine, HANDLE job);
+    /// Writes the lines at the end of the console; keep says it stays open after the run.
+    void ShowOutcome(const std::vector<std::string> &lines, bool keep);
+    /// Lets go of the console: it closes unless it is to stay.
+    void Finish() noexcept;
+
+private:
+    bool Open();
+    bool Send(const std::string &text);
+    bool ReadLine(std::string &line);
+    void Close() noexcept;
+
+    HANDLE m_holder = nullptr;   // the process that owns the console
+    HANDLE m_commands = nullptr; // what this program says to it
+    HANDLE m_events = nullptr;   // what it answers
+    std::string m_pending;       // read from m_events, not yet a whole line
+    bool m_gone = false;         // the console was closed during this run
+};
+
+} // namespace platform
