@@ -220,6 +220,30 @@ TEST_F(FormTest, OnlyYesRunsCreateWithTheFieldTextsAndTheQuestionKeepsTheHint) {
     EXPECT_EQ(system->calls.size(), 11u); // writes, run, outcome, two deletes with pauses, end
 }
 
+// A run that ended before the end of its scripts gets the one warning, once its clean-up is
+// over, with the count; a run that reached its end gets none.
+TEST_F(FormTest, ARunStoppedEarlyWarnsWithTheCountAndAFinishedOneDoesNot) {
+    widgets.answer = platform::Answer::Yes;
+    system->environment["COMSPEC"] = "/x/velmora-cmd";
+    for (const char *item : {"01", "02"}) {
+        const platform::FileState in{platform::FileState::Kind::File, 3, 7};
+        system->disk[std::string("test.in") + item] = in;
+        system->disk[std::string("test.ou") + item] = in;
+        system->disk[std::string("Test") + item + "\\test.in"] = in;
+        system->disk[std::string("Test") + item + "\\test.out"] = in;
+    }
+    form->Clicked(btnCreate);
+    for (const std::string &entry : widgets.log)
+        EXPECT_FALSE(entry.starts_with("warning")) << entry;
+    system->runEnd = platform::RunEnd::ConsoleClosed;
+    widgets.log.clear();
+    form->Clicked(btnCreate);
+    ASSERT_FALSE(widgets.log.empty());
+    EXPECT_EQ(widgets.log.back(),
+              "warning The run was stopped before its end: 2 of 10 tests are complete.");
+    EXPECT_EQ(system->calls.back(), "end run"); // after the deletes
+}
+
 TEST(PlaceOnScreen, TheDesignsPlaceUnlessTheFrameWouldLeaveTheScreen) {
     struct Case {
         const char *name;
