@@ -236,8 +236,10 @@ public:
     }
 
     void EndRun() noexcept override {
-        for (const HANDLE file : m_held)
-            CloseHandle(file);
+        // Latest first: a deleted script goes when its last handle does, so they go in the
+        // order the clean-up deletes them (cr.bat, then creach.bat).
+        for (auto file = m_held.rbegin(); file != m_held.rend(); ++file)
+            CloseHandle(*file);
         m_held.clear();
         m_console.Finish();
         if (m_job)

@@ -65,9 +65,11 @@ create_in() {
     [ ! -e "$folder/cr.bat" ] || fail "cr.bat was left in $folder"
 }
 
-# Ten pairs of test files in a folder.
+# Ten pairs of test files in a folder, and no test folders yet: a run over folders of an
+# earlier one reports that they exist, which keeps its console open for the user to read.
 lay_test_files() {
     mkdir -p "$1"
+    rm -rf "$1"/Test[0-9][0-9]
     for i in 01 02 03 04 05 06 07 08 09 10; do
         printf 'in %s' "$i" > "$1/test.in$i"
         printf 'out %s' "$i" > "$1/test.ou$i"
