@@ -47,6 +47,14 @@ int Detach() {
     }
     if (child == 0) {
         close(channel[0]);
+        // The window may outlive the program that started the run: it keeps none of that
+        // program's streams open (a caller waiting for their end would wait for the window).
+        const int nowhere = open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (nowhere >= 0) {
+            for (int stream = 0; stream <= 2; ++stream)
+                dup2(nowhere, stream);
+            close(nowhere);
+        }
         return channel[1];
     }
     close(channel[1]);
@@ -114,6 +122,7 @@ int main(int argc, char **argv) {
     if (channel >= 0)
         console.WatchRun(channel);
     int code = -1;
+    const bool seen = !windowFreeAsked; // on a window-free platform no one sees the window
     auto closeSoon = [&] { QTimer::singleShot(400, &application, &QApplication::quit); };
     QObject::connect(&console, &ui::qt::ConsoleWindow::finished, [&](int exitCode) {
         code = exitCode < 0 ? 1 : exitCode;
@@ -130,15 +139,16 @@ int main(int argc, char **argv) {
             return; // the outcome decides
         // A run that wrote errors keeps its window until the user closes it, so the user can
         // read which tests failed; another closes a moment after its last lines show.
-        if (console.WroteErrors())
+        if (console.WroteErrors() && seen)
             console.ShowEnded();
         else
             closeSoon();
     });
     // With its outcome, a run that left a test incomplete, wrote errors or ended early keeps
-    // its window; another closes by itself.
+    // its window; another closes by itself. On a window-free platform no one could read or
+    // close a window that stays.
     QObject::connect(&console, &ui::qt::ConsoleWindow::outcomeShown, [&](bool keep) {
-        if (keep)
+        if (keep && seen)
             console.ShowEnded();
         else
             closeSoon();
