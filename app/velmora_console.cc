@@ -47,14 +47,6 @@ int Detach() {
     }
     if (child == 0) {
         close(channel[0]);
-        // The window may outlive the program that started the run: it keeps none of that
-        // program's streams open (a caller waiting for their end would wait for the window).
-        const int nowhere = open("/dev/null", O_RDWR | O_CLOEXEC);
-        if (nowhere >= 0) {
-            for (int stream = 0; stream <= 2; ++stream)
-                dup2(nowhere, stream);
-            close(nowhere);
-        }
         return channel[1];
     }
     close(channel[1]);
@@ -81,6 +73,17 @@ int TakeRunChannel() {
     if (!given || fcntl(platform::kRunChannelDescriptor, F_SETFD, FD_CLOEXEC) != 0)
         return -1;
     return platform::kRunChannelDescriptor;
+}
+
+// The window may outlive the program that started the run: it keeps none of that program's
+// streams open, so a caller waiting for their end does not wait for the window.
+void LetGoOfStreams() {
+    const int nowhere = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nowhere < 0)
+        return;
+    for (int stream = 0; stream <= 2; ++stream)
+        dup2(nowhere, stream);
+    close(nowhere);
 }
 
 } // namespace
@@ -153,6 +156,8 @@ int main(int argc, char **argv) {
         else
             closeSoon();
     });
+    if (done >= 0)
+        LetGoOfStreams(); // the window's own process, detached from the run's
     console.show();
     application.exec();
     return code < 0 ? 1 : code;

@@ -205,6 +205,9 @@ struct OwnerStart {
         if (!rest || *rest != L',')
             return;
         const auto events = reinterpret_cast<HANDLE>(std::wcstoull(rest + 1, nullptr, 10));
+        // Only the pipes a Velmora gave make this the owner of its run's console.
+        if (GetFileType(commands) != FILE_TYPE_PIPE || GetFileType(events) != FILE_TYPE_PIPE)
+            return;
         SetHandleInformation(commands, HANDLE_FLAG_INHERIT, 0);
         SetHandleInformation(events, HANDLE_FLAG_INHERIT, 0);
         ExitProcess(static_cast<UINT>(Serve(commands, events)));
