@@ -199,6 +199,16 @@ DWORD ConsoleOwner(DWORD parent = GetCurrentProcessId(), const std::vector<DWORD
     return 0;
 }
 
+// The text with each run of blanks made one: the lines of a console's screen are padded with
+// blanks to its width, so a line that wraps reads as one text.
+std::wstring Squeezed(const std::wstring &text) {
+    std::wstring joined;
+    for (wchar_t c : text)
+        if (c != L' ' || (!joined.empty() && joined.back() != L' '))
+            joined += c;
+    return joined;
+}
+
 // What the console of that process shows, read while attached to it for a moment.
 std::wstring ConsoleText(DWORD owner) {
     FreeConsole();
@@ -214,12 +224,7 @@ std::wstring ConsoleText(DWORD owner) {
         DWORD read = 0;
         ReadConsoleOutputCharacterW(screen, shown.data(), static_cast<DWORD>(shown.size()),
                                     {0, 0}, &read);
-        // The lines of the screen buffer are padded with blanks: one text, one blank a gap.
-        std::wstring joined;
-        for (wchar_t c : shown)
-            if (c != L' ' || (!joined.empty() && joined.back() != L' '))
-                joined += c;
-        shown = joined;
+        shown = Squeezed(shown);
     }
     CloseHandle(screen);
     FreeConsole();
@@ -243,13 +248,9 @@ void EndProcess(DWORD process) {
     }
 }
 
+// A text as the console's screen shows it, read back: its line ends padded with blanks.
 std::wstring Blanked(const std::string &utf8) {
-    std::wstring text = platform::Wide(utf8);
-    std::wstring joined;
-    for (wchar_t c : text)
-        if (c != L' ' || (!joined.empty() && joined.back() != L' '))
-            joined += c;
-    return joined;
+    return Squeezed(platform::Wide(utf8));
 }
 
 size_t CompleteFolders(const std::string &dir) {
