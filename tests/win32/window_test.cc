@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <oleacc.h>
+#include <tlhelp32.h>
 
 #include "core/text.h"
 #include "ui/long_edit.h"
@@ -508,6 +509,85 @@ TEST_F(Win32Window, TheQuestionRunsCreateOnlyForYes) {
         EXPECT_EQ(ReadFile(folder / ("Test" + index) / "test.in"), "input " + index);
         EXPECT_EQ(ReadFile(folder / ("Test" + index) / "test.out"), "output " + index);
     }
+}
+
+namespace {
+
+// The process that owns the console a run of Velmora's left open: a child of it running the
+// same program (wine's conhost.exe is a child too).
+DWORD ConsoleOwnerOf(HANDLE program) {
+    const DWORD parent = GetProcessId(program);
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    QueryFullProcessImageNameW(program, 0, path, &size);
+    const std::wstring name = fs::path(std::wstring(path, size)).filename().wstring();
+    DWORD owner = 0;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !owner;
+         more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, name.c_str()) == 0)
+            owner = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return owner;
+}
+
+// Presses a key in the console of that process, as the user would to close it.
+void PressKeyInConsoleOf(DWORD owner) {
+    FreeConsole();
+    if (!AttachConsole(owner))
+        return;
+    const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+    INPUT_RECORD key[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        key[i].EventType = KEY_EVENT;
+        key[i].Event.KeyEvent.bKeyDown = i == 0;
+        key[i].Event.KeyEvent.wRepeatCount = 1;
+        key[i].Event.KeyEvent.wVirtualKeyCode = VK_SPACE;
+        key[i].Event.KeyEvent.uChar.UnicodeChar = L' ';
+    }
+    DWORD written = 0;
+    WriteConsoleInputW(in, key, 2, &written);
+    CloseHandle(in);
+    FreeConsole();
+}
+
+} // namespace
+
+// A run that left a test incomplete keeps its console, owned by a process of its own, while
+// the window answers at once; a key closes the console and leaves the window as it was.
+TEST_F(Win32Window, ARunThatLeftATestIncompleteKeepsItsConsoleWhileTheWindowAnswers) {
+    MakeTestFiles(folder);
+    fs::remove(folder / "test.in03");
+    Click(C(btnCreate));
+    ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
+    Key('Y');
+    ASSERT_TRUE(Poll(
+        [&] {
+            return fs::exists(folder / "Test10" / "test.out") && !fs::exists(folder / "cr.bat") &&
+                   !fs::exists(folder / "creach.bat");
+        },
+        90000));
+    DWORD owner = 0;
+    ASSERT_TRUE(Poll([&] { return (owner = ConsoleOwnerOf(App().Process())) != 0; }));
+    // The window answers while the console stays: the question opens again.
+    Click(C(btnCreate));
+    ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
+    Key(VK_ESCAPE);
+    ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
+    const HANDLE console = OpenProcess(SYNCHRONIZE, FALSE, owner);
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(WaitForSingleObject(console, 1000), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the console of an incomplete run closed by itself";
+    PressKeyInConsoleOf(owner);
+    EXPECT_EQ(WaitForSingleObject(console, 10000), static_cast<DWORD>(WAIT_OBJECT_0))
+        << "a key did not close the console";
+    CloseHandle(console);
+    EXPECT_TRUE(App().Running());
+    POLL_EQ(std::wstring(L"Click to create the Test folders."), App().Memo());
 }
 
 TEST_F(Win32Window, AScriptThatCannotBeWrittenShowsTheErrorBox) {
