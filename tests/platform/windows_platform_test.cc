@@ -253,11 +253,20 @@ std::wstring Blanked(const std::string &utf8) {
     return Squeezed(platform::Wide(utf8));
 }
 
+// The Test folders in dir whose two copies hold their sources' bytes (a copy cut short by a
+// kill is there, but not whole).
 size_t CompleteFolders(const std::string &dir) {
     size_t complete = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(dir))
-        complete += entry.is_directory() && Exists(entry.path().string() + "/test.in") &&
-                    Exists(entry.path().string() + "/test.out");
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_directory() || name.rfind("Test", 0) != 0)
+            continue;
+        const std::string item = name.substr(4), folder = entry.path().string();
+        complete += Exists(dir + "/test.in" + item) && Exists(folder + "/test.in") &&
+                    ReadFile(folder + "/test.in") == ReadFile(dir + "/test.in" + item) &&
+                    Exists(dir + "/test.ou" + item) && Exists(folder + "/test.out") &&
+                    ReadFile(folder + "/test.out") == ReadFile(dir + "/test.ou" + item);
+    }
     return complete;
 }
 
