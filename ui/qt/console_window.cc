@@ -16,6 +16,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "core/text.h"
 #include "platform/error_marks.h"
 #include "platform/run_channel.h"
 
@@ -29,16 +30,6 @@ constexpr int kErrorLine = 1;      // the user state of a block the error stream
 // The platform's colour for errors, light enough to read on the console's black.
 const QColor kErrorColour(255, 96, 96);
 const QByteArray kDoneMark("--- Done Test");
-
-QString Grouped(qint64 number) {
-    QString digits = QString::number(number), text;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ',';
-        text += digits[i];
-    }
-    return text;
-}
 
 QFont ConsoleFont() {
     QFont font;
@@ -221,8 +212,10 @@ void ConsoleWindow::closeEvent(QCloseEvent *event) {
         return;
     }
     // Closing the window would stop the run: the user says first.
+    const QString count =
+        QString::fromStdString(core::Grouped(static_cast<std::uint64_t>(m_testsDone)));
     const QString done = m_testsDone == 1 ? tr("1 test is done so far.")
-                                          : tr("%1 tests are done so far.").arg(Grouped(m_testsDone));
+                                          : tr("%1 tests are done so far.").arg(count);
     const auto answer = QMessageBox::question(this, m_title, tr("Stop the run?") + "\n" + done,
                                               QMessageBox::Yes | QMessageBox::No,
                                               QMessageBox::No);
