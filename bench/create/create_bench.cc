@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/driver_run.h"
 #include "core/scripts.h"
 #include "core/sequence.h"
 #include "platform/batch/file_copy.h"
@@ -36,6 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::WriteLines;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(const std::function<void()> &work) {
@@ -68,12 +70,6 @@ pid_t Start(const std::vector<std::string> &argv, const std::string &folder, boo
 // Runs argv[0] in folder to its end.
 void Spawn(const std::vector<std::string> &argv, const std::string &folder) {
     waitpid(Start(argv, folder), nullptr, 0);
-}
-
-void WriteLines(const std::string &path, const std::vector<std::string> &lines) {
-    std::ofstream out(path, std::ios::binary);
-    for (const std::string &line : lines)
-        out << line << "\r\n";
 }
 
 void Lay(const std::string &dir, int n, size_t bytes) {

@@ -5,33 +5,23 @@
 // folder can have: the run ends in "The filename or extension is too long."). The goal is a
 // peak of at most 2x the script at any item length, as a long sequence of short items has.
 // long_item_bench [MB ...]
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/driver_run.h"
 #include "core/scripts.h"
-#include "platform/posix/interpreter_path.h"
 
-extern char **environ;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::uintmax_t WriteLines(const fs::path &path, const std::vector<std::string> &lines) {
-    {
-        std::ofstream out(path, std::ios::binary);
-        for (const std::string &line : lines)
-            out << line << "\r\n";
-    }
+std::uintmax_t WriteScript(const fs::path &path, const std::vector<std::string> &lines) {
+    bench::WriteLines(path, lines);
     return fs::file_size(path);
 }
 
@@ -45,33 +35,14 @@ int main(int argc, char **argv) {
         sizes = {1, 5, 20};
     const fs::path dir = fs::temp_directory_path() / ("velmora-long-item-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const std::string interpreter = platform::InterpreterPath();
     std::printf("%8s %12s %12s %8s %8s\n", "item MB", "script MB", "peak MB", "peak", "s");
     for (const int mb : sizes) {
         core::CreateSettings settings;
         settings.TestSeq.assign(static_cast<size_t>(mb) << 20, '7');
-        WriteLines(dir / "creach.bat", core::BuildEachScript());
-        const std::uintmax_t script = WriteLines(dir / "cr.bat", core::BuildDriverScript(settings));
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-        std::vector<char *> args{const_cast<char *>(interpreter.c_str()), const_cast<char *>("/C"),
-                                 const_cast<char *>("\"cr.bat\"  "), nullptr};
-        const auto start = std::chrono::steady_clock::now();
-        pid_t child = 0;
-        if (posix_spawn(&child, interpreter.c_str(), &actions, nullptr, args.data(), environ) != 0) {
-            std::fprintf(stderr, "cannot start %s\n", interpreter.c_str());
-            return 1;
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        posix_spawn_file_actions_destroy(&actions);
-        const double peak = static_cast<double>(usage.ru_maxrss) * 1024;
+        bench::WriteLines(dir / "creach.bat", core::BuildEachScript());
+        const std::uintmax_t script = WriteScript(dir / "cr.bat", core::BuildDriverScript(settings));
+        const bench::DriverRun run = bench::RunDriver(dir);
+        const double peak = run.peakBytes, seconds = run.seconds;
         std::printf("%8d %12.1f %12.1f %7.1fx %8.2f\n", mb, script / 1e6, peak / 1e6,
                     peak / static_cast<double>(script), seconds);
         std::fflush(stdout);

@@ -8,54 +8,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/driver_run.h"
 #include "core/outcome.h"
 #include "core/scripts.h"
-#include "platform/posix/interpreter_path.h"
 #include "platform/system.h"
 
-extern char **environ;
 namespace fs = std::filesystem;
-
-namespace {
-
 using Clock = std::chrono::steady_clock;
-
-void WriteLines(const std::string &path, const std::vector<std::string> &lines) {
-    std::ofstream out(path, std::ios::binary);
-    for (const std::string &line : lines)
-        out << line << "\r\n";
-}
-
-double RunInterpreter(const std::string &dir) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    const std::string interpreter = platform::InterpreterPath();
-    std::vector<char *> argv{const_cast<char *>(interpreter.c_str()), const_cast<char *>("/C"),
-                             const_cast<char *>("\"cr.bat\"  "), nullptr};
-    const auto start = Clock::now();
-    pid_t child = 0;
-    if (posix_spawn(&child, interpreter.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", interpreter.c_str());
-        std::exit(1);
-    }
-    waitpid(child, nullptr, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-} // namespace
 
 int main(int argc, char **argv) {
     std::vector<int> sizes;
@@ -77,9 +42,9 @@ int main(int argc, char **argv) {
             std::ofstream(dir / ("test.ou" + index)) << "out " << index << "\n";
             settings.TestSeq += (i > 1 ? "," : "") + index;
         }
-        WriteLines(dir / "creach.bat", core::BuildEachScript());
-        WriteLines(dir / "cr.bat", core::BuildDriverScript(settings));
-        const double run = RunInterpreter(dir);
+        bench::WriteLines(dir / "creach.bat", core::BuildEachScript());
+        bench::WriteLines(dir / "cr.bat", core::BuildDriverScript(settings));
+        const double run = bench::RunDriver(dir).seconds;
         const fs::path before = fs::current_path();
         fs::current_path(dir);
         auto system = platform::CreateSystemPlatform();

@@ -1,0 +1,58 @@
+// What the benchmarks share: writing a script's lines as Create writes them, and one run of
+// the driver through velmora-cmd, timed, with its peak memory.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+#include "platform/posix/interpreter_path.h"
+
+extern char **environ;
+
+namespace bench {
+
+/// Writes each line followed by CR LF, as Create writes its scripts.
+inline void WriteLines(const std::string &path, const std::vector<std::string> &lines) {
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string &line : lines)
+        out << line << "\r\n";
+}
+
+struct DriverRun {
+    double seconds = 0;
+    double peakBytes = 0; // the interpreter's peak resident memory
+};
+
+/// Runs velmora-cmd /C "cr.bat" in dir to its end, its output and errors going nowhere.
+inline DriverRun RunDriver(const std::string &dir) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    const std::string interpreter = platform::InterpreterPath();
+    std::vector<char *> argv{const_cast<char *>(interpreter.c_str()), const_cast<char *>("/C"),
+                             const_cast<char *>("\"cr.bat\"  "), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, interpreter.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", interpreter.c_str());
+        std::exit(1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    posix_spawn_file_actions_destroy(&actions);
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            static_cast<double>(usage.ru_maxrss) * 1024};
+}
+
+} // namespace bench
