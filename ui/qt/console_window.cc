@@ -114,10 +114,8 @@ ConsoleWindow::ConsoleWindow(const QString &interpreter, const QStringList &argu
             Append(tr("\nThe run was stopped before its end: Velmora ended.\n"), false);
             m_endedEarly = true;
             emit outcomeShown(true);
-        } else if (m_channelReady) {
-            m_channelReady->setEnabled(true);
-            ReadChannel(); // what came meanwhile
         }
+        // Otherwise the outcome comes over the channel, whose notifier is still listening.
     });
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
