@@ -326,9 +326,7 @@ public:
             const bool sent = SendAll(m_channel, std::string(incomplete ? kOutcomeIncomplete
                                                                         : kOutcomeComplete) +
                                                      "\n" + text);
-            // The end of the stream ends the outcome.
-            close(m_channel);
-            m_channel = -1;
+            CloseChannel(); // the end of the stream ends the outcome
             if (sent)
                 return;
         }
@@ -365,15 +363,19 @@ public:
         for (const int fd : m_held)
             close(fd);
         m_held.clear();
-        if (m_channel >= 0)
-            close(m_channel);
-        m_channel = -1;
+        CloseChannel();
         m_files.reset();
     }
 
     ~PosixPlatform() override { EndRun(); }
 
 private:
+    void CloseChannel() noexcept {
+        if (m_channel >= 0)
+            close(m_channel);
+        m_channel = -1;
+    }
+
     // Runs the batch line through the interpreter. Started from a terminal, the messages go
     // there; otherwise they show in a console window of their own, as on Windows, which tells
     // how the run ended over the run channel.
@@ -384,9 +386,7 @@ private:
             const Started started = SpawnAndWait(interpreter, {interpreter, "/C", line}, true);
             return started.ran ? EndOfStatus(started.status) : RunEnd::Finished;
         }
-        if (m_channel >= 0)
-            close(m_channel);
-        m_channel = -1;
+        CloseChannel();
         int pair[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
             pair[0] = pair[1] = -1;
@@ -403,9 +403,7 @@ private:
             return *told;
         // A console that ran the interpreter in its own place (no display to show) or ended
         // without a word: its own status tells.
-        if (m_channel >= 0)
-            close(m_channel);
-        m_channel = -1;
+        CloseChannel();
         return started.ran ? EndOfStatus(started.status) : RunEnd::Finished;
     }
 
