@@ -27,9 +27,9 @@
 #include "bench/driver_run.h"
 #include "core/scripts.h"
 #include "core/sequence.h"
-#include "platform/batch/file_copy.h"
-#include "platform/batch/listing.h"
-#include "platform/batch/text.h"
+#include "batch/file_copy.h"
+#include "batch/listing.h"
+#include "batch/text.h"
 #include "platform/posix/interpreter_path.h"
 
 extern char **environ;

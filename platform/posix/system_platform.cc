@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/batch/paths.h"
+#include "batch/paths.h"
 #include "platform/command_line.h"
 #include "platform/run_channel.h"
 #include "platform/system.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "platform/batch/paths.h"
+#include "batch/paths.h"
 #include "tests/support/temp_dir.h"
 
 using batch::PathStatus;

@@ -4,10 +4,10 @@
 #include <random>
 #include <set>
 
-#include "platform/batch/expand.h"
-#include "platform/batch/listing.h"
-#include "platform/batch/parser.h"
-#include "platform/batch/text.h"
+#include "batch/expand.h"
+#include "batch/listing.h"
+#include "batch/parser.h"
+#include "batch/text.h"
 
 using namespace batch;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/batch/interpreter.h"
+#include "batch/interpreter.h"
 
 namespace {
 

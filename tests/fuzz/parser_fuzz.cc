@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/batch/expand.h"
-#include "platform/batch/interpreter.h"
-#include "platform/batch/parser.h"
+#include "batch/expand.h"
+#include "batch/interpreter.h"
+#include "batch/parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string text(reinterpret_cast<const char *>(data), size);

@@ -1,6 +1,6 @@
 // Windows path names on a POSIX file system: separators, case, devices and the forms that
 // cannot exist here.
-#include "platform/batch/paths.h"
+#include "batch/paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/batch/file_copy.h"
-#include "platform/batch/text.h"
+#include "batch/file_copy.h"
+#include "batch/text.h"
 
 namespace batch {
 

@@ -1,5 +1,5 @@
 // Character classes and case rules of the batch language.
-#include "platform/batch/text.h"
+#include "batch/text.h"
 
 #include <cwctype>
 #include <vector>

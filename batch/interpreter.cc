@@ -1,6 +1,6 @@
 // Runs command lines and batch files: FOR loops, CALL, the builtin commands, ECHO state and
 // the errorlevel.
-#include "platform/batch/interpreter.h"
+#include "batch/interpreter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/batch/builtins.h"
-#include "platform/batch/text.h"
+#include "batch/builtins.h"
+#include "batch/text.h"
 
 extern char **environ;
 

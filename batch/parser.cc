@@ -1,11 +1,11 @@
 // The special-character phase: quotes, carets, &, &&, ||, |, redirection, ( ) blocks and the
 // FOR command, turned into a tree of commands.
-#include "platform/batch/parser.h"
+#include "batch/parser.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/batch/text.h"
+#include "batch/text.h"
 
 namespace batch {
 

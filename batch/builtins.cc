@@ -1,5 +1,5 @@
 // The builtin commands: MD, COPY, DEL, ECHO, CLS, REM and CALL, with cmd.exe's messages.
-#include "platform/batch/builtins.h"
+#include "batch/builtins.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,9 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/batch/file_copy.h"
-#include "platform/batch/interpreter.h"
-#include "platform/batch/text.h"
+#include "batch/file_copy.h"
+#include "batch/interpreter.h"
+#include "batch/text.h"
 
 namespace batch {
 

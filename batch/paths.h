@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/batch/listing.h"
+#include "batch/listing.h"
 
 namespace batch {
 

@@ -1,5 +1,5 @@
 // A folder's names, found without regard to case, in little memory.
-#include "platform/batch/listing.h"
+#include "batch/listing.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <new>
 #include <utility>
 
-#include "platform/batch/text.h"
+#include "batch/text.h"
 
 namespace batch {
 

@@ -1,9 +1,9 @@
 // The percent phase: %% , %0-%9, %*, %~n, %NAME% and its substring and replace forms.
-#include "platform/batch/expand.h"
+#include "batch/expand.h"
 
 #include <charconv>
 
-#include "platform/batch/text.h"
+#include "batch/text.h"
 
 namespace batch {
 

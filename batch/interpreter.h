@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/batch/console.h"
-#include "platform/batch/expand.h"
-#include "platform/batch/parser.h"
-#include "platform/batch/paths.h"
+#include "batch/console.h"
+#include "batch/expand.h"
+#include "batch/parser.h"
+#include "batch/paths.h"
 
 namespace batch {
 

@@ -1,5 +1,5 @@
 // Copying file contents, by the kernel where it can.
-#include "platform/batch/file_copy.h"
+#include "batch/file_copy.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // The interpreter's standard streams: buffered output that keeps stdout and stderr in order.
-#include "platform/batch/console.h"
+#include "batch/console.h"
 
 #include "platform/error_marks.h"
 
