@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "app/running_system.h"
 #include "platform/system.h"
 #include "ui/Velmora_Unit.h"
 #include "ui/qt/icon.h"
@@ -20,7 +21,7 @@ int main(int argc, char **argv) {
     Q_INIT_RESOURCE(velmora);
     QApplication application(argc, argv);
     QApplication::setWindowIcon(ui::qt::WindowIcon());
-    ui::qt::MainWindow window;
+    ui::qt::MainWindow window(app::RunningSystem());
     frmMain = &window.Form();
     window.show();
     application.exec();

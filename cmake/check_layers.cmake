@@ -1,26 +1,72 @@
-# Who may include whom. The behaviour is written once, free of any toolkit; the bindings and
-# the platforms build on it, never the other way round. Every #include of the tree's code is
-# checked against its layer's rules; one that breaks them fails the build, naming the file.
+# Who may include whom. The behaviour is written once, free of any toolkit and of the system;
+# the bindings, the platforms and the interpreter build on it, never the other way round. Every
+# #include of the tree's code is checked against its layer's allow-list: the project's headers
+# it may include, and the families of system headers it may. Anything else fails the build,
+# naming the file.
 # usage: cmake -DROOT=<source folder> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 
-# Layer: the project's headers it may include (prefixes), and whether toolkit headers (Qt) and
-# the Windows API's headers are allowed.
+# The C++ standard library without the parts that reach the system: files and streams on them
+# (<fstream>, <filesystem>, <iostream>, <cstdio>), the environment, signals and processes
+# (<cstdlib>, <csignal>), the clocks and the locale (<chrono>, <ctime>, <clocale>, <locale>),
+# and <random>'s device. Threads and their locks stay: they spread work, they reach nothing.
+set(std_pure algorithm any array atomic bit bitset cassert cctype cfloat charconv climits cmath
+    compare concepts condition_variable cstddef cstdint cstring cuchar cwchar cwctype deque
+    exception functional initializer_list iterator limits list map memory mutex new numbers
+    numeric optional queue ranges set span sstream stack stdexcept string string_view
+    system_error thread tuple type_traits typeinfo unordered_map unordered_set utility variant
+    vector)
+# The standard library's parts that reach the system.
+set(std_system cerrno chrono clocale csignal cstdio cstdlib ctime filesystem fstream iostream
+    istream locale ostream random)
+# POSIX and Linux headers, the Windows API's, and the toolkit's, as patterns.
+set(posix_headers "^(unistd|fcntl|dirent|poll|signal|strings|spawn|dlfcn|pwd|termios)\\.h$|^(sys|linux)/")
+set(windows_headers "^(windows|windowsx|commctrl|uxtheme|vsstyle|oleacc|objbase|psapi|shellapi|shlobj|winbase|winuser|processthreadsapi)\\.h$")
+set(qt_headers "^Q[A-Za-z]*(/|$)|^Qt[A-Za-z]*/")
+
+# Each layer: the project's headers it may include (prefixes), and the system's families.
 set(layer_core "core/;platform/platform.h")
+set(system_core std_pure)
 set(layer_platform "platform/platform.h;platform/system.h;platform/command_line.h;platform/error_marks.h")
+set(system_platform std_pure)
 set(layer_platform_posix "platform/platform.h;platform/system.h;platform/command_line.h;platform/posix/;batch/paths.h;platform/run_channel.h")
+set(system_platform_posix std_pure std_system posix)
 set(layer_platform_windows "platform/platform.h;platform/system.h;platform/command_line.h;platform/windows/")
+set(system_platform_windows std_pure std_system windows)
 set(layer_batch "batch/;platform/error_marks.h")
-set(layer_ui "ui/controls.h;ui/widgets.h;ui/long_edit.h;ui/Velmora_Unit.h;core/;platform/platform.h;platform/system.h")
+set(system_batch std_pure std_system posix)
+set(layer_ui "ui/controls.h;ui/widgets.h;ui/long_edit.h;ui/Velmora_Unit.h;core/;platform/platform.h")
+set(system_ui std_pure)
 set(layer_ui_qt "${layer_ui};ui/qt/;platform/error_marks.h;platform/run_channel.h")
+# The Linux console window watches its interpreter with POSIX calls.
+set(system_ui_qt std_pure std_system qt posix)
 set(layer_ui_win32 "${layer_ui};ui/win32/;platform/windows/wide.h")
-set(qt_allowed ui_qt)
-set(windows_allowed platform_windows ui_win32)
+set(system_ui_win32 std_pure std_system windows)
+# The programs' starts make the running system and hand it to the window.
+set(layer_app "app/;ui/;core/;platform/;batch/")
+set(system_app std_pure std_system posix windows qt)
 
 if(NOT ROOT)
     message(FATAL_ERROR "check_layers.cmake needs -DROOT=<source folder>")
 endif()
-file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/core/*" "${ROOT}/platform/*" "${ROOT}/ui/*" "${ROOT}/batch/*")
+
+# Whether the system header name is in one of the families.
+function(system_header_allowed name families result)
+    set(allowed FALSE)
+    foreach(family IN LISTS families)
+        if(family STREQUAL "std_pure" OR family STREQUAL "std_system")
+            if(name IN_LIST ${family})
+                set(allowed TRUE)
+            endif()
+        elseif(name MATCHES "${${family}_headers}")
+            set(allowed TRUE)
+        endif()
+    endforeach()
+    set(${result} ${allowed} PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/core/*" "${ROOT}/platform/*" "${ROOT}/ui/*"
+     "${ROOT}/batch/*" "${ROOT}/app/*")
 set(broken "")
 foreach(file IN LISTS files)
     if(NOT file MATCHES "\\.(h|cc|cpp)$")
@@ -53,13 +99,10 @@ foreach(file IN LISTS files)
             if(NOT allowed AND NOT name MATCHES "^velmora_version\\.h$")
                 list(APPEND broken "${file}: includes \"${name}\", which its layer may not")
             endif()
-        elseif(name MATCHES "^Q[A-Za-z]*(/|$)|^Qt[A-Za-z]*/")
-            if(NOT layer IN_LIST qt_allowed)
-                list(APPEND broken "${file}: includes the toolkit's <${name}>")
-            endif()
-        elseif(name MATCHES "^(windows|windowsx|commctrl|uxtheme|vsstyle|oleacc|objbase|psapi)\\.h$")
-            if(NOT layer IN_LIST windows_allowed)
-                list(APPEND broken "${file}: includes the Windows API's <${name}>")
+        else()
+            system_header_allowed("${name}" "${system_${layer}}" allowed)
+            if(NOT allowed)
+                list(APPEND broken "${file}: includes <${name}>, which its layer may not")
             endif()
         endif()
     endforeach()

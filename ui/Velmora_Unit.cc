@@ -2,13 +2,12 @@
 // hints, written once over the widget seam.
 #include "ui/Velmora_Unit.h"
 
-#include <cstdio>
+#include <charconv>
 #include <optional>
 
 #include "core/create_run.h"
 #include "core/sequence.h"
 #include "core/text.h"
-#include "platform/system.h"
 #include "ui/long_edit.h"
 
 TfrmMain *frmMain = nullptr;
@@ -54,12 +53,11 @@ std::string Size(std::uint64_t bytes) {
         value /= 1000;
         ++unit;
     }
-    char text[64];
     if (unit == 0)
-        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
-    else
-        std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
-    return text;
+        return std::to_string(bytes) + " bytes";
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    return std::string(text, end.ptr) + " " + units[unit];
 }
 
 } // namespace
@@ -92,10 +90,12 @@ private:
     std::unique_ptr<platform::Platform> m_inner;
 };
 
-TfrmMain::TfrmMain(Widgets &widgets, std::unique_ptr<platform::Platform> system)
+TfrmMain::TfrmMain(Widgets &widgets, System system)
     : m_widgets(widgets),
-      m_system(std::make_unique<WindowPlatform>(
-          widgets, system ? std::move(system) : platform::CreateSystemPlatform())) {}
+      m_system(std::make_unique<WindowPlatform>(widgets, std::move(system.platform))),
+      m_physicalMemory(system.physicalMemory), m_prepareLargeBuffer(system.prepareLargeBuffer) {}
+
+std::uint64_t TfrmMain::LongFieldLimit() const { return LongEditLimit(m_physicalMemory); }
 
 TfrmMain::~TfrmMain() = default;
 
@@ -213,7 +213,7 @@ void TfrmMain::btnMakeSeqClick() {
     core::SequenceResult result =
         core::MakeSequenceWithin(m_widgets.Text(edtFrom), m_widgets.Text(edtTo),
                                  m_widgets.Checked(chkAddZero), m_widgets.TextLimit(edtTestSeq),
-                                 platform::PrepareLargeBuffer);
+                                 m_prepareLargeBuffer);
     if (result.kind == core::SequenceResult::Kind::Made)
         m_widgets.SetText(edtTestSeq, std::move(result.text));
     else if (result.kind == core::SequenceResult::Kind::TooLarge)

@@ -2,20 +2,40 @@
 // hints, written once over the widget seam that each toolkit binding provides.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "core/scripts.h"
+#include "core/sequence.h"
 #include "platform/platform.h"
 #include "ui/controls.h"
 #include "ui/widgets.h"
 
+namespace ui {
+
+/// What the window takes from the running system. The program's start makes it; tests hand in
+/// a platform of their own.
+struct System {
+    template <class Implementation>
+    System(std::unique_ptr<Implementation> platform, std::uint64_t physicalMemory = 0,
+           core::BufferAdvice prepareLargeBuffer = nullptr)
+        : platform(std::move(platform)), physicalMemory(physicalMemory),
+          prepareLargeBuffer(prepareLargeBuffer) {}
+
+    std::unique_ptr<platform::Platform> platform; // carries out Create runs
+    std::uint64_t physicalMemory;                  // in bytes; 0 when it is not known
+    core::BufferAdvice prepareLargeBuffer;         // advice for Make's buffer, or null
+};
+
+} // namespace ui
+
 /// The program's one window: its handlers, named after the control and the event.
 class TfrmMain {
 public:
-    /// widgets are the toolkit's controls; system carries out Create runs (the real platform
-    /// when null) and asks its question through the widgets.
-    explicit TfrmMain(ui::Widgets &widgets, std::unique_ptr<platform::Platform> system = nullptr);
+    /// widgets are the toolkit's controls; system's platform carries out Create runs and asks
+    /// its question through the widgets.
+    TfrmMain(ui::Widgets &widgets, ui::System system);
     ~TfrmMain();
 
     // Events from the binding, routed to the handlers below.
@@ -36,6 +56,8 @@ public:
     void btnExitClick();
     void edtInputChange();
     core::CreateSettings ReadCreateSettings() const;
+    /// The longest text a long field takes on this machine.
+    std::uint64_t LongFieldLimit() const;
 
     // Make and the digits-only index fields.
     void btnMakeSeqClick();
@@ -80,6 +102,8 @@ private:
 
     ui::Widgets &m_widgets;
     std::unique_ptr<platform::Platform> m_system;
+    std::uint64_t m_physicalMemory;
+    core::BufferAdvice m_prepareLargeBuffer;
     ui::ControlId m_entered = ui::kControlCount;
 };
 

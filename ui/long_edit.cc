@@ -7,12 +7,9 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/system.h"
-
 namespace ui {
 
-std::uint64_t LongEditLimit() {
-    const std::uint64_t memory = platform::PhysicalMemory();
+std::uint64_t LongEditLimit(std::uint64_t memory) {
     const std::uint64_t most = std::numeric_limits<std::size_t>::max() / 2;
     return memory == 0 ? most : std::min(most, memory / 2 / kLongEditBytesPerCharacter);
 }

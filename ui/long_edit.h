@@ -18,8 +18,9 @@ namespace ui {
 /// Create reads, with room to spare.
 constexpr std::uint64_t kLongEditBytesPerCharacter = 4;
 
-/// The longest text the field takes on this machine: what half the memory holds.
-std::uint64_t LongEditLimit();
+/// The longest text the field takes on a machine of that much physical memory (0: not known):
+/// what half the memory holds.
+std::uint64_t LongEditLimit(std::uint64_t physicalMemory);
 
 /// What a field makes of typed, pasted or dropped text, as it holds one line: every line break
 /// (CR LF being one) and tab becomes a blank, since a blank separates items in the scripts'

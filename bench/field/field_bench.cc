@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "core/sequence.h"
+#include "app/running_system.h"
 #include "platform/system.h"
 #include "tests/support/recording_platform.h"
 #include "ui/Velmora_Unit.h"
@@ -70,7 +71,7 @@ struct Window {
         FieldOf(window, name)->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
     }
-    ui::qt::MainWindow window;
+    ui::qt::MainWindow window{app::RunningSystem()};
 };
 
 struct Figures {

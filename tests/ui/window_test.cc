@@ -27,6 +27,10 @@ using testing_support::RecordingPlatform;
 using ui::qt::LongLineEdit;
 using ui::qt::MainWindow;
 
+// The window under test runs on a recording platform, on a machine of this much memory: the
+// long field then takes up to 1 GiB of text.
+constexpr std::uint64_t kTestMachineMemory = std::uint64_t{8} << 30;
+
 namespace {
 
 QStringList MemoLines(QWidget &window) {
@@ -94,7 +98,7 @@ private slots:
     void init() {
         auto system = std::make_unique<RecordingPlatform>();
         m_system = system.get();
-        m_window = std::make_unique<MainWindow>(std::move(system));
+        m_window = std::make_unique<MainWindow>(ui::System(std::move(system), kTestMachineMemory));
         m_window->show();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -110,7 +114,8 @@ private slots:
                                                      {ui::Kind::CheckBox, "QCheckBox"},
                                                      {ui::Kind::Button, "QPushButton"},
                                                      {ui::Kind::Memo, "QPlainTextEdit"}};
-        MainWindow fresh; // never shown, so no control has been entered yet
+        // never shown, so no control has been entered yet
+        MainWindow fresh(ui::System(std::make_unique<RecordingPlatform>(), kTestMachineMemory));
         for (const ui::ControlSpec &spec : ui::Controls()) {
             const QByteArray name = spec.name;
             QWidget *control = fresh.findChild<QWidget *>(spec.name);
@@ -688,7 +693,7 @@ private slots:
 static int RunChild(const QString &scenario) {
     auto system = std::make_unique<RecordingPlatform>();
     system->failWrite = "creach.bat";
-    MainWindow window(std::move(system));
+    MainWindow window(ui::System(std::move(system), kTestMachineMemory));
     window.show();
     if (scenario == "cancel") {
         MessageBoxes::SetNextAnswer(QMessageBox::Yes);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/running_system.h"
 #include "ui/win32/main_window.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -17,7 +18,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             std::fputs((line + "\n").c_str(), file);
             std::fflush(file);
         };
-    const int code = ui::win32::RunProgram(instance, std::move(log));
+    const int code = ui::win32::RunProgram(instance, app::RunningSystem(), std::move(log));
     if (file)
         std::fclose(file);
     return code;

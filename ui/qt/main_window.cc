@@ -117,7 +117,7 @@ QString Joined(const std::string &hint) {
 
 } // namespace
 
-MainWindow::MainWindow(std::unique_ptr<platform::Platform> system, QWidget *parent)
+MainWindow::MainWindow(ui::System system, QWidget *parent)
     : QWidget(parent) {
     Build();
     m_form = std::make_unique<TfrmMain>(static_cast<Widgets &>(*this), std::move(system));
@@ -385,7 +385,7 @@ void MainWindow::ReplaceRange(ControlId id, std::size_t at, std::size_t removed,
 }
 
 std::uint64_t MainWindow::TextLimit(ControlId id) const {
-    return m_long[id] ? LongEditLimit() : 0;
+    return m_long[id] ? m_form->LongFieldLimit() : 0;
 }
 
 platform::Answer MainWindow::AskQuestion(const std::string &text) {

@@ -22,9 +22,8 @@ class MainWindow : public QWidget, private Widgets {
     Q_OBJECT
 
 public:
-    /// system carries out Create runs (the real platform when null).
-    explicit MainWindow(std::unique_ptr<platform::Platform> system = nullptr,
-                        QWidget *parent = nullptr);
+    /// system carries out Create runs; the program's start hands in the running one.
+    explicit MainWindow(ui::System system, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     /// The window's behaviour, for the program's start and for tests.

@@ -159,7 +159,7 @@ void SetStockText(HWND edit, const std::vector<EditState> &history, const std::s
 
 } // namespace
 
-MainWindow::MainWindow(HINSTANCE instance, std::unique_ptr<platform::Platform> system, EventLog log)
+MainWindow::MainWindow(HINSTANCE instance, ui::System system, EventLog log)
     : m_log(std::move(log)) {
     m_form = std::make_unique<TfrmMain>(static_cast<Widgets &>(*this), std::move(system));
     Build(instance);
@@ -351,13 +351,13 @@ int MainWindow::Run() {
     return 0;
 }
 
-int RunProgram(HINSTANCE instance, MainWindow::EventLog log) {
+int RunProgram(HINSTANCE instance, ui::System system, MainWindow::EventLog log) {
     // The window's thread is a single-threaded apartment, so screen readers in other
     // processes can reach the objects it hands out for its fields.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     int code = 0;
     {
-        MainWindow window(instance, nullptr, std::move(log));
+        MainWindow window(instance, std::move(system), std::move(log));
         frmMain = &window.Form();
         code = window.Run();
         frmMain = nullptr;
@@ -753,7 +753,7 @@ void MainWindow::ReplaceRange(ControlId id, std::size_t at, std::size_t removed,
 }
 
 std::uint64_t MainWindow::TextLimit(ControlId id) const {
-    return m_long[id] ? LongEditLimit() : 0;
+    return m_long[id] ? m_form->LongFieldLimit() : 0;
 }
 
 platform::Answer MainWindow::AskQuestion(const std::string &text) {

@@ -23,9 +23,8 @@ public:
     /// Told of what the window did, line by line (a test build's log); the program has none.
     using EventLog = std::function<void(const std::string &line)>;
 
-    /// Creates and shows the window; system carries out Create runs (the real one when null).
-    explicit MainWindow(HINSTANCE instance, std::unique_ptr<platform::Platform> system = nullptr,
-                        EventLog log = {});
+    /// Creates and shows the window; system carries out Create runs.
+    MainWindow(HINSTANCE instance, ui::System system, EventLog log = {});
     ~MainWindow() override;
 
     HWND Handle() const { return m_window; }
@@ -87,6 +86,6 @@ private:
 };
 
 /// The program: the window on a single-threaded apartment, its event loop, exit code 0.
-int RunProgram(HINSTANCE instance, MainWindow::EventLog log = {});
+int RunProgram(HINSTANCE instance, ui::System system, MainWindow::EventLog log = {});
 
 } // namespace ui::win32

@@ -1,0 +1,2 @@
+// The interpreter reaching into the program's logic: the check refuses it.
+#include "core/text.h"

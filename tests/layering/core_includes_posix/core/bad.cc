@@ -1,0 +1,2 @@
+// A core file that calls the system itself: the check refuses it.
+#include <unistd.h>
