@@ -5,17 +5,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
 #include "platform/posix/interpreter_path.h"
-
-extern char **environ;
+#include "tests/support/spawn.h"
 
 namespace bench {
 
@@ -33,24 +30,17 @@ struct DriverRun {
 
 /// Runs velmora-cmd /C "cr.bat" in dir to its end, its output and errors going nowhere.
 inline DriverRun RunDriver(const std::string &dir) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     const std::string interpreter = platform::InterpreterPath();
-    std::vector<char *> argv{const_cast<char *>(interpreter.c_str()), const_cast<char *>("/C"),
-                             const_cast<char *>("\"cr.bat\"  "), nullptr};
     const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    if (posix_spawn(&child, interpreter.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+    const pid_t child = testing_support::StartChild({interpreter, "/C", "\"cr.bat\"  "}, dir,
+                                                    {"", "/dev/null", "/dev/null"});
+    if (child < 0) {
         std::fprintf(stderr, "cannot start %s\n", interpreter.c_str());
         std::exit(1);
     }
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    posix_spawn_file_actions_destroy(&actions);
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
             static_cast<double>(usage.ru_maxrss) * 1024};
 }

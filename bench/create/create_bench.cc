@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,7 +31,6 @@
 #include "batch/text.h"
 #include "platform/posix/interpreter_path.h"
 
-extern char **environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -48,22 +46,12 @@ double Seconds(const std::function<void()> &work) {
 
 // Starts argv[0] in folder with its output (and, when quiet, its errors) going nowhere.
 pid_t Start(const std::vector<std::string> &argv, const std::string &folder, bool quiet = false) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (quiet)
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<char *> args;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0].c_str(), &actions, nullptr, args.data(), environ) != 0) {
+    const pid_t child = testing_support::StartChild(
+        argv, folder, {"", "/dev/null", quiet ? "/dev/null" : ""});
+    if (child < 0) {
         std::fprintf(stderr, "cannot start %s\n", argv[0].c_str());
         std::exit(1);
     }
-    posix_spawn_file_actions_destroy(&actions);
     return child;
 }
 
@@ -194,16 +182,12 @@ double ListingPeak(int folders) {
     int out[2];
     if (pipe(out) != 0)
         return 0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string count = std::to_string(folders);
-    char *args[] = {const_cast<char *>(self.c_str()), const_cast<char *>("--listing-peak"),
-                    const_cast<char *>(count.c_str()), nullptr};
-    pid_t child = 0;
-    const bool started = posix_spawn(&child, self.c_str(), &actions, nullptr, args, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
+    testing_support::ChildStreams streams;
+    streams.outDescriptor = out[1];
+    const pid_t child =
+        testing_support::StartChild({self, "--listing-peak", std::to_string(folders)}, "", streams);
+    const bool started = child >= 0;
     close(out[1]);
     std::string text;
     char buffer[64];

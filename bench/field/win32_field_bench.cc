@@ -29,14 +29,8 @@ std::size_t Length(HWND edit) {
 }
 
 // Waits until the window has handled everything sent so far and has nothing left to paint.
-void Settled(HWND edit) {
-    DWORD_PTR ignored;
-    Poll(
-        [&] {
-            SendMessageTimeoutW(edit, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 60000, &ignored);
-            return !GetUpdateRect(edit, nullptr, FALSE);
-        },
-        60000);
+void Painted(HWND edit) {
+    Poll([&] { return Settled(edit, 60000) && !GetUpdateRect(edit, nullptr, FALSE); }, 60000);
 }
 
 // The best of runs of one keystroke that changes the length by delta, in milliseconds.
@@ -48,7 +42,7 @@ double KeyTime(HWND edit, int runs) {
             const double start = Now();
             Key(key);
             Poll([&] { return Length(edit) == before + delta; }, 30000);
-            Settled(edit);
+            Painted(edit);
             best = std::min(best, Now() - start);
         }
     }
@@ -64,11 +58,11 @@ double MotionTime(HWND edit, WORD key, WORD modifier, DWORD start, DWORD end, in
         const double began = Now();
         Key(key, modifier);
         Poll([&] { return Selection(edit) == std::make_pair(start, end); }, 30000);
-        Settled(edit);
+        Painted(edit);
         best = std::min(best, Now() - began);
         Key(VK_END);
         Poll([&] { return Selection(edit) == std::make_pair(length, length); }, 30000);
-        Settled(edit);
+        Painted(edit);
     }
     return best * 1000;
 }
@@ -96,7 +90,7 @@ void EveryField(Velmora &app) {
         g_inputPause = 60;
         Click(app[id], 5);
         Key(VK_END);
-        Settled(app[id]);
+        Painted(app[id]);
         g_inputPause = 0;
         const double base = KeyTime(app[id], 5);
         Key(VK_HOME);
@@ -114,7 +108,7 @@ void EveryField(Velmora &app) {
             const double start = Now();
             Key('V', VK_CONTROL);
             Poll([&] { return Length(app[id]) == text.size(); }, 120000);
-            Settled(app[id]);
+            Painted(app[id]);
             const double paste = (Now() - start) * 1000;
             // wine's clipboard keeps converting a big text for X in the background; the
             // keystrokes are measured without that work beside them.
@@ -122,7 +116,7 @@ void EveryField(Velmora &app) {
             Poll([] { return false; }, 1000);
             HWND edit = app[id];
             Key(VK_END);
-            Settled(edit);
+            Painted(edit);
             g_inputPause = 0;
             const double key = KeyTime(edit, 3);
             Key(VK_HOME);
@@ -132,7 +126,7 @@ void EveryField(Velmora &app) {
                         text.size(), key / base, home / baseHome, paste);
         }
         app.SetText(id, L"1");
-        Settled(app[id]);
+        Painted(app[id]);
     }
 }
 
@@ -169,13 +163,13 @@ int main() {
         Click(app[btnMakeSeq]);
         // The field becomes its long edit, which takes the control's id.
         Poll([&] { return Length(edit = app[edtTestSeq]) == expected; }, 120000);
-        Settled(edit);
+        Painted(edit);
         const double make = (Now() - start) * 1000;
         const std::size_t after = PrivateBytes(app.Process());
         g_inputPause = 60;
         Click(edit, 30);
         Key(VK_END);
-        Settled(edit);
+        Painted(edit);
         g_inputPause = 0;
         const double key = KeyTime(edit, 5);
         const auto length = static_cast<DWORD>(expected);

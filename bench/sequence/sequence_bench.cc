@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,8 +15,8 @@
 
 #include "core/sequence.h"
 #include "platform/system.h"
+#include "tests/support/spawn.h"
 
-extern char **environ;
 
 namespace {
 
@@ -68,20 +67,12 @@ template <typename Work> Figure InChild(Work work) {
 double Seq(const std::vector<std::string> &args) {
     double best = 1e9;
     for (int round = 0; round < 3; ++round) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        std::vector<char *> argv;
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
         const double start = Now();
-        pid_t child = 0;
-        if (posix_spawnp(&child, "seq", &actions, nullptr, argv.data(), environ) != 0)
+        const pid_t child = testing_support::StartChild(args, "", {"", "/dev/null", ""});
+        if (child < 0)
             return 0;
         waitpid(child, nullptr, 0);
         best = std::min(best, Now() - start);
-        posix_spawn_file_actions_destroy(&actions);
     }
     return best;
 }
@@ -110,7 +101,7 @@ int main() {
                 g_sink = text[length / 2];
             });
             const double seq =
-                zeros ? Seq({"seq", "-w", "-s,", "1", toText}) : Seq({"seq", "-s,", "1", toText});
+                zeros ? Seq({"/usr/bin/seq", "-w", "-s,", "1", toText}) : Seq({"/usr/bin/seq", "-s,", "1", toText});
             const double mib = static_cast<double>(length) / (1 << 20);
             char range[64];
             std::snprintf(range, sizeof range, "1..%d%s", to, zeros ? " zeros" : "");

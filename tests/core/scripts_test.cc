@@ -188,7 +188,7 @@ TEST(BuildDriverScript, ALoopPastTheLineLimitIsCarriedOverSeveralLoops) {
     }
 }
 
-TEST(BuildDriverScript, ALoopAtTheLimitIsTheDesignsLine) {
+TEST(BuildDriverScript, ALoopAtTheLimitStaysOneLine) {
     // A sequence whose for line is exactly the limit, and one byte more.
     const size_t frame = kHead.size() + kTail.size();
     std::string sequence = Numbers(1, 1300);

@@ -267,8 +267,10 @@ TEST(PlatformContract, ASecondCreateInTheSameFolderIsRefused) {
         core::CreateRun(*system, first);
     });
     const std::string hundredth = "Test" + items[99];
-    while (!IsDirectory(dir / hundredth))
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!WaitUntil([&] { return IsDirectory(dir / hundredth); })) {
+        runA.join();
+        FAIL() << "the first Create never made " << hundredth;
+    }
     const std::string driver = ReadFile(dir / "cr.bat");
     core::CreateSettings second;
     second.TestSeq = "1,2,3";

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 
 #include "core/create_run.h"
 #include "platform/system.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 
 using namespace testing_support;
@@ -91,19 +93,48 @@ TEST(SystemPlatform, ScriptsAreNeverWrittenThroughAHardLink) {
     }
 }
 
-TEST(SystemPlatform, AnUnwritableFolderGivesPermissionDenied) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    TempDir dir;
-    ScopedWorkingDir cwd(dir.path());
-    chmod(dir.path().c_str(), 0555);
-    try {
-        System()->WriteTextFile("cr.bat", {"x"});
-        ADD_FAILURE() << "no input/output error";
-    } catch (const platform::IoError &error) {
-        EXPECT_STREQ(error.what(), "Permission denied");
+// What write answers, run as the user the suite runs as; as root, which writes into read-only
+// folders, by a child that has become the unprivileged user nobody first.
+std::string AsUnprivilegedUser(const std::function<std::string()> &write) {
+    if (geteuid() != 0)
+        return write();
+    int channel[2];
+    if (pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::string answer = "could not become nobody";
+        if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0)
+            answer = write();
+        (void)!::write(channel[1], answer.data(), answer.size());
+        _exit(0);
     }
+    close(channel[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<size_t>(got));
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    return answer;
+}
+
+TEST(SystemPlatform, AnUnwritableFolderGivesPermissionDenied) {
+    TempDir dir;
+    // The folder can be entered and read by everyone, written by no one but root.
+    chmod(dir.path().c_str(), 0555);
+    const std::string answer = AsUnprivilegedUser([&] {
+        ScopedWorkingDir cwd(dir.path());
+        try {
+            System()->WriteTextFile("cr.bat", {"x"});
+            return std::string("no input/output error");
+        } catch (const platform::IoError &error) {
+            return std::string(error.what());
+        }
+    });
     chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(answer, "Permission denied");
     EXPECT_FALSE(Exists(dir / "cr.bat"));
 }
 
@@ -157,9 +188,9 @@ TEST(SystemPlatform, AKilledRunHoldsNoScript) {
         pause(); // the platform, and its hold, would live on; the kill ends both
         _exit(0);
     }
-    while (ReadFile(dir / "creach.bat") != "killed\r\n")
-        usleep(1000);
+    const bool written = WaitUntil([&] { return ReadFile(dir / "creach.bat") == "killed\r\n"; });
     kill(child, SIGKILL);
+    ASSERT_TRUE(written) << "the child never wrote creach.bat";
     waitpid(child, nullptr, 0);
     System()->WriteTextFile("creach.bat", {"after"});
     EXPECT_EQ(ReadFile(dir / "creach.bat"), "after\r\n");

@@ -240,6 +240,18 @@ bool Ends(DWORD process, DWORD milliseconds) {
     return ended;
 }
 
+// Whether the console of that process stays: a console that stays prints its prompt last and
+// then waits for a key, so once the prompt shows, it stays until the key comes.
+bool WaitsForAKey(DWORD owner) {
+    return WaitUntil(
+               [&] {
+                   return ConsoleText(owner).find(L"Press any key to close this window") !=
+                          std::wstring::npos;
+               },
+               std::chrono::seconds(30), std::chrono::milliseconds(50)) &&
+           !Ends(owner, 0);
+}
+
 void EndProcess(DWORD process) {
     if (const HANDLE handle = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process)) {
         TerminateProcess(handle, 1);
@@ -311,7 +323,7 @@ TEST(WindowsConsole, ARunWithMissingSourcesKeepsItsConsoleAndACompleteOneCloses)
     EXPECT_EQ(report.outcome.incomplete, 3u);
     const DWORD owner = ConsoleOwner(GetCurrentProcessId(), before);
     ASSERT_NE(owner, 0u);
-    EXPECT_FALSE(Ends(owner, 1500)) << "the console of an incomplete run closed";
+    EXPECT_TRUE(WaitsForAKey(owner)) << "the console of an incomplete run closed";
     const std::wstring shown = ConsoleText(owner);
     EXPECT_NE(shown.find(Blanked("7 of 10 tests are complete. Incomplete: Test03 (test.in03 not "
                                  "found), Test07 (test.ou07 not found), Test09 (test.in09 not "
@@ -346,8 +358,8 @@ TEST(WindowsConsole, AnInterpreterEndedFromOutsideIsARunStoppedEarly) {
         auto system = System();
         report = core::CreateRun(*system, settings);
     });
-    for (int i = 0; i < 1200 && !IsDirectory(dir / "Test100"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(WaitUntil([&] { return IsDirectory(dir / "Test100"); }))
+        << "the run never made Test100";
     const DWORD owner = ConsoleOwner(GetCurrentProcessId(), before);
     const std::vector<DWORD> interpreters = ChildrenOf(owner, L"cmd.exe");
     ASSERT_FALSE(interpreters.empty());
@@ -362,7 +374,7 @@ TEST(WindowsConsole, AnInterpreterEndedFromOutsideIsARunStoppedEarly) {
     EXPECT_EQ(core::StoppedEarlyText(report.outcome),
               "The run was stopped before its end: " + std::to_string(report.outcome.complete) +
                   " of 600 tests are complete.");
-    EXPECT_FALSE(Ends(owner, 1500)) << "the console of a run stopped early closed";
+    EXPECT_TRUE(WaitsForAKey(owner)) << "the console of a run stopped early closed";
     EXPECT_NE(ConsoleText(owner).find(Blanked("The run was stopped before its end: the "
                                               "interpreter was ended.")),
               std::wstring::npos);
@@ -394,22 +406,23 @@ TEST(WindowsConsole, ARunEndsWithItsProgram) {
     PROCESS_INFORMATION program{};
     ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                &startup, &program));
-    for (int i = 0; i < 1200 && !IsDirectory(dir / "Test0100"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(IsDirectory(dir / "Test0100"));
+    ASSERT_TRUE(WaitUntil([&] { return IsDirectory(dir / "Test0100"); }))
+        << "the run in the other process never made Test0100";
     const DWORD owner = ConsoleOwner(program.dwProcessId);
+    ASSERT_NE(owner, 0u);
+    // The run's cmd.exe starts in its console's owner.
+    ASSERT_FALSE(ChildrenOf(owner, L"cmd.exe").empty());
     TerminateProcess(program.hProcess, 1);
     WaitForSingleObject(program.hProcess, 5000);
     CloseHandle(program.hThread);
     CloseHandle(program.hProcess);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const size_t after = CompleteFolders(dir.path());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_EQ(CompleteFolders(dir.path()), after) << "the run went on without its program";
-    EXPECT_LT(after, 3000u);
+    // Once no process of the run is left, nothing more can be made.
+    EXPECT_TRUE(WaitUntil([&] { return ChildrenOf(owner, L"cmd.exe").empty(); },
+                          std::chrono::seconds(30), std::chrono::milliseconds(50)))
+        << "the run went on without its program";
+    EXPECT_LT(CompleteFolders(dir.path()), 3000u);
     EXPECT_TRUE(Exists(dir / "cr.bat")); // the scripts of a run stopped early stay
-    ASSERT_NE(owner, 0u);
-    EXPECT_FALSE(Ends(owner, 500)) << "the console closed with the program";
+    EXPECT_TRUE(WaitsForAKey(owner)) << "the console closed with the program";
     EXPECT_NE(ConsoleText(owner).find(Blanked("The run was stopped before its end: Velmora "
                                               "ended.")),
               std::wstring::npos);
@@ -425,13 +438,13 @@ TEST(WindowsConsole, ARunEndsWithItsProgram) {
         EndProcess(last);
 }
 
-// Names beyond ASCII reach cmd.exe as the bytes the fields hold. Wine 8's cmd.exe decodes a
-// batch file in the OEM code page whatever the console's, so it makes Test\u251c\u00f11 of
-// an index \u00e41; Windows reads the script in the console's UTF-8.
+// Names beyond ASCII reach cmd.exe as the bytes the fields hold, and Windows reads the script
+// in the console's UTF-8, so each test gets its folder. Wine 8's cmd.exe decodes a batch file
+// in the OEM code page whatever the console's (it makes Test\u251c\u00f11 of an index
+// \u00e41), which wine cannot show: there the test shows what it can, that the outcome read
+// back from the disk is not fooled by folders of other names, calls those tests incomplete and
+// keeps the console.
 TEST(WindowsConsole, NamesBeyondAsciiMakeTheirFolders) {
-    if (UnderWine())
-        GTEST_SKIP() << "wine 8's cmd.exe reads batch files in the OEM code page, not the "
-                        "console's (Windows reads them in the console's UTF-8)";
     TempDir dir;
     ScopedWorkingDir cwd(dir.path());
     core::CreateSettings settings;
@@ -445,6 +458,18 @@ TEST(WindowsConsole, NamesBeyondAsciiMakeTheirFolders) {
         WriteFile(dir / ("test.ou" + item), "out " + item + "\n");
     }
     auto system = System();
-    core::CreateRun(*system, settings);
-    ExpectTestFolders(dir.path(), items);
+    const std::vector<DWORD> before = ChildrenOf(GetCurrentProcessId());
+    const core::RunReport report = core::CreateRun(*system, settings);
+    if (!UnderWine()) {
+        ExpectTestFolders(dir.path(), items);
+        EXPECT_EQ(report.outcome.complete, items.size());
+        return;
+    }
+    EXPECT_EQ(report.outcome.tests, items.size());
+    EXPECT_EQ(report.outcome.complete, 0u);
+    EXPECT_EQ(report.outcome.incomplete, items.size());
+    if (const DWORD owner = ConsoleOwner(GetCurrentProcessId(), before)) {
+        EXPECT_TRUE(WaitsForAKey(owner)) << "the console of an incomplete run closed";
+        EndProcess(owner);
+    }
 }

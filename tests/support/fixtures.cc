@@ -2,6 +2,7 @@
 #include "tests/support/fixtures.h"
 
 #include <filesystem>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
@@ -9,6 +10,17 @@
 namespace testing_support {
 
 namespace fs = std::filesystem;
+
+bool WaitUntil(const std::function<bool()> &done, std::chrono::milliseconds deadline,
+               std::chrono::milliseconds every) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(every);
+    }
+    return true;
+}
 
 namespace {
 

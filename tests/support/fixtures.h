@@ -1,11 +1,19 @@
 // The test-data folders the suites start from, and the check of a finished Create.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace testing_support {
+
+/// Looks at done every few milliseconds until it holds, for at most the deadline; false when
+/// it never did. A test states the condition it waits for, never a time.
+bool WaitUntil(const std::function<bool()> &done,
+               std::chrono::milliseconds deadline = std::chrono::seconds(60),
+               std::chrono::milliseconds every = std::chrono::milliseconds(2));
 
 /// File name to content: test.in01..test.in10 holding "in NN\n", test.ou01.. holding "out NN\n".
 std::map<std::string, std::string> TenTestFiles();

@@ -1,16 +1,12 @@
 // Runs a real program as a child process, capturing what it prints.
 #include "tests/support/process.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/posix/interpreter_path.h"
+#include "tests/support/spawn.h"
 #include "tests/support/temp_dir.h"
-
-extern char **environ;
 
 namespace testing_support {
 
@@ -18,23 +14,10 @@ ProcessResult RunProcess(const std::vector<std::string> &argv, const std::string
                          const std::string &input) {
     TempDir io;
     WriteFile(io / "in", input);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, (io / "in").c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (io / "out").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (io / "err").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<char *> args;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t child = 0;
-    ProcessResult result;
-    if (posix_spawn(&child, argv[0].c_str(), &actions, nullptr, args.data(), environ) != 0)
+    const pid_t child = StartChild(argv, folder, {io / "in", io / "out", io / "err"});
+    if (child < 0)
         throw std::runtime_error("cannot start " + argv[0]);
-    posix_spawn_file_actions_destroy(&actions);
+    ProcessResult result;
     int status = 0;
     waitpid(child, &status, 0);
     result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -151,7 +151,9 @@ exit 0
         QCOMPARE(console.textCursor().selectedText(), QString("line 13"));
         QTest::keyClick(&console, Qt::Key_Return); // the first read goes on
         QTRY_VERIFY(console.toPlainText().contains("line 400"));
-        QTest::qWait(100);
+        // Whatever the new lines set in motion (layout, scrolling) is handled before the look.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(bar->value(), 10);
         QCOMPARE(console.textCursor().selectedText(), QString("line 13"));
         QApplication::clipboard()->clear();
@@ -184,8 +186,9 @@ exit 0
         QSignalSpy finished(&console, &ConsoleWindow::finished);
         console.show();
         QTRY_VERIFY(console.toPlainText().endsWith("(Yes/No/All): "));
-        QTest::qWait(200);
-        QCOMPARE(finished.count(), 0); // it waits for the user, not for our own input
+        // Had it been handed our own input, read would have ended at once with nothing:
+        // "answered []" in the text compared below.
+        QCOMPARE(finished.count(), 0);
         QTest::keyClicks(&console, "Yex");
         QTest::keyClick(&console, Qt::Key_Backspace);
         QTest::keyClicks(&console, "s");

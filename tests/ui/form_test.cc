@@ -244,7 +244,7 @@ TEST_F(FormTest, ARunStoppedEarlyWarnsWithTheCountAndAFinishedOneDoesNot) {
     EXPECT_EQ(system->calls.back(), "end run"); // after the deletes
 }
 
-TEST(PlaceOnScreen, TheDesignsPlaceUnlessTheFrameWouldLeaveTheScreen) {
+TEST(PlaceOnScreen, TheWindowsOwnPlaceUnlessTheFrameWouldLeaveTheScreen) {
     struct Case {
         const char *name;
         Placement available, expected; // the frame is 491 x 385 at 333, 222
@@ -306,6 +306,9 @@ TEST_F(FormTest, TheOutputNameFollowsTheInputName) {
     }
 }
 
+// The wiring of Make: both fields and the box are read, an empty field is read as the
+// sequence's rules read it, and a range Make refuses leaves the field as it was. The rules
+// themselves are the sequence's own suite's.
 TEST_F(FormTest, MakeFillsTheSequenceOrLeavesIt) {
     struct Case {
         const char *from, *to;
@@ -314,12 +317,8 @@ TEST_F(FormTest, MakeFillsTheSequenceOrLeavesIt) {
     } cases[] = {
         {"1", "10", true, "01,02,03,04,05,06,07,08,09,10"},
         {"1", "10", false, "1,2,3,4,5,6,7,8,9,10"},
-        {"98", "102", true, "098,099,100,101,102"},
-        {"5", "5", true, "5"},
-        {"", "", true, "0"},
         {"", "3", true, "0,1,2,3"},
         {"10", "2", true, "unchanged"},
-        {"1", "99999999999", true, "unchanged"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.from) + ".." + c.to);

@@ -50,6 +50,14 @@ inline bool Poll(const std::function<bool()> &done, int milliseconds = 10000) {
     return done();
 }
 
+/// A round trip through the window's thread: true once it has handled every message sent to it
+/// before this one and is back in its message loop (a handler that was running has returned).
+inline bool Settled(HWND window, int milliseconds = 10000) {
+    DWORD_PTR ignored;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
+                               static_cast<UINT>(milliseconds), &ignored) != 0;
+}
+
 // The shipped program, or the suite's build of it with an event log, beside the suite.
 enum class Build { Shipped, Logged };
 inline fs::path Program(Build build = Build::Shipped) {

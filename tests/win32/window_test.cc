@@ -164,11 +164,12 @@ TEST_F(Win32Window, TabAndShiftTabWalkTheOrderAndEnterClicksNothing) {
     // A button focused by Tab must not become the default one: Enter clicks nothing.
     Key(VK_RETURN);
     Key(VK_ESCAPE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_TRUE(App().Running()) << "Enter on a focused Exit ended the program";
-    EXPECT_EQ(GetWindowLongW(C(btnExit), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    // Keys are handled in order: once the Tab after them has moved the focus, Enter and
+    // Escape have been handled too.
     Key(VK_TAB);
     POLL_EQ(C(edtTestSeq), App().Focus());
+    EXPECT_TRUE(App().Running()) << "Enter on a focused Exit ended the program";
+    EXPECT_EQ(GetWindowLongW(C(btnExit), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
     for (int i = 11; i >= 0; --i) {
         Key(VK_TAB, VK_SHIFT);
         POLL_EQ(C(order[i]), App().Focus());
@@ -187,7 +188,14 @@ TEST_F(Win32WindowLogged, DeactivationKeepsTheHintAndReactivationEntersAgain) {
                                  700, 500, 200, 100, nullptr, nullptr, nullptr, nullptr);
     SetForegroundWindow(other);
     EXPECT_TRUE(Poll([&] { return GetForegroundWindow() == other; }, 5000));
-    Poll([] { return false; }, 300);
+    // The window has seen its deactivation once its thread no longer has it active, and has
+    // handled what came with it once a message sent after that has come back.
+    GUITHREADINFO thread{sizeof thread};
+    EXPECT_TRUE(Poll([&] {
+        return GetGUIThreadInfo(GetWindowThreadProcessId(App().Window(), nullptr), &thread) &&
+               thread.hwndActive != App().Window();
+    }, 5000)) << "the window was never deactivated";
+    ASSERT_TRUE(Settled(App().Window())) << "the window does not answer";
     EXPECT_EQ(App().Memo().substr(0, 25), L"The input file name form.");
     std::vector<std::string> events = App().Events();
     for (std::size_t i = before; i < events.size(); ++i)
@@ -488,7 +496,8 @@ TEST_F(Win32Window, TheQuestionRunsCreateOnlyForYes) {
         EXPECT_EQ(App().Memo(), L"Click to create the Test folders.");
         refuse(box);
         ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Back in its message loop, the window has ended the click's handler.
+        ASSERT_TRUE(Settled(App().Window())) << "the window does not answer";
         EXPECT_FALSE(fs::exists(folder / "cr.bat"));
         EXPECT_FALSE(fs::exists(folder / "Test01"));
         POLL_EQ(std::wstring(L"Click to create the Test folders."), App().Memo());
@@ -612,19 +621,20 @@ TEST_F(Win32Window, AScriptThatCannotBeWrittenShowsTheErrorBox) {
 }
 
 // Make with and without zeros, then Create: the sequence passes cmd.exe's 8,191-character line
-// (1..20,000 with zeros many times over, 1..3,000 without zeros once, where Test1858 used to be
-// lost), and every test gets its folder. The test files lie in folders of their own: wine reads
-// a whole folder for each name that is not there, so one folder of 40,000 files would take
-// hours under wine (Windows needs no such help).
+// (1..3,000 with zeros twice over, without zeros once, where Test1858 used to be lost), and
+// every test gets its folder. The split is per line, so a longer list shows nothing more. The
+// test files lie in folders of their own: wine reads a whole folder for each name that is not
+// there, so one folder of many thousand files takes very long under wine (Windows needs no such
+// help).
 TEST_F(Win32Window, MakeAndCreatePastTheLineLimitMakesEveryFolder) {
     fs::create_directories(folder / "in");
     fs::create_directories(folder / "out");
     auto index = [](int i, bool zeros) {
         char text[8];
-        std::snprintf(text, sizeof text, zeros ? "%05d" : "%d", i);
+        std::snprintf(text, sizeof text, zeros ? "%04d" : "%d", i);
         return std::string(text);
     };
-    for (int i = 1; i <= 20000; ++i)
+    for (int i = 1; i <= 3000; ++i)
         for (bool zeros : {true, false}) {
             std::ofstream(folder / "in" / ("test.in" + index(i, zeros))) << "input " << i;
             std::ofstream(folder / "out" / ("test.ou" + index(i, zeros))) << "output " << i;
@@ -636,7 +646,7 @@ TEST_F(Win32Window, MakeAndCreatePastTheLineLimitMakesEveryFolder) {
         int count;
         bool zeros;
         size_t length;
-    } runs[] = {{L"20000", 20000, true, 20000 * 6 - 1}, {L"3000", 3000, false, 13892}};
+    } runs[] = {{L"3000", 3000, true, 3000 * 5 - 1}, {L"3000", 3000, false, 13892}};
     for (const Run &run : runs) {
         SCOPED_TRACE(run.count);
         if (run.zeros != (SendMessageW(C(chkAddZero), BM_GETCHECK, 0, 0) == BST_CHECKED)) {
@@ -652,7 +662,7 @@ TEST_F(Win32Window, MakeAndCreatePastTheLineLimitMakesEveryFolder) {
         Key('Y');
         const fs::path last = folder / ("Test" + index(run.count, run.zeros)) / "test.out";
         EXPECT_TRUE(
-            Poll([&] { return !fs::exists(folder / "creach.bat") && fs::exists(last); }, 1200000));
+            Poll([&] { return !fs::exists(folder / "creach.bat") && fs::exists(last); }, 300000));
         // The run is over once the window answers again.
         EXPECT_TRUE(Poll([&] {
             DWORD_PTR ignored;
@@ -730,7 +740,13 @@ TEST(Win32Scaling, TheWindowIsLaidOutForEachDpi) {
         SetCursorPos(0, 0);
         RedrawWindow(app.Window(), nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        Poll([] { return false; }, 300);
+        ASSERT_TRUE(Poll([&] {
+            for (const ControlSpec &spec : Controls())
+                if ((spec.kind == Kind::Label || spec.kind == Kind::CheckBox) &&
+                    InkColumns(app[spec.id]).first < 0)
+                    return false;
+            return true;
+        })) << "the captions were never painted";
         RECT client;
         GetClientRect(app.Window(), &client);
         EXPECT_EQ(client.right, MulDiv(kClientWidth, dpi, 96));
