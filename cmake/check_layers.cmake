@@ -35,8 +35,11 @@ set(layer_platform_windows "platform/platform.h;platform/system.h;platform/comma
 set(system_platform_windows std_pure std_system windows)
 set(layer_batch "batch/;platform/error_marks.h")
 set(system_batch std_pure std_system posix)
-set(layer_ui "ui/controls.h;ui/widgets.h;ui/long_edit.h;ui/Velmora_Unit.h;core/;platform/platform.h")
+set(layer_ui "ui/controls.h;ui/widgets.h;ui/field/;ui/Velmora_Unit.h;core/;platform/platform.h")
 set(system_ui std_pure)
+# The field: its kinds, its text and the long edit, free of the window and of any toolkit.
+set(layer_ui_field "ui/field/")
+set(system_ui_field std_pure)
 set(layer_ui_qt "${layer_ui};ui/qt/;platform/error_marks.h;platform/run_channel.h")
 # The Linux console window watches its interpreter with POSIX calls.
 set(system_ui_qt std_pure std_system qt posix)

@@ -8,7 +8,7 @@
 #include "core/create_run.h"
 #include "core/sequence.h"
 #include "core/text.h"
-#include "ui/long_edit.h"
+#include "ui/field/field_kind.h"
 
 TfrmMain *frmMain = nullptr;
 

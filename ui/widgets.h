@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 #include "ui/controls.h"
-#include "ui/long_edit.h"
+#include "ui/field/history.h"
 
 namespace ui {
 

@@ -7,7 +7,7 @@
 #include <tlhelp32.h>
 
 #include "core/text.h"
-#include "ui/long_edit.h"
+#include "ui/field/field_kind.h"
 
 #include "tests/win32/driver.h"
 

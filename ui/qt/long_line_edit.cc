@@ -16,6 +16,8 @@
 
 #include <tuple>
 
+#include "ui/field/utf.h"
+
 namespace ui::qt {
 
 namespace {

@@ -10,7 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "ui/long_edit.h"
+#include "ui/field/actions.h"
+#include "ui/field/long_edit.h"
 
 namespace ui::qt {
 

@@ -18,7 +18,9 @@
 #include <QTimer>
 
 #include "core/text.h"
-#include "ui/long_edit.h"
+#include "ui/field/field_kind.h"
+#include "ui/field/history.h"
+#include "ui/field/long_edit.h"
 #include "ui/qt/long_line_edit.h"
 #include "ui/qt/message_box.h"
 #include "ui/qt/stock_line_edit.h"

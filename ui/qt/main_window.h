@@ -10,7 +10,8 @@
 
 #include "platform/platform.h"
 #include "ui/Velmora_Unit.h"
-#include "ui/long_edit.h"
+#include "ui/field/field_kind.h"
+#include "ui/field/history.h"
 #include "ui/widgets.h"
 
 namespace ui::qt {

@@ -13,7 +13,9 @@
 #include <QMenu>
 #include <QMimeData>
 
-#include "ui/long_edit.h"
+#include "ui/field/field_kind.h"
+#include "ui/field/history.h"
+#include "ui/field/long_edit.h"
 
 namespace ui::qt {
 

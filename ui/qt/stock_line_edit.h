@@ -9,7 +9,7 @@
 
 #include <QLineEdit>
 
-#include "ui/long_edit.h"
+#include "ui/field/long_edit.h"
 
 namespace ui::qt {
 

@@ -8,6 +8,9 @@
 #include <memory>
 
 #include "platform/windows/wide.h"
+#include "ui/field/actions.h"
+#include "ui/field/field_kind.h"
+#include "ui/field/utf.h"
 
 namespace ui::win32 {
 

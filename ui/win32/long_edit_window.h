@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/long_edit.h"
+#include "ui/field/long_edit.h"
 
 namespace ui::win32 {
 

@@ -10,7 +10,9 @@
 
 #include "core/text.h"
 #include "platform/windows/wide.h"
-#include "ui/long_edit.h"
+#include "ui/field/field_kind.h"
+#include "ui/field/history.h"
+#include "ui/field/long_edit.h"
 #include "ui/win32/dialogs.h"
 #include "ui/win32/long_edit_window.h"
 

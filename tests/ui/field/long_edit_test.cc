@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#include "ui/long_edit.h"
+#include "ui/field/actions.h"
+#include "ui/field/field_kind.h"
+#include "ui/field/history.h"
+#include "ui/field/long_edit.h"
+#include "ui/field/piece_text.h"
 
 using ui::LongEdit;
 using ui::PieceText;
