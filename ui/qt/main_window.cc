@@ -119,6 +119,91 @@ QString Joined(const std::string &hint) {
 
 } // namespace
 
+// The field's port to the toolkit's own edit of one field.
+class MainWindow::StockPort final : public FieldEdit {
+public:
+    StockPort(MainWindow &window, ControlId id) : m_window(window), m_id(id) {}
+
+    std::string Text() const override { return Edit().text().toStdString(); }
+    std::size_t Length() const override { return static_cast<std::size_t>(Edit().text().size()); }
+    std::pair<std::size_t, std::size_t> Selection() const override {
+        const int caret = Edit().cursorPosition();
+        const int start = Edit().selectionStart(), length = Edit().selectedText().size();
+        const int anchor = length == 0 ? caret : caret == start ? start + length : start;
+        return {static_cast<std::size_t>(anchor), static_cast<std::size_t>(caret)};
+    }
+    void Select(std::size_t anchor, std::size_t caret) override {
+        if (anchor != caret)
+            Edit().setSelection(static_cast<int>(anchor),
+                                static_cast<int>(caret) - static_cast<int>(anchor));
+        else
+            Edit().setCursorPosition(static_cast<int>(caret));
+    }
+    std::vector<EditState> History(std::size_t) const override {
+        const QSignalBlocker quiet(&Edit());
+        return Edit().History();
+    }
+    std::size_t HistoryDepth() const override { return SIZE_MAX; }
+    void Take(const std::string &text, const std::vector<EditState> &history) override {
+        const QSignalBlocker quiet(&Edit());
+        Edit().SetTextWithHistory(history, text);
+    }
+    void Name(bool field) override { m_window.Name(m_id, &Edit(), field); }
+    bool Focused() const override { return Edit().hasFocus(); }
+    void Focus() override { Edit().setFocus(Qt::OtherFocusReason); }
+    void Show(bool shown) override { Edit().setVisible(shown); }
+
+private:
+    StockLineEdit &Edit() const { return *m_window.m_stock[m_id]; }
+    MainWindow &m_window;
+    ControlId m_id;
+};
+
+// The field's port to the long edit of one field.
+class MainWindow::LongPort final : public FieldEdit {
+public:
+    LongPort(MainWindow &window, ControlId id) : m_window(window), m_id(id) {}
+
+    std::string Text() const override { return Edit().Utf8(); }
+    std::size_t Length() const override { return Edit().Model().Utf16Length(); }
+    std::pair<std::size_t, std::size_t> Selection() const override {
+        const LongEdit &model = Edit().Model();
+        return {model.Utf16OfPosition(model.Anchor()), model.Utf16OfPosition(model.Caret())};
+    }
+    void Select(std::size_t anchor, std::size_t caret) override {
+        if (anchor != caret)
+            Edit().setSelection(static_cast<int>(anchor), static_cast<int>(caret));
+        else
+            Edit().setCursorPosition(static_cast<int>(caret));
+    }
+    std::vector<EditState> History(std::size_t most) const override {
+        return Edit().Model().History(kLongFieldFrom, most);
+    }
+    std::size_t HistoryDepth() const override { return SIZE_MAX; }
+    void Take(const std::string &text, const std::vector<EditState> &history) override {
+        const QSignalBlocker quiet(&Edit());
+        Edit().SetUtf8(text);
+        Edit().TakeHistory(history);
+    }
+    void Name(bool field) override { m_window.Name(m_id, &Edit(), field); }
+    bool Focused() const override { return Edit().hasFocus(); }
+    void Focus() override { Edit().setFocus(Qt::OtherFocusReason); }
+    void Show(bool shown) override { Edit().setVisible(shown); }
+    const LongEdit *Model() const override { return &Edit().Model(); }
+
+private:
+    LongLineEdit &Edit() const { return *m_window.m_long[m_id]; }
+    MainWindow &m_window;
+    ControlId m_id;
+};
+
+void MainWindow::Name(ControlId id, QWidget *edit, bool field) {
+    const ControlSpec &spec = Control(id);
+    edit->setObjectName(field ? QString::fromUtf8(spec.name) : SpareName(spec));
+    if (field)
+        m_controls[id] = edit;
+}
+
 MainWindow::MainWindow(ui::System system, QWidget *parent)
     : QWidget(parent) {
     Build();
@@ -131,20 +216,21 @@ MainWindow::MainWindow(ui::System system, QWidget *parent)
         if (spec.kind != Kind::Edit)
             continue;
         StockLineEdit *stock = m_stock[id];
-        connect(stock, &QLineEdit::textChanged, this, [this, id, stock] {
+        m_stockPorts[id] = std::make_unique<StockPort>(*this, id);
+        m_longPorts[id] = std::make_unique<LongPort>(*this, id);
+        m_fields[id] = std::make_unique<Field>(*m_stockPorts[id], *m_longPorts[id]);
+        connect(stock, &QLineEdit::textChanged, this, [this, id] {
             m_form->Changed(id);
-            // A text set or typed past the stock edit's length (an input method's, say) moves
-            // over once the edit is done with the change.
-            if (KindFor(FieldKind::Stock, static_cast<std::size_t>(stock->text().size()),
-                        stock->hasFocus()) == FieldKind::Long)
-                QTimer::singleShot(0, this, [this, id] {
-                    if (KindOf(id) == FieldKind::Stock)
-                        BecomeKind(id, FieldKind::Long);
-                });
+            // A text past the stock edit's length that came another way (an input method's,
+            // say) moves over once the edit is done with the change.
+            if (m_fields[id]->Outgrown())
+                QTimer::singleShot(0, this, [this, id] { m_fields[id]->Grow(); });
         });
         stock->passToLong = [this, id](const QString &text) {
-            BecomeKind(id, FieldKind::Long);
+            if (!m_fields[id]->TakesLong(static_cast<std::size_t>(text.size())))
+                return false;
             m_long[id]->insert(text);
+            return true;
         };
         connect(m_long[id], &LongLineEdit::changed, this, [this, id] { m_form->Changed(id); });
     }
@@ -219,48 +305,7 @@ ControlId MainWindow::IdOf(const QObject *control) const {
 }
 
 FieldKind MainWindow::KindOf(ControlId id) const {
-    return m_long[id] && m_controls[id] == m_long[id] ? FieldKind::Long : FieldKind::Stock;
-}
-
-void MainWindow::BecomeKind(ControlId id, FieldKind kind) {
-    if (!m_long[id] || KindOf(id) == kind)
-        return;
-    StockLineEdit *stock = m_stock[id];
-    LongLineEdit *edit = m_long[id];
-    QWidget *from = m_controls[id];
-    QWidget *to = kind == FieldKind::Long ? static_cast<QWidget *>(edit) : stock;
-    const QSignalBlocker quietStock(stock), quietLong(edit);
-    if (kind == FieldKind::Long) {
-        const int caret = stock->cursorPosition();
-        const int start = stock->selectionStart(), length = stock->selectedText().size();
-        const std::vector<EditState> earlier = stock->History();
-        edit->SetUtf8(stock->text().toStdString());
-        edit->TakeHistory(earlier);
-        if (length > 0)
-            edit->setSelection(caret == start ? start + length : start, caret);
-        else
-            edit->setCursorPosition(caret);
-    } else {
-        const LongEdit &model = edit->Model();
-        const int caret = static_cast<int>(model.Utf16OfPosition(model.Caret()));
-        const int anchor = static_cast<int>(model.Utf16OfPosition(model.Anchor()));
-        stock->SetTextWithHistory(model.History(kLongFieldFrom), model.Text());
-        if (anchor != caret)
-            stock->setSelection(anchor, caret - anchor);
-        else
-            stock->setCursorPosition(caret);
-    }
-    const ControlSpec &spec = Control(id);
-    from->setObjectName(SpareName(spec));
-    to->setObjectName(QString::fromUtf8(spec.name));
-    m_controls[id] = to;
-    const bool focused = from->hasFocus();
-    m_changingKind = true;
-    to->show();
-    if (focused)
-        to->setFocus(Qt::OtherFocusReason);
-    from->hide();
-    m_changingKind = false;
+    return m_fields[id] ? m_fields[id]->Kind() : FieldKind::Stock;
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
@@ -288,7 +333,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     if (!in && event->type() != QEvent::FocusOut)
         return QWidget::eventFilter(watched, event);
     const ControlId id = IdOf(watched);
-    if (id == kControlCount || m_changingKind)
+    if (id == kControlCount || (m_fields[id] && m_fields[id]->Switching()))
         return QWidget::eventFilter(watched, event);
     const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
     const FocusCause cause = reason == Qt::ActiveWindowFocusReason ? FocusCause::Activation
@@ -297,12 +342,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     if (!in) {
         m_form->FocusOut(id, cause);
         // A long field that has become short is the stock edit again once the user left it.
-        if (cause == FocusCause::Move && KindOf(id) == FieldKind::Long)
-            QTimer::singleShot(0, this, [this, id] {
-                if (KindOf(id) == FieldKind::Long && !m_controls[id]->hasFocus() &&
-                    KindFor(FieldKind::Long, m_long[id]->Model().Size(), false) == FieldKind::Stock)
-                    BecomeKind(id, FieldKind::Stock);
-            });
+        if (m_fields[id] && m_fields[id]->Leaving(cause == FocusCause::Move))
+            QTimer::singleShot(0, this, [this, id] { m_fields[id]->Left(); });
         return false;
     }
     m_form->FocusIn(id, cause);
@@ -328,8 +369,8 @@ bool MainWindow::HasText(ControlId id) const {
 }
 
 void MainWindow::SetText(ControlId id, std::string text) {
-    if (m_long[id])
-        BecomeKind(id, KindForText(KindOf(id), text));
+    if (m_fields[id])
+        m_fields[id]->PrepareFor(text);
     if (auto *edit = qobject_cast<LongLineEdit *>(m_controls[id]))
         edit->SetUtf8(std::move(text));
     else if (auto *edit = qobject_cast<QLineEdit *>(m_controls[id]))
@@ -372,18 +413,14 @@ void MainWindow::SetLines(ControlId id, const std::vector<std::string> &lines) {
 }
 
 std::optional<TextChange> MainWindow::LastChange(ControlId id) const {
-    if (KindOf(id) != FieldKind::Long)
-        return std::nullopt; // the stock edit's texts are short: a handler reads them whole
-    return LastTextChange(m_long[id]->Model());
+    return m_fields[id] ? m_fields[id]->LastChange() : std::nullopt;
 }
 
 void MainWindow::ReplaceRange(ControlId id, std::size_t at, std::size_t removed,
                               const std::string &text) {
     if (KindOf(id) == FieldKind::Long)
         return m_long[id]->ReplaceUtf8(at, removed, text);
-    std::string whole = Text(id);
-    whole.replace(std::min(at, whole.size()), removed, text);
-    SetText(id, std::move(whole));
+    SetText(id, Replaced(Text(id), at, removed, text));
 }
 
 std::uint64_t MainWindow::TextLimit(ControlId id) const {

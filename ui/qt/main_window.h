@@ -10,7 +10,7 @@
 
 #include "platform/platform.h"
 #include "ui/Velmora_Unit.h"
-#include "ui/field/field_kind.h"
+#include "ui/field/field.h"
 #include "ui/field/history.h"
 #include "ui/widgets.h"
 
@@ -60,14 +60,16 @@ private:
     void ShowBusy(bool busy) override;
     void PlaceOnScreen();
     FieldKind KindOf(ControlId id) const;
-    /// Makes the field the stock or the long edit, carrying its text, caret, selection and
-    /// focus across.
-    void BecomeKind(ControlId id, FieldKind kind);
 
+    class StockPort;
+    class LongPort;
+    /// Gives the edit of that field the field's name or the spare one.
+    void Name(ControlId id, QWidget *edit, bool field);
     std::array<QWidget *, kControlCount> m_controls{}; // for an edit, the one shown
     std::array<StockLineEdit *, kControlCount> m_stock{};
     std::array<LongLineEdit *, kControlCount> m_long{};
-    bool m_changingKind = false; // the focus moves between the two edits of one field
+    std::array<std::unique_ptr<FieldEdit>, kControlCount> m_stockPorts, m_longPorts;
+    std::array<std::unique_ptr<Field>, kControlCount> m_fields; // the edits' fields
     std::unique_ptr<TfrmMain> m_form;
     bool m_placedInFrame = false; // placed once the window manager's frame was known
     QElapsedTimer m_shown;        // since the window was shown

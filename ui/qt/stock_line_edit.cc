@@ -35,12 +35,8 @@ StockLineEdit::StockLineEdit(QWidget *parent) : QLineEdit(parent) {
 void StockLineEdit::InsertLine(const QString &text) {
     const QString line =
         NeedsOneLine(text) ? QString::fromStdString(OneLine(text.toStdString())) : text;
-    if (passToLong && PassesStockLength(static_cast<std::size_t>(this->text().size()),
-                                        static_cast<std::size_t>(selectedText().size()),
-                                        static_cast<std::size_t>(line.size()))) {
-        passToLong(line);
+    if (passToLong && passToLong(line))
         return;
-    }
     insert(line);
 }
 
@@ -111,10 +107,7 @@ void StockLineEdit::keyPressEvent(QKeyEvent *event) {
     const QString typed = event->text();
     const bool control = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
     if (!typed.isEmpty() && !control && !NeedsOneLine(typed) && passToLong &&
-        PassesStockLength(static_cast<std::size_t>(text().size()),
-                          static_cast<std::size_t>(selectedText().size()),
-                          static_cast<std::size_t>(typed.size()))) {
-        passToLong(typed);
+        passToLong(typed)) {
         event->accept();
         return;
     }
@@ -163,11 +156,12 @@ void StockLineEdit::dropEvent(QDropEvent *event) {
 
 void StockLineEdit::inputMethodEvent(QInputMethodEvent *event) {
     const QString commit = event->commitString();
-    if (!commit.isEmpty() &&
-        (NeedsOneLine(commit) || PassesStockLength(static_cast<std::size_t>(text().size()),
-                                                   static_cast<std::size_t>(selectedText().size()),
-                                                   static_cast<std::size_t>(commit.size())))) {
+    if (!commit.isEmpty() && NeedsOneLine(commit)) {
         InsertLine(commit);
+        event->accept();
+        return;
+    }
+    if (!commit.isEmpty() && passToLong && passToLong(commit)) {
         event->accept();
         return;
     }

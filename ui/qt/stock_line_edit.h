@@ -19,9 +19,9 @@ class StockLineEdit : public QLineEdit {
 public:
     explicit StockLineEdit(QWidget *parent = nullptr);
 
-    /// Called with text that, put over the selection, would pass the stock edit's length; the
-    /// window turns the field into its long edit, which inserts it.
-    std::function<void(const QString &text)> passToLong;
+    /// Offered text the user puts over the selection (one line already): true when the field
+    /// took it to its long edit, as it passes the stock edit's length.
+    std::function<bool(const QString &text)> passToLong;
 
     /// Puts text over the selection as the user's one undoable edit, made one line first.
     void InsertLine(const QString &text);

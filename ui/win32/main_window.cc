@@ -161,6 +161,82 @@ void SetStockText(HWND edit, const std::vector<EditState> &history, const std::s
 
 } // namespace
 
+// The field's port to the system's edit of one field.
+class MainWindow::StockPort final : public FieldEdit {
+public:
+    StockPort(MainWindow &window, ControlId id) : m_window(window), m_id(id) {}
+
+    std::string Text() const override { return platform::Narrow(WindowText(Edit())); }
+    std::size_t Length() const override {
+        return static_cast<std::size_t>(GetWindowTextLengthW(Edit()));
+    }
+    std::pair<std::size_t, std::size_t> Selection() const override {
+        DWORD start = 0, end = 0;
+        SendMessageW(Edit(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        // The system's edit does not say which end the caret is at; the caret is where it
+        // stands.
+        DWORD caret = end;
+        POINT at{};
+        if (start != end && GetCaretPos(&at) && GetFocus() == Edit() &&
+            LOWORD(SendMessageW(Edit(), EM_CHARFROMPOS, 0, MAKELPARAM(at.x, at.y))) == start)
+            caret = start;
+        return {caret == start ? end : start, caret};
+    }
+    void Select(std::size_t anchor, std::size_t caret) override {
+        SendMessageW(Edit(), EM_SETSEL, anchor, static_cast<LPARAM>(caret));
+    }
+    std::vector<EditState> History(std::size_t) const override { return StockHistory(Edit()); }
+    std::size_t HistoryDepth() const override { return 1; } // its undo takes back one edit
+    void Take(const std::string &text, const std::vector<EditState> &history) override {
+        SetStockText(Edit(), history, text);
+    }
+    void Name(bool field) override { m_window.Name(m_id, Edit(), field); }
+    bool Focused() const override { return GetFocus() == Edit(); }
+    void Focus() override { SetFocus(Edit()); }
+    void Show(bool shown) override { ShowWindow(Edit(), shown ? SW_SHOWNA : SW_HIDE); }
+
+private:
+    HWND Edit() const { return m_window.m_stock[m_id]; }
+    MainWindow &m_window;
+    ControlId m_id;
+};
+
+// The field's port to the long edit of one field.
+class MainWindow::LongPort final : public FieldEdit {
+public:
+    LongPort(MainWindow &window, ControlId id) : m_window(window), m_id(id) {}
+
+    std::string Text() const override { return ModelOf(Edit()).Text(); }
+    std::size_t Length() const override { return ModelOf(Edit()).Utf16Length(); }
+    std::pair<std::size_t, std::size_t> Selection() const override {
+        const LongEdit &model = ModelOf(Edit());
+        return {model.Utf16OfPosition(model.Anchor()), model.Utf16OfPosition(model.Caret())};
+    }
+    void Select(std::size_t anchor, std::size_t caret) override {
+        SendMessageW(Edit(), EM_SETSEL, anchor, static_cast<LPARAM>(caret));
+    }
+    std::vector<EditState> History(std::size_t most) const override {
+        return ModelOf(Edit()).History(kLongFieldFrom, most);
+    }
+    std::size_t HistoryDepth() const override { return SIZE_MAX; }
+    void Take(const std::string &text, const std::vector<EditState> &history) override {
+        SetUtf8(Edit(), text);
+        ModelOf(Edit()).TakeHistory(history);
+    }
+    void Name(bool field) override { m_window.Name(m_id, Edit(), field); }
+    bool Focused() const override { return GetFocus() == Edit(); }
+    void Focus() override { SetFocus(Edit()); }
+    void Show(bool shown) override { ShowWindow(Edit(), shown ? SW_SHOWNA : SW_HIDE); }
+    const LongEdit *Model() const override { return &ModelOf(Edit()); }
+
+private:
+    HWND Edit() const { return m_window.m_long[m_id]; }
+    MainWindow &m_window;
+    ControlId m_id;
+};
+
+
 MainWindow::MainWindow(HINSTANCE instance, ui::System system, EventLog log)
     : m_log(std::move(log)) {
     m_form = std::make_unique<TfrmMain>(static_cast<Widgets &>(*this), std::move(system));
@@ -289,6 +365,13 @@ void MainWindow::Build(HINSTANCE instance) {
             for (const std::string &line : core::SplitMarkedLines(hint->hint))
                 description += (description.empty() ? "" : " ") + line;
         SetAccessibleTexts(m_long[spec.id], spec.accessibleName, description);
+        m_stockPorts[spec.id] = std::make_unique<StockPort>(*this, spec.id);
+        m_longPorts[spec.id] = std::make_unique<LongPort>(*this, spec.id);
+        m_fields[spec.id] = std::make_unique<Field>(*m_stockPorts[spec.id], *m_longPorts[spec.id]);
+        m_fields[spec.id]->onBecame = [this, id = spec.id](FieldKind kind) {
+            Log(std::string("kind ") + Control(id).name +
+                (kind == FieldKind::Long ? " long" : " stock"));
+        };
     }
     Layout();
     if (m_log) // the families are looked up again only for an event log
@@ -378,60 +461,24 @@ ControlId MainWindow::IdOf(HWND control) const {
 }
 
 FieldKind MainWindow::KindOf(ControlId id) const {
-    return m_long[id] && m_controls[id] == m_long[id] ? FieldKind::Long : FieldKind::Stock;
+    return m_fields[id] ? m_fields[id]->Kind() : FieldKind::Stock;
 }
 
-void MainWindow::BecomeKind(ControlId id, FieldKind kind) {
-    if (!m_long[id] || KindOf(id) == kind)
+void MainWindow::Name(ControlId id, HWND edit, bool field) {
+    SetWindowLongPtrW(edit, GWLP_ID, (field ? kFirstId : kSpareId) + id);
+    if (!field)
         return;
-    HWND from = m_controls[id];
-    HWND to = kind == FieldKind::Long ? m_long[id] : m_stock[id];
-    // The edit not shown has the spare id, so its change notices are not the field's.
-    DWORD start = 0, end = 0;
-    SendMessageW(from, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    SetWindowLongPtrW(from, GWLP_ID, kSpareId + id); // its undo and redo below are not the field's
-    if (kind == FieldKind::Long) {
-        DWORD caret = end;
-        // The stock edit does not say which end the caret is at; the caret is where it
-        // stands.
-        POINT at{};
-        if (start != end && GetCaretPos(&at) && GetFocus() == from &&
-            LOWORD(SendMessageW(from, EM_CHARFROMPOS, 0, MAKELPARAM(at.x, at.y))) == start)
-            caret = start;
-        SetUtf8(to, Text(id));
-        ModelOf(to).TakeHistory(StockHistory(from));
-        SendMessageW(to, EM_SETSEL, caret == start ? end : start, caret);
-    } else {
-        const LongEdit &model = ModelOf(from);
-        const auto caret = static_cast<WPARAM>(model.Utf16OfPosition(model.Caret()));
-        const auto anchor = static_cast<WPARAM>(model.Utf16OfPosition(model.Anchor()));
-        SetStockText(to, model.History(kLongFieldFrom, 1), model.Text());
-        SendMessageW(to, EM_SETSEL, anchor, static_cast<LPARAM>(caret));
-    }
-    SetWindowLongPtrW(to, GWLP_ID, kFirstId + id);
-    m_controls[id] = to;
-    const bool focused = GetFocus() == from;
-    m_changingKind = true;
-    ShowWindow(to, SW_SHOWNA);
-    if (focused)
-        SetFocus(to);
-    ShowWindow(from, SW_HIDE);
-    m_changingKind = false;
-    if (m_savedFocus == from)
-        m_savedFocus = to;
-    Log(std::string("kind ") + Control(id).name + (kind == FieldKind::Long ? " long" : " stock"));
+    HWND other = m_controls[id];
+    m_controls[id] = edit;
+    if (m_savedFocus == other)
+        m_savedFocus = edit;
 }
 
 void MainWindow::InsertIntoStock(ControlId id, const std::wstring &text) {
     const std::string line = OneLine(platform::Narrow(text));
     const std::wstring units = platform::Wide(line);
     HWND stock = m_stock[id];
-    DWORD start = 0, end = 0;
-    SendMessageW(stock, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                 reinterpret_cast<LPARAM>(&end));
-    if (PassesStockLength(static_cast<std::size_t>(GetWindowTextLengthW(stock)), end - start,
-                          units.size())) {
-        BecomeKind(id, FieldKind::Long);
+    if (m_fields[id]->TakesLong(units.size())) {
         InsertUtf8(m_long[id], line);
         return;
     }
@@ -463,24 +510,18 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             m_form->Changed(spec.id);
             // A text past the stock edit's length that came another way than a paste or a
             // key moves over once the edit is done with the change.
-            if (KindOf(spec.id) == FieldKind::Stock &&
-                KindFor(FieldKind::Stock,
-                        static_cast<std::size_t>(GetWindowTextLengthW(m_stock[spec.id])),
-                        true) == FieldKind::Long)
+            if (m_fields[spec.id]->Outgrown())
                 PostMessageW(m_window, kBecomeKind, spec.id, 1);
         }
         return 0;
     }
     case kBecomeKind: {
         const auto id = static_cast<ControlId>(wParam);
-        if (lParam) {
-            if (KindOf(id) == FieldKind::Stock &&
-                GetWindowTextLengthW(m_stock[id]) > static_cast<int>(kLongFieldFrom))
-                BecomeKind(id, FieldKind::Long);
-        } else if (KindOf(id) == FieldKind::Long && GetFocus() != m_long[id] &&
-                   KindFor(FieldKind::Long, ModelOf(m_long[id]).Size(), false) ==
-                       FieldKind::Stock) {
-            BecomeKind(id, FieldKind::Stock);
+        if (id < kControlCount && m_fields[id]) {
+            if (lParam)
+                m_fields[id]->Grow();
+            else
+                m_fields[id]->Left();
         }
         return 0;
     }
@@ -541,7 +582,8 @@ LRESULT CALLBACK MainWindow::ControlProcedure(HWND control, UINT message, WPARAM
 
 LRESULT MainWindow::ControlMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
     const ControlId id = IdOf(control);
-    if (m_changingKind && (message == WM_SETFOCUS || message == WM_KILLFOCUS))
+    if (id != kControlCount && m_fields[id] && m_fields[id]->Switching() &&
+        (message == WM_SETFOCUS || message == WM_KILLFOCUS))
         return DefSubclassProc(control, message, wParam, lParam);
     if (control == m_stock[id] && id != kControlCount) {
         if (message == WM_PASTE) {
@@ -554,20 +596,12 @@ LRESULT MainWindow::ControlMessage(HWND control, UINT message, WPARAM wParam, LP
         // say), goes to the long edit before the system's edit takes it.
         if (message == WM_SETTEXT && lParam &&
             wcslen(reinterpret_cast<const wchar_t *>(lParam)) > kLongFieldFrom) {
-            BecomeKind(id, FieldKind::Long);
+            m_fields[id]->PrepareForUnits(wcslen(reinterpret_cast<const wchar_t *>(lParam)));
             return SendMessageW(m_long[id], message, wParam, lParam);
         }
         if (message == WM_CHAR && wParam >= 0x20 && wParam != 0x7F &&
-            !(wParam >= 0xD800 && wParam < 0xE000)) {
-            DWORD start = 0, end = 0;
-            SendMessageW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                         reinterpret_cast<LPARAM>(&end));
-            if (PassesStockLength(static_cast<std::size_t>(GetWindowTextLengthW(control)),
-                                  end - start, 1)) {
-                BecomeKind(id, FieldKind::Long);
-                return SendMessageW(m_long[id], message, wParam, lParam);
-            }
-        }
+            !(wParam >= 0xD800 && wParam < 0xE000) && m_fields[id]->TakesLong(1))
+            return SendMessageW(m_long[id], message, wParam, lParam);
     }
     switch (message) {
     case WM_SETFOCUS: {
@@ -585,7 +619,7 @@ LRESULT MainWindow::ControlMessage(HWND control, UINT message, WPARAM wParam, LP
         const bool move = to && to != m_window && IsChild(m_window, to);
         m_form->FocusOut(id, move ? FocusCause::Move : FocusCause::Activation);
         // A long field that has become short is the stock edit again once the user left it.
-        if (move && control == m_long[id])
+        if (id != kControlCount && m_fields[id] && m_fields[id]->Leaving(move))
             PostMessageW(m_window, kBecomeKind, id, 0);
         break;
     }
@@ -698,8 +732,8 @@ bool MainWindow::HasText(ControlId id) const {
 }
 
 void MainWindow::SetText(ControlId id, std::string text) {
-    if (m_long[id])
-        BecomeKind(id, KindForText(KindOf(id), text));
+    if (m_fields[id])
+        m_fields[id]->PrepareFor(text);
     if (KindOf(id) == FieldKind::Long)
         return SetUtf8(m_controls[id], std::move(text));
     // An equal text changes nothing; WM_SETTEXT would move the caret to the start.
@@ -740,18 +774,14 @@ void MainWindow::SetLines(ControlId id, const std::vector<std::string> &lines) {
 }
 
 std::optional<TextChange> MainWindow::LastChange(ControlId id) const {
-    if (KindOf(id) != FieldKind::Long)
-        return std::nullopt; // the system's edit's texts are short: a handler reads them whole
-    return LastTextChange(ModelOf(m_long[id]));
+    return m_fields[id] ? m_fields[id]->LastChange() : std::nullopt;
 }
 
 void MainWindow::ReplaceRange(ControlId id, std::size_t at, std::size_t removed,
                               const std::string &text) {
     if (KindOf(id) == FieldKind::Long)
         return ReplaceUtf8(m_long[id], at, removed, text);
-    std::string whole = Text(id);
-    whole.replace(std::min(at, whole.size()), removed, text);
-    SetText(id, std::move(whole));
+    SetText(id, Replaced(Text(id), at, removed, text));
 }
 
 std::uint64_t MainWindow::TextLimit(ControlId id) const {

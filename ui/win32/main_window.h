@@ -13,7 +13,7 @@
 
 #include "platform/platform.h"
 #include "ui/Velmora_Unit.h"
-#include "ui/field/field_kind.h"
+#include "ui/field/field.h"
 #include "ui/field/history.h"
 #include "ui/widgets.h"
 
@@ -49,9 +49,8 @@ private:
     void PaintMemo(HWND memo);
     void Log(const std::string &line);
     FieldKind KindOf(ControlId id) const;
-    /// Makes the field the stock or the long edit, carrying its text, caret, selection and
-    /// focus across; the edit shown has the control's id.
-    void BecomeKind(ControlId id, FieldKind kind);
+    /// Gives the edit of that field the control's id or the spare one.
+    void Name(ControlId id, HWND edit, bool field);
     /// A paste or typed text for a stock edit: one line, and to the long edit when it would
     /// pass the stock edit's length.
     void InsertIntoStock(ControlId id, const std::wstring &text);
@@ -77,7 +76,10 @@ private:
     HWND m_window = nullptr;
     std::array<HWND, kControlCount> m_controls{}; // for an edit, the one shown
     std::array<HWND, kControlCount> m_stock{}, m_long{};
-    bool m_changingKind = false; // the focus moves between the two edits of one field
+    class StockPort;
+    class LongPort;
+    std::array<std::unique_ptr<FieldEdit>, kControlCount> m_stockPorts, m_longPorts;
+    std::array<std::unique_ptr<Field>, kControlCount> m_fields; // the edits' fields
     std::vector<HFONT> m_fonts;
     UINT m_dpi = 96; // the pixels per inch of the window's monitor; the table is for 96
     HBRUSH m_yellow = nullptr;
