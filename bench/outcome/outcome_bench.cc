@@ -29,7 +29,8 @@ int main(int argc, char **argv) {
     if (sizes.empty())
         sizes = {100000, 1000000};
     const fs::path top = fs::temp_directory_path() / ("velmora-outcome-" + std::to_string(getpid()));
-    std::printf("%10s %10s %10s %8s %s\n", "tests", "run s", "check s", "check", "outcome");
+    std::printf("%10s %10s %10s %8s %10s %s\n", "tests", "run s", "check s", "check", "again s",
+                "outcome");
     for (const int n : sizes) {
         const fs::path dir = top / std::to_string(n);
         fs::create_directories(dir);
@@ -51,10 +52,14 @@ int main(int argc, char **argv) {
         const auto start = Clock::now();
         const core::Outcome outcome = core::CheckOutcome(*system, settings);
         const double check = std::chrono::duration<double>(Clock::now() - start).count();
+        // The same check once more: what it costs once the run's writes have settled.
+        const auto again = Clock::now();
+        (void)core::CheckOutcome(*system, settings);
+        const double second = std::chrono::duration<double>(Clock::now() - again).count();
         system->EndRun();
         fs::current_path(before);
-        std::printf("%10d %10.2f %10.2f %7.1f%% %zu of %zu complete\n", n, run, check,
-                    100 * check / run, outcome.complete, outcome.tests);
+        std::printf("%10d %10.2f %10.2f %7.1f%% %10.2f %zu of %zu complete\n", n, run, check,
+                    100 * check / run, second, outcome.complete, outcome.tests);
         std::fflush(stdout);
         fs::remove_all(dir);
     }
