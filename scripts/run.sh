@@ -4,9 +4,12 @@
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$repo"
-scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"
+scripts/setup.sh run
+# Only the three programs a run needs, in a configuration of their own without the suites and
+# benchmarks (scripts/test.sh builds those).
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF \
+    -DVELMORA_BENCH=OFF
+cmake --build build-run -j "$(nproc)" --target velmora velmora-cmd velmora-console
 
 demo="${VELMORA_DEMO:-${HOME:-/tmp}/velmora-demo}"
 if [ ! -d "$demo" ]; then
@@ -18,4 +21,4 @@ if [ ! -d "$demo" ]; then
 fi
 echo "Velmora runs in the demo folder $demo"
 cd "$demo"
-exec "$repo/build/bin/velmora"
+exec "$repo/build-run/bin/velmora"

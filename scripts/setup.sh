@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Velmora needs to build, run and test; installs only what is missing.
+# usage: setup.sh [run]   (run: only what building and starting Velmora need)
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev libgl-dev fonts-liberation xvfb xauth xdotool desktop-file-utils
-          appstream file dpkg-dev googletest g++-mingw-w64-x86-64-posix wine wine64 clang
-          openbox x11-utils nsis zip unzip imagemagick libglib2.0-bin xdg-utils pcmanfm
-          libclang-rt-14-dev xclip)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-liberation)
+if [ "${1:-}" != run ]; then
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool desktop-file-utils
+               appstream file dpkg-dev googletest g++-mingw-w64-x86-64-posix wine wine64 clang
+               openbox x11-utils nsis zip unzip imagemagick libglib2.0-bin xdg-utils pcmanfm
+               libclang-rt-14-dev xclip)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
