@@ -103,6 +103,39 @@ wait_console() {
     [ -n "$found" ] || fail "no console window${1:+ titled $1}"
     echo "$found"
 }
+# within SECONDS COMMAND...: runs the command every 50 ms until it succeeds, for at most that
+# long; fails when it never did. A test waits for what it expects, never for a fixed time.
+within() {
+    local rounds=$(($1 * 20))
+    shift
+    for _ in $(seq "$rounds"); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+no_console() { [ -z "$(console)" ]; }
+no_box() { [ -z "$(boxes)" ]; }
+# The question a console asks on its close: a window titled like it, other than the console.
+question_of() {
+    xdotool search --onlyvisible --name '^.*cr\.bat$' 2> /dev/null | grep -v "^$1\$" | head -n 1 || true
+}
+# asked CONSOLE: waits for the console's question and prints it.
+asked() {
+    local found=""
+    for _ in $(seq 200); do
+        found=$(question_of "$1")
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.05
+    done
+    return 1
+}
+done_files() { # every test of the ten has both copies, the same as its sources
+    for i in 01 02 03 04 05 06 07 08 09 10; do
+        [ "$(cat "Test$i/test.in" 2> /dev/null)" = "$(cat "test.in$i")" ] || return 1
+    done
+    [ ! -e cr.bat ] && [ ! -e creach.bat ]
+}
 # Waits until the folder Test$1 exists.
 wait_made() {
     for _ in $(seq 600); do
@@ -124,8 +157,7 @@ lay "$work/clean" 1 10 2
 start "$work/clean"
 create
 wait_console > /dev/null
-sleep 2.5
-[ -z "$(console)" ] || fail "the console of a complete run stayed open"
+within 30 no_console || fail "the console of a complete run stayed open"
 [ -d Test10 ] || fail "the complete run made no Test10"
 shown=$(boxes | head -n 1); [ -z "$shown" ] || fail "a finished run showed a box: $(copied "$shown")"
 kill "$app"; wait "$app" 2> /dev/null || true
@@ -145,10 +177,9 @@ shown=$(boxes | head -n 1); [ -z "$shown" ] || fail "a finished run showed a box
 click 204 340
 question=$(box) || fail "Velmora's window did not answer while the console stayed"
 press "$question" Escape
-sleep 0.5
+within 10 no_box || fail "the question stayed after Escape"
 press "$stayed" alt+F4
-sleep 1
-[ -z "$(console)" ] || fail "closing the finished console asked or failed"
+within 10 no_console || fail "closing the finished console asked or failed"
 kill "$app"; wait "$app" 2> /dev/null || true
 echo "ok: a run with missing sources keeps its console, naming them"
 
@@ -161,14 +192,13 @@ create
 running=$(wait_console)
 wait_made 000500
 press "$running" alt+F4
-asked=$(timeout 10 xdotool search --sync --onlyvisible --name '^.*cr\.bat$' | grep -v "^$running\$" | head -n 1) ||
-    fail "closing the console mid-run asked nothing"
+asked=$(asked "$running") || fail "closing the console mid-run asked nothing"
 press "$asked" Return # No, the default
-sleep 0.5
+no_question() { [ -z "$(question_of "$running")" ]; }
+within 10 no_question || fail "the question stayed after No"
 [ -n "$(console)" ] || fail "No closed the console"
 press "$running" alt+F4
-asked=$(timeout 10 xdotool search --sync --onlyvisible --name '^.*cr\.bat$' | grep -v "^$running\$" | head -n 1) ||
-    fail "the second close asked nothing"
+asked=$(asked "$running") || fail "the second close asked nothing"
 press "$asked" alt+y
 warning=$(box) || fail "no warning after a run whose console was closed"
 made=$(complete_count)
@@ -211,20 +241,16 @@ create
 wait_console > /dev/null
 wait_made 000300
 kill -KILL "$app"
-sleep 1.5
-pgrep -f 'velmora-cmd' > /dev/null && fail "the run outlived its Velmora"
+# The console says so once it has ended the interpreter.
 stayed=$(wait_console 'cr\.bat \(finished')
+pgrep -f 'velmora-cmd' > /dev/null && fail "the run outlived its Velmora"
 grep -qF "The run was stopped before its end: Velmora ended." <<< "$(copied "$stayed")" ||
     fail "the console does not say Velmora ended"
 press "$stayed" alt+F4
 [ -f cr.bat ] || fail "the scripts of the stopped run are gone"
 start "$work/orphan"
 create
-sleep 3
-for i in 01 02 03 04 05 06 07 08 09 10; do
-    [ "$(cat "Test$i/test.in" 2> /dev/null)" = "$(cat "test.in$i")" ] || fail "Test$i is not complete after the second Create"
-done
-[ ! -e cr.bat ] && [ ! -e creach.bat ] || fail "the second Create left its scripts"
+within 60 done_files || fail "the second Create did not make every test and clean up"
 echo "ok: a run ends with its Velmora, and the next Create makes every test"
 echo "PASSED"
 SESSION
