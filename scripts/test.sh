@@ -12,6 +12,21 @@ scripts/setup.sh
 jobs=$(nproc)
 cmake --preset release
 cmake --build --preset release -j "$jobs"
+
+# The program for Windows, window included, cross-built with MinGW-w64; its suites run under
+# wine, with wine's cmd.exe running the scripts. They wait on wine and on their display far
+# more than they compute, so they run beside the Linux suites, on displays of their own; their
+# output follows at the end.
+windows_log="$(mktemp)"
+(
+    cmake --preset windows
+    cmake --build --preset windows -j "$jobs"
+    ctest --preset windows -j "$jobs"
+) > "$windows_log" 2>&1 &
+windows=$!
+# Should a Linux phase fail, the Windows one ends with the script.
+trap 'kill "$windows" 2> /dev/null || true' EXIT
+
 ctest --preset release -j "$jobs"
 
 cmake --preset sanitize
@@ -44,8 +59,10 @@ fuzz() {
 fuzz parser_fuzz "${VELMORA_FUZZ_RUNS:-400000}"                 # about half a minute
 fuzz nesting_fuzz "${VELMORA_NESTING_FUZZ_RUNS:-5000}" -max_len=200 -len_control=0
 
-# The program for Windows, window included, cross-built with MinGW-w64; its suites run under
-# wine, with wine's cmd.exe running the scripts.
-cmake --preset windows
-cmake --build --preset windows -j "$jobs"
-ctest --preset windows -j "$jobs"
+windows_status=0
+wait "$windows" || windows_status=$?
+trap - EXIT
+echo "---- the Windows build and its suites under wine"
+cat "$windows_log"
+rm -f "$windows_log"
+exit "$windows_status"
