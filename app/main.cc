@@ -1,5 +1,6 @@
 // Velmora's start: the icon, the application object, the main window and the event loop.
 #include <cstdio>
+#include <string>
 
 #include <QApplication>
 
@@ -11,10 +12,11 @@
 
 int main(int argc, char **argv) {
     // Qt aborts when it cannot reach a display; say plainly what is missing instead.
-    if (!platform::DisplayAvailable()) {
-        std::fputs("velmora: no display to open its window on (DISPLAY and WAYLAND_DISPLAY are "
-                   "not set); run it in a desktop session, or under xvfb-run.\n",
-                   stderr);
+    if (const std::string problem = platform::DisplayProblem(); !problem.empty()) {
+        std::fprintf(stderr,
+                     "velmora: no display to open its window on (%s); run it in a desktop "
+                     "session, or under xvfb-run.\n",
+                     problem.c_str());
         return 2;
     }
     platform::PrepareProcess();

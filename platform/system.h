@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -20,9 +21,11 @@ void PrepareProcess();
 /// back, so it can back it with large pages.
 void PrepareLargeBuffer(void *data, std::size_t size);
 
-/// True when a window can be shown: a desktop session, or a Qt platform other than X11 and
-/// Wayland chosen with QT_QPA_PLATFORM.
+/// True when a window can be shown: a desktop session whose display answers, or a Qt platform
+/// other than X11 and Wayland chosen with QT_QPA_PLATFORM.
 bool DisplayAvailable();
+/// Why no window can be shown, in a few words; empty when one can.
+std::string DisplayProblem();
 
 /// The machine's physical memory in bytes, or 0 when it cannot be read.
 std::uint64_t PhysicalMemory();

@@ -13,6 +13,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -435,15 +436,71 @@ void PrepareLargeBuffer(void *data, std::size_t size) {
 #endif
 }
 
-bool DisplayAvailable() {
+namespace {
+
+// Whether a local socket of that name takes a connection (name starting with '@': in the
+// abstract namespace).
+bool Answers(const std::string &name) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.empty() || name.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.data(), name.size());
+    if (name[0] == '@')
+        address.sun_path[0] = '\0';
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return false;
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+    const bool answered = connect(socket, reinterpret_cast<const sockaddr *>(&address), length) == 0;
+    close(socket);
+    return answered;
+}
+
+// Whether the X display named (":0", "unix:0.0", "host:1") can be reached: a local one by its
+// socket; one on another host is taken as given, its server is asked by the toolkit.
+bool XDisplayAnswers(const std::string &display) {
+    const size_t colon = display.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string host = display.substr(0, colon);
+    if (!host.empty() && host != "unix")
+        return true;
+    const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    return Answers(path) || Answers("@" + path);
+}
+
+bool WaylandAnswers(const std::string &display) {
+    if (display.empty())
+        return false;
+    if (display[0] == '/')
+        return Answers(display);
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && *runtime && Answers(std::string(runtime) + "/" + display);
+}
+
+} // namespace
+
+std::string DisplayProblem() {
     const char *chosen = std::getenv("QT_QPA_PLATFORM");
     if (chosen && *chosen && std::strncmp(chosen, "xcb", 3) != 0 &&
         std::strncmp(chosen, "wayland", 7) != 0)
-        return true;
+        return {};
     const char *x = std::getenv("DISPLAY");
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
+    const bool hasX = x && *x, hasWayland = wayland && *wayland;
+    if (!hasX && !hasWayland)
+        return "DISPLAY and WAYLAND_DISPLAY are not set";
+    if ((hasWayland && WaylandAnswers(wayland)) || (hasX && XDisplayAnswers(x)))
+        return {};
+    return hasX ? std::string("the display ") + x + " cannot be opened"
+                : std::string("the Wayland display ") + wayland + " cannot be opened";
 }
+
+bool DisplayAvailable() { return DisplayProblem().empty(); }
 
 std::uint64_t PhysicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);

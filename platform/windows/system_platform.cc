@@ -283,9 +283,10 @@ void PrepareProcess() {} // Windows gives every process its COMSPEC
 
 void PrepareLargeBuffer(void *, std::size_t) {}
 
-bool DisplayAvailable() {
-    return true;
-} // every Windows session has a desktop
+// Every Windows session has a desktop.
+bool DisplayAvailable() { return true; }
+
+std::string DisplayProblem() { return {}; }
 
 std::uint64_t PhysicalMemory() {
     MEMORYSTATUSEX status{};
