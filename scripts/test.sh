@@ -10,8 +10,6 @@ scripts/setup.sh
 
 # The configurations are CMakePresets.json's: release, sanitize, fuzz and windows here.
 jobs=$(nproc)
-cmake --preset release
-cmake --build --preset release -j "$jobs"
 
 # The program for Windows, window included, cross-built with MinGW-w64; its suites run under
 # wine, with wine's cmd.exe running the scripts. They wait on wine and on their display far
@@ -27,6 +25,8 @@ windows=$!
 # Should a Linux phase fail, the Windows one ends with the script.
 trap 'kill "$windows" 2> /dev/null || true' EXIT
 
+cmake --preset release
+cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 
 cmake --preset sanitize
