@@ -585,7 +585,7 @@ LRESULT MainWindow::ControlMessage(HWND control, UINT message, WPARAM wParam, LP
     if (id != kControlCount && m_fields[id] && m_fields[id]->Switching() &&
         (message == WM_SETFOCUS || message == WM_KILLFOCUS))
         return DefSubclassProc(control, message, wParam, lParam);
-    if (control == m_stock[id] && id != kControlCount) {
+    if (id != kControlCount && control == m_stock[id]) {
         if (message == WM_PASTE) {
             if (!(GetWindowLongW(control, GWL_STYLE) & ES_READONLY) &&
                 IsClipboardFormatAvailable(CF_UNICODETEXT))
