@@ -11,6 +11,11 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" > /dev/null
 desktop-file-validate "$prefix/share/applications/org.velmora.Velmora.desktop"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/org.velmora.Velmora.metainfo.xml" > /dev/null
+# The licence the metadata names is the one the project's LICENSE is.
+licence=$(sed -n 's/^\([A-Za-z0-9.-]*\) License$/\1/p;q' "$(dirname "$0")/../../LICENSE")
+grep -qF "<project_license>$licence</project_license>" \
+    "$prefix/share/metainfo/org.velmora.Velmora.metainfo.xml" ||
+    { echo "the AppStream metadata does not name the licence $licence"; exit 1; }
 for f in bin/velmora libexec/velmora/velmora-cmd share/man/man1/velmora.1 share/doc/velmora/copyright \
          share/man/man1/velmora-cmd.1 share/icons/hicolor/scalable/apps/org.velmora.Velmora.svg \
          share/icons/hicolor/48x48/apps/org.velmora.Velmora.png; do
