@@ -55,22 +55,27 @@ std::string Make(int from, int to, bool addZero) {
 // so every test is made (a single line lost Test1858 of 1..3000). The test files lie in two
 // folders of their own: wine looks a name that is not there up by reading the whole folder,
 // which makes a run in one folder of 40,000 files take hours there, not seconds as on Windows.
+// Under wine the suite's wrapper lays the test files out beforehand (VELMORA_LONG_FILES).
 TEST(WindowsPlatform, ASequencePastTheLineLimitMakesEveryTest) {
     const char *count = std::getenv("VELMORA_LONG_RUN");
+    const char *laid = std::getenv("VELMORA_LONG_FILES");
     for (const bool addZero : {false, true}) {
         SCOPED_TRACE(addZero ? "Add zero" : "no zeros");
         TempDir dir;
         ScopedWorkingDir cwd(dir.path());
         core::CreateSettings settings;
         settings.TestSeq = Make(1, count ? std::atoi(count) : 3000, addZero);
-        settings.TmpInp = "in\\test.in#";
-        settings.TmpOut = "out\\test.ou#";
+        const std::string files = laid ? std::string(laid) + "\\" : std::string();
+        settings.TmpInp = files + "in\\test.in#";
+        settings.TmpOut = files + "out\\test.ou#";
         const std::vector<std::string> items = SequenceItems(settings.TestSeq);
-        std::filesystem::create_directory(dir / "in");
-        std::filesystem::create_directory(dir / "out");
-        for (const std::string &item : items) {
-            WriteFile(dir / ("in/test.in" + item), "in " + item + "\n");
-            WriteFile(dir / ("out/test.ou" + item), "out " + item + "\n");
+        if (!laid) {
+            std::filesystem::create_directory(dir / "in");
+            std::filesystem::create_directory(dir / "out");
+            for (const std::string &item : items) {
+                WriteFile(dir / ("in/test.in" + item), "in " + item + "\n");
+                WriteFile(dir / ("out/test.ou" + item), "out " + item + "\n");
+            }
         }
         auto system = System();
         core::CreateRun(*system, settings);
