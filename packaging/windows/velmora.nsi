@@ -42,8 +42,8 @@ VIAddVersionKey "ProductName" "Velmora"
 VIAddVersionKey "FileDescription" "Velmora installer"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
-VIAddVersionKey "CompanyName" "The Velmora developers"
-VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Velmora developers, MIT licence"
+VIAddVersionKey "CompanyName" "${MAKER}"
+VIAddVersionKey "LegalCopyright" "${COPYRIGHT}"
 
 Section "Velmora"
     SetRegView 64
@@ -66,7 +66,7 @@ Section "Velmora"
 
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Velmora"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "The Velmora developers"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${MAKER}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\velmora.exe"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'

@@ -132,6 +132,9 @@ done
 size=$(wine reg query "$uninstall_key" /v EstimatedSize 2>/dev/null | tr -d '\r' |
        awk '/EstimatedSize/ {print $3}')
 [ $((size)) -gt 100 ] || fail "EstimatedSize is $size KiB"
+# The publisher is the maker the program's version information names.
+wine reg query "$uninstall_key" /v Publisher 2>/dev/null | tr -d '\r' |
+    grep -q "Publisher *REG_SZ *The Velmora developers$" || fail "the uninstall entry's publisher is another name"
 echo "ok: the uninstall entry has its size ($((size)) KiB) and the other entries"
 
 # "Open Velmora here" on a folder's background menu: Explorer starts the verb's command with

@@ -69,6 +69,27 @@ protected:
     bool Logged() const override { return true; }
 };
 
+// The program's version information names its maker as the installer and the uninstall entry
+// do, and its licence.
+TEST(Win32Program, ItsVersionNamesOneMakerAndTheLicence) {
+    const std::wstring path = Program().wstring();
+    DWORD ignored = 0;
+    std::vector<char> data(GetFileVersionInfoSizeW(path.c_str(), &ignored));
+    ASSERT_FALSE(data.empty()) << "no version information";
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(data.size()), data.data()));
+    auto value = [&](const wchar_t *name) {
+        wchar_t *text = nullptr;
+        UINT length = 0;
+        const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+        return VerQueryValueW(data.data(), key.c_str(), reinterpret_cast<void **>(&text), &length) &&
+                       text
+                   ? std::wstring(text)
+                   : std::wstring();
+    };
+    EXPECT_EQ(value(L"CompanyName"), L"The Velmora developers");
+    EXPECT_EQ(value(L"LegalCopyright"), L"Copyright (c) 2026 The Velmora developers, MIT licence");
+}
+
 TEST_F(Win32Window, DefaultsGeometryAndTheFirstActivation) {
     EXPECT_EQ(TextOf(App().Window()), L"Velmora");
     RECT client;
