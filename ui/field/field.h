@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,17 +44,35 @@ public:
     virtual bool Focused() const = 0;
     virtual void Focus() = 0;
     virtual void Show(bool shown) = 0;
-    /// The long edit's model; null for the toolkit's own edit.
-    virtual const LongEdit *Model() const { return nullptr; }
+};
+
+/// The long edit of a field: what the field reads of it comes from its model, the same on
+/// every toolkit; the binding shows it, names it and gives it its texts.
+class LongFieldEdit : public FieldEdit {
+public:
+    /// The edit's model.
+    virtual const LongEdit &Model() const = 0;
+
+    std::string Text() const override { return Model().Text(); }
+    std::size_t Length() const override { return Model().Utf16Length(); }
+    std::pair<std::size_t, std::size_t> Selection() const override {
+        return {Model().Utf16OfPosition(Model().Anchor()), Model().Utf16OfPosition(Model().Caret())};
+    }
+    /// The states of texts up to the stock edit's length, as many as the other edit holds.
+    std::vector<EditState> History(std::size_t most) const override {
+        return Model().History(kLongFieldFrom, most);
+    }
+    std::size_t HistoryDepth() const override { return SIZE_MAX; }
 };
 
 class Field {
 public:
     /// The field starts as the stock edit, the long edit hidden under the spare name.
-    Field(FieldEdit &stock, FieldEdit &longEdit) : m_stock(stock), m_long(longEdit) {}
+    Field(std::unique_ptr<FieldEdit> stock, std::unique_ptr<LongFieldEdit> longEdit)
+        : m_stock(std::move(stock)), m_long(std::move(longEdit)) {}
 
     FieldKind Kind() const { return m_kind; }
-    FieldEdit &Shown() { return m_kind == FieldKind::Long ? m_long : m_stock; }
+    FieldEdit &Shown() { return m_kind == FieldKind::Long ? *m_long : *m_stock; }
     /// True while the field changes its kind: the focus then moves between its own edits, and
     /// that is no entry or exit of the user's.
     bool Switching() const { return m_switching; }
@@ -66,8 +85,10 @@ public:
 
     /// The program is about to set this whole text: the field becomes the kind it needs.
     void PrepareFor(std::string_view text) { Become(KindForText(m_kind, text)); }
-    /// The same for a text of that many UTF-16 units, as another program sets it.
-    void PrepareForUnits(std::size_t units) { Become(KindFor(m_kind, units, false)); }
+    /// Another program sets a text of that many UTF-16 units on the stock edit: true when it
+    /// passes the stock edit's length, in which case the field is now the long edit, which is
+    /// to take it.
+    bool TextPassesStock(std::size_t units);
     /// The user puts inserted UTF-16 units in place of the stock edit's selection (typing,
     /// pasting, dropping, an input method): true when that passes the stock edit's length, in
     /// which case the field is now the long edit, which is to take the input.
@@ -90,8 +111,8 @@ public:
     std::optional<TextChange> LastChange() const;
 
 private:
-    FieldEdit &m_stock;
-    FieldEdit &m_long;
+    std::unique_ptr<FieldEdit> m_stock;
+    std::unique_ptr<LongFieldEdit> m_long;
     FieldKind m_kind = FieldKind::Stock;
     bool m_switching = false;
 };

@@ -160,26 +160,17 @@ private:
 };
 
 // The field's port to the long edit of one field.
-class MainWindow::LongPort final : public FieldEdit {
+class MainWindow::LongPort final : public LongFieldEdit {
 public:
     LongPort(MainWindow &window, ControlId id) : m_window(window), m_id(id) {}
 
-    std::string Text() const override { return Edit().Utf8(); }
-    std::size_t Length() const override { return Edit().Model().Utf16Length(); }
-    std::pair<std::size_t, std::size_t> Selection() const override {
-        const LongEdit &model = Edit().Model();
-        return {model.Utf16OfPosition(model.Anchor()), model.Utf16OfPosition(model.Caret())};
-    }
+    const LongEdit &Model() const override { return Edit().Model(); }
     void Select(std::size_t anchor, std::size_t caret) override {
         if (anchor != caret)
             Edit().setSelection(static_cast<int>(anchor), static_cast<int>(caret));
         else
             Edit().setCursorPosition(static_cast<int>(caret));
     }
-    std::vector<EditState> History(std::size_t most) const override {
-        return Edit().Model().History(kLongFieldFrom, most);
-    }
-    std::size_t HistoryDepth() const override { return SIZE_MAX; }
     void Take(const std::string &text, const std::vector<EditState> &history) override {
         const QSignalBlocker quiet(&Edit());
         Edit().SetUtf8(text);
@@ -189,7 +180,6 @@ public:
     bool Focused() const override { return Edit().hasFocus(); }
     void Focus() override { Edit().setFocus(Qt::OtherFocusReason); }
     void Show(bool shown) override { Edit().setVisible(shown); }
-    const LongEdit *Model() const override { return &Edit().Model(); }
 
 private:
     LongLineEdit &Edit() const { return *m_window.m_long[m_id]; }
@@ -216,9 +206,8 @@ MainWindow::MainWindow(ui::System system, QWidget *parent)
         if (spec.kind != Kind::Edit)
             continue;
         StockLineEdit *stock = m_stock[id];
-        m_stockPorts[id] = std::make_unique<StockPort>(*this, id);
-        m_longPorts[id] = std::make_unique<LongPort>(*this, id);
-        m_fields[id] = std::make_unique<Field>(*m_stockPorts[id], *m_longPorts[id]);
+        m_fields[id] = std::make_unique<Field>(std::make_unique<StockPort>(*this, id),
+                                               std::make_unique<LongPort>(*this, id));
         connect(stock, &QLineEdit::textChanged, this, [this, id] {
             m_form->Changed(id);
             // A text past the stock edit's length that came another way (an input method's,

@@ -68,7 +68,6 @@ private:
     std::array<QWidget *, kControlCount> m_controls{}; // for an edit, the one shown
     std::array<StockLineEdit *, kControlCount> m_stock{};
     std::array<LongLineEdit *, kControlCount> m_long{};
-    std::array<std::unique_ptr<FieldEdit>, kControlCount> m_stockPorts, m_longPorts;
     std::array<std::unique_ptr<Field>, kControlCount> m_fields; // the edits' fields
     std::unique_ptr<TfrmMain> m_form;
     bool m_placedInFrame = false; // placed once the window manager's frame was known

@@ -203,23 +203,14 @@ private:
 };
 
 // The field's port to the long edit of one field.
-class MainWindow::LongPort final : public FieldEdit {
+class MainWindow::LongPort final : public LongFieldEdit {
 public:
     LongPort(MainWindow &window, ControlId id) : m_window(window), m_id(id) {}
 
-    std::string Text() const override { return ModelOf(Edit()).Text(); }
-    std::size_t Length() const override { return ModelOf(Edit()).Utf16Length(); }
-    std::pair<std::size_t, std::size_t> Selection() const override {
-        const LongEdit &model = ModelOf(Edit());
-        return {model.Utf16OfPosition(model.Anchor()), model.Utf16OfPosition(model.Caret())};
-    }
+    const LongEdit &Model() const override { return ModelOf(Edit()); }
     void Select(std::size_t anchor, std::size_t caret) override {
         SendMessageW(Edit(), EM_SETSEL, anchor, static_cast<LPARAM>(caret));
     }
-    std::vector<EditState> History(std::size_t most) const override {
-        return ModelOf(Edit()).History(kLongFieldFrom, most);
-    }
-    std::size_t HistoryDepth() const override { return SIZE_MAX; }
     void Take(const std::string &text, const std::vector<EditState> &history) override {
         SetUtf8(Edit(), text);
         ModelOf(Edit()).TakeHistory(history);
@@ -228,14 +219,12 @@ public:
     bool Focused() const override { return GetFocus() == Edit(); }
     void Focus() override { SetFocus(Edit()); }
     void Show(bool shown) override { ShowWindow(Edit(), shown ? SW_SHOWNA : SW_HIDE); }
-    const LongEdit *Model() const override { return &ModelOf(Edit()); }
 
 private:
     HWND Edit() const { return m_window.m_long[m_id]; }
     MainWindow &m_window;
     ControlId m_id;
 };
-
 
 MainWindow::MainWindow(HINSTANCE instance, ui::System system, EventLog log)
     : m_log(std::move(log)) {
@@ -365,9 +354,8 @@ void MainWindow::Build(HINSTANCE instance) {
             for (const std::string &line : core::SplitMarkedLines(hint->hint))
                 description += (description.empty() ? "" : " ") + line;
         SetAccessibleTexts(m_long[spec.id], spec.accessibleName, description);
-        m_stockPorts[spec.id] = std::make_unique<StockPort>(*this, spec.id);
-        m_longPorts[spec.id] = std::make_unique<LongPort>(*this, spec.id);
-        m_fields[spec.id] = std::make_unique<Field>(*m_stockPorts[spec.id], *m_longPorts[spec.id]);
+        m_fields[spec.id] = std::make_unique<Field>(std::make_unique<StockPort>(*this, spec.id),
+                                                    std::make_unique<LongPort>(*this, spec.id));
         m_fields[spec.id]->onBecame = [this, id = spec.id](FieldKind kind) {
             Log(std::string("kind ") + Control(id).name +
                 (kind == FieldKind::Long ? " long" : " stock"));
@@ -595,10 +583,8 @@ LRESULT MainWindow::ControlMessage(HWND control, UINT message, WPARAM wParam, LP
         // A text past the stock edit's length, set by another program (an automation tool,
         // say), goes to the long edit before the system's edit takes it.
         if (message == WM_SETTEXT && lParam &&
-            wcslen(reinterpret_cast<const wchar_t *>(lParam)) > kLongFieldFrom) {
-            m_fields[id]->PrepareForUnits(wcslen(reinterpret_cast<const wchar_t *>(lParam)));
+            m_fields[id]->TextPassesStock(wcslen(reinterpret_cast<const wchar_t *>(lParam))))
             return SendMessageW(m_long[id], message, wParam, lParam);
-        }
         if (message == WM_CHAR && wParam >= 0x20 && wParam != 0x7F &&
             !(wParam >= 0xD800 && wParam < 0xE000) && m_fields[id]->TakesLong(1))
             return SendMessageW(m_long[id], message, wParam, lParam);

@@ -78,7 +78,6 @@ private:
     std::array<HWND, kControlCount> m_stock{}, m_long{};
     class StockPort;
     class LongPort;
-    std::array<std::unique_ptr<FieldEdit>, kControlCount> m_stockPorts, m_longPorts;
     std::array<std::unique_ptr<Field>, kControlCount> m_fields; // the edits' fields
     std::vector<HFONT> m_fonts;
     UINT m_dpi = 96; // the pixels per inch of the window's monitor; the table is for 96

@@ -1,6 +1,7 @@
 // The field's switch between its two edits, on fake edits that record what the field asks of
 // them: when it switches, and what goes across.
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,12 @@ using ui::EditState;
 using ui::Field;
 using ui::FieldKind;
 
-// An edit as a toolkit would have it: text, selection, history, name, focus, shown.
-class FakeEdit final : public ui::FieldEdit {
+// An edit as a toolkit would have it: text, selection, history, name, focus, shown; for the
+// long edit a model beside them, whose size decides when the field leaves it.
+class FakeEdit final : public ui::LongFieldEdit {
 public:
-    FakeEdit(std::vector<std::string> &log, const char *name, bool isLong, std::size_t depth)
-        : m_log(log), m_name(name), m_isLong(isLong), m_depth(depth) {}
+    FakeEdit(std::vector<std::string> &log, const char *name, std::size_t depth)
+        : m_log(log), m_name(name), m_depth(depth) {}
 
     const Field *field = nullptr;
     std::string text;
@@ -40,8 +42,7 @@ public:
     void Take(const std::string &t, const std::vector<EditState> &h) override {
         text = t;
         history = h;
-        if (m_isLong)
-            m_model.SetText(t);
+        m_model.SetText(t);
     }
     void Name(bool field) override { named = field; }
     bool Focused() const override { return focused; }
@@ -54,13 +55,12 @@ public:
         if (!s)
             focused = false;
     }
-    const ui::LongEdit *Model() const override { return m_isLong ? &m_model : nullptr; }
+    const ui::LongEdit &Model() const override { return m_model; }
 
 private:
     void Note(const std::string &what) const { m_log.push_back(m_name + ": " + what); }
     std::vector<std::string> &m_log;
     std::string m_name;
-    bool m_isLong;
     std::size_t m_depth;
     ui::LongEdit m_model;
 };
@@ -68,8 +68,10 @@ private:
 class FieldTest : public ::testing::Test {
 protected:
     std::vector<std::string> log;
-    FakeEdit stock{log, "stock", false, 1}, longEdit{log, "long", true, SIZE_MAX};
-    Field field{stock, longEdit};
+    std::unique_ptr<FakeEdit> stockOwned = std::make_unique<FakeEdit>(log, "stock", 1);
+    std::unique_ptr<FakeEdit> longOwned = std::make_unique<FakeEdit>(log, "long", SIZE_MAX);
+    FakeEdit &stock = *stockOwned, &longEdit = *longOwned;
+    Field field{std::move(stockOwned), std::move(longOwned)};
     std::vector<FieldKind> became;
 
     void SetUp() override {
