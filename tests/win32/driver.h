@@ -221,13 +221,21 @@ public:
         m_started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                    folder.c_str(), &startup, &m_process);
         SetEnvironmentVariableW(L"VELMORA_EVENT_LOG", nullptr);
-        Poll([&] {
-            m_window = FindWindowW(L"TfrmMain", L"Velmora");
-            DWORD pid = 0;
-            if (m_window)
-                GetWindowThreadProcessId(m_window, &pid);
-            return m_window && pid == m_process.dwProcessId;
-        });
+        // Its own window: one of an earlier case may still be closing, with the same class and
+        // title. Starting under load can take wine a while.
+        if (m_started)
+            Poll(
+                [&] {
+                    for (HWND w = nullptr;
+                         (w = FindWindowExW(nullptr, w, L"TfrmMain", L"Velmora"));) {
+                        DWORD pid = 0;
+                        GetWindowThreadProcessId(w, &pid);
+                        if (pid == m_process.dwProcessId)
+                            return (m_window = w) != nullptr;
+                    }
+                    return false;
+                },
+                60000);
         m_thread = m_window ? GetWindowThreadProcessId(m_window, nullptr) : 0;
         // Ready once the window is in front and its first activation has entered the Test
         // Sequence.
@@ -238,8 +246,10 @@ public:
     ~Velmora() {
         if (Running()) {
             PostMessageW(m_window, WM_CLOSE, 0, 0);
-            if (WaitForSingleObject(m_process.hProcess, 5000) != WAIT_OBJECT_0)
+            if (WaitForSingleObject(m_process.hProcess, 5000) != WAIT_OBJECT_0) {
                 TerminateProcess(m_process.hProcess, 1);
+                WaitForSingleObject(m_process.hProcess, 10000);
+            }
         }
         CloseHandle(m_process.hProcess);
         CloseHandle(m_process.hThread);

@@ -81,7 +81,8 @@ TEST(Win32Program, ItsVersionNamesOneMakerAndTheLicence) {
         wchar_t *text = nullptr;
         UINT length = 0;
         const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
-        return VerQueryValueW(data.data(), key.c_str(), reinterpret_cast<void **>(&text), &length) &&
+        return VerQueryValueW(data.data(), key.c_str(), reinterpret_cast<void **>(&text),
+                              &length) &&
                        text
                    ? std::wstring(text)
                    : std::wstring();
@@ -212,10 +213,13 @@ TEST_F(Win32WindowLogged, DeactivationKeepsTheHintAndReactivationEntersAgain) {
     // The window has seen its deactivation once its thread no longer has it active, and has
     // handled what came with it once a message sent after that has come back.
     GUITHREADINFO thread{sizeof thread};
-    EXPECT_TRUE(Poll([&] {
-        return GetGUIThreadInfo(GetWindowThreadProcessId(App().Window(), nullptr), &thread) &&
-               thread.hwndActive != App().Window();
-    }, 5000)) << "the window was never deactivated";
+    EXPECT_TRUE(Poll(
+        [&] {
+            return GetGUIThreadInfo(GetWindowThreadProcessId(App().Window(), nullptr), &thread) &&
+                   thread.hwndActive != App().Window();
+        },
+        5000))
+        << "the window was never deactivated";
     ASSERT_TRUE(Settled(App().Window())) << "the window does not answer";
     EXPECT_EQ(App().Memo().substr(0, 25), L"The input file name form.");
     std::vector<std::string> events = App().Events();
@@ -568,9 +572,9 @@ void PressKeyInConsoleOf(DWORD owner) {
     FreeConsole();
     if (!AttachConsole(owner))
         return;
-    const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
+    const HANDLE in =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     INPUT_RECORD key[2] = {};
     for (int i = 0; i < 2; ++i) {
         key[i].EventType = KEY_EVENT;
@@ -684,13 +688,16 @@ TEST_F(Win32Window, MakeAndCreatePastTheLineLimitMakesEveryFolder) {
         const fs::path last = folder / ("Test" + index(run.count, run.zeros)) / "test.out";
         EXPECT_TRUE(
             Poll([&] { return !fs::exists(folder / "creach.bat") && fs::exists(last); }, 300000));
-        // The run is over once the window answers again.
-        EXPECT_TRUE(Poll([&] {
-            DWORD_PTR ignored;
-            return SendMessageTimeoutW(App().Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000,
-                                       &ignored) != 0 &&
-                   !fs::exists(folder / "cr.bat");
-        }));
+        // The run is over once the window answers again, after the outcome's check of 3,000
+        // tests, which wine's file calls make slow on a loaded machine.
+        EXPECT_TRUE(Poll(
+            [&] {
+                DWORD_PTR ignored;
+                return SendMessageTimeoutW(App().Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000,
+                                           &ignored) != 0 &&
+                       !fs::exists(folder / "cr.bat");
+            },
+            120000));
         int whole = 0;
         for (int i = 1; i <= run.count; ++i) {
             const fs::path test = folder / ("Test" + index(i, run.zeros));
