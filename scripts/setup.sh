@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Velmora needs to build, run and test; installs only what is missing.
-# usage: setup.sh [run]   (run: only what building and starting Velmora need)
+# usage: setup.sh [run|package]   (run: only what building and starting Velmora need;
+# package: that and what making its .deb needs)
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-liberation)
-if [ "${1:-}" != run ]; then
+if [ "${1:-}" = package ]; then
+    packages+=(dpkg-dev file)
+elif [ "${1:-}" != run ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool desktop-file-utils
                appstream file dpkg-dev googletest g++-mingw-w64-x86-64-posix wine wine64 clang
                openbox x11-utils nsis zip unzip imagemagick libglib2.0-bin xdg-utils pcmanfm
-               libclang-rt-14-dev xclip)
+               libclang-rt-14-dev xclip lintian)
 fi
 
 missing=()

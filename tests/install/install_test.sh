@@ -16,8 +16,8 @@ licence=$(sed -n 's/^\([A-Za-z0-9.-]*\) License$/\1/p;q' "$(dirname "$0")/../../
 grep -qF "<project_license>$licence</project_license>" \
     "$prefix/share/metainfo/org.velmora.Velmora.metainfo.xml" ||
     { echo "the AppStream metadata does not name the licence $licence"; exit 1; }
-for f in bin/velmora libexec/velmora/velmora-cmd share/man/man1/velmora.1 share/doc/velmora/copyright \
-         share/man/man1/velmora-cmd.1 share/icons/hicolor/scalable/apps/org.velmora.Velmora.svg \
+for f in bin/velmora libexec/velmora/velmora-cmd share/man/man1/velmora.1.gz share/doc/velmora/copyright \
+         share/doc/velmora/changelog.gz share/man/man1/velmora-cmd.1.gz share/icons/hicolor/scalable/apps/org.velmora.Velmora.svg \
          share/icons/hicolor/48x48/apps/org.velmora.Velmora.png; do
     [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
