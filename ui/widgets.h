@@ -33,6 +33,8 @@ public:
     virtual void SetText(ControlId id, std::string text) = 0;
     virtual int Caret(ControlId id) const = 0;
     virtual void SetCaret(ControlId id, int position) = 0;
+    /// Selects an edit's whole text as entering it does: the program's selection, not the
+    /// user's, so the system's primary selection (X's middle-button text) stays as it was.
     virtual void SelectAll(ControlId id) = 0;
     virtual bool Checked(ControlId id) const = 0;
     /// Replaces all lines of the memo in one assignment.

@@ -52,6 +52,20 @@ box() { timeout 10 xdotool search --sync --onlyvisible --name '^velmora$' | head
 click 272 61
 xdotool key ctrl+a type 200000
 click 432 61
+# Entering a field selects its text to be typed over: that selection is the program's, so the X
+# primary selection stays what the user last selected (here "kept"), for the long Test Sequence
+# as for a stock field, entered from another or clicked again; a selection the user makes (a
+# double click on a word) becomes it.
+primary() { timeout 5 xclip -selection primary -o 2> /dev/null || true; }
+printf kept | xclip -selection primary -i
+for point in "300 29" "250 93" "300 29" "300 29" "250 93" "250 93"; do # Test Sequence, Temp Input
+    click $point
+    [ "$(primary)" = kept ] || echo "a click at $point made it $(primary | head -c 40)" >> "$work/primary"
+done
+xdotool mousemove $((x + 170)) $((y + 93)) click --repeat 2 --delay 80 1
+sleep 0.3
+[ "$(primary)" = test ] || echo "a double click on Temp Input's first word made it $(primary | head -c 40)" >> "$work/primary"
+touch "$work/primary"
 # The question: its icon, then No.
 click 204 340
 question=$(box)
@@ -104,6 +118,9 @@ while read -r what size; do
     [ "$size" -gt 1000 ] || fail "the $what window carries no icon"
     echo "ok: the $what window carries Velmora's icon"
 done < "$work/icons"
+[ -e "$work/primary" ] || fail "the primary selection was never looked at"
+[ ! -s "$work/primary" ] || fail "the X primary selection: $(cat "$work/primary")"
+echo "ok: entering a field leaves the primary selection as it was; the user's selection sets it"
 [ "$(wc -l < "$work/icons")" -eq 4 ] || fail "only these windows were seen: $(cut -d' ' -f1 < "$work/icons" | tr '\n' ' ')"
 changed=$(compare -metric AE "$work/before.png" "$work/during.png" null: 2>&1 || true)
 [ "${changed%%.*}" -lt 800 ] ||

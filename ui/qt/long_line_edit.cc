@@ -142,7 +142,7 @@ void LongLineEdit::Updated() {
     const bool selectionMoved = start != m_announcedStart || end != m_announcedEnd;
     m_announcedStart = start;
     m_announcedEnd = end;
-    if (selectionMoved && start != end)
+    if (selectionMoved && start != end && m_offerSelection)
         OfferPrimarySelection();
     if (QAccessible::isActive()) {
         if (selectionMoved)
@@ -218,6 +218,12 @@ void LongLineEdit::setCursorPosition(int position) {
 void LongLineEdit::selectAll() {
     m_model.SelectAll();
     Updated();
+}
+
+void LongLineEdit::SelectAllForEntry() {
+    m_offerSelection = false;
+    selectAll();
+    m_offerSelection = true;
 }
 
 void LongLineEdit::setSelection(int start, int end) {

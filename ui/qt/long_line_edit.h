@@ -30,6 +30,9 @@ public:
     int cursorPosition() const;
     void setCursorPosition(int position);
     void selectAll();
+    /// Selects the whole text as entering the field does: the program's selection, not the
+    /// user's, so the X primary selection stays as it was.
+    void SelectAllForEntry();
     /// Selects from start to end (UTF-16 offsets); the caret goes to end.
     void setSelection(int start, int end);
     void deselect();
@@ -96,6 +99,7 @@ private:
     bool m_caretShown = false;
     std::size_t m_announcedStart = 0, m_announcedEnd = 0; // the selection screen readers know
     QTimer m_primary;              // offers the selection once it has settled
+    bool m_offerSelection = true;  // false while the program selects for the user's entry
     qint64 m_lastDoubleClick = -1; // when the last double click was, for a triple click
 };
 

@@ -383,9 +383,9 @@ void MainWindow::SetCaret(ControlId id, int position) {
 
 void MainWindow::SelectAll(ControlId id) {
     if (auto *edit = qobject_cast<LongLineEdit *>(m_controls[id]))
-        edit->selectAll();
-    else if (auto *edit = qobject_cast<QLineEdit *>(m_controls[id]))
-        edit->selectAll();
+        edit->SelectAllForEntry();
+    else if (auto *edit = qobject_cast<StockLineEdit *>(m_controls[id]))
+        edit->SelectAllForEntry();
 }
 
 bool MainWindow::Checked(ControlId id) const {

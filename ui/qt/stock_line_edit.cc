@@ -98,7 +98,17 @@ void StockLineEdit::paste() {
         InsertLine(QApplication::clipboard()->text());
 }
 
+void StockLineEdit::SelectAllForEntry() {
+    selectAll();
+    m_entrySelection = true;
+}
+
+bool StockLineEdit::EntrySelectionStands() const {
+    return m_entrySelection && selectionStart() == 0 && selectionLength() == text().size();
+}
+
 void StockLineEdit::keyPressEvent(QKeyEvent *event) {
+    m_entrySelection = false;
     if (event == QKeySequence::Paste) {
         paste();
         event->accept();
@@ -121,6 +131,14 @@ void StockLineEdit::mouseReleaseEvent(QMouseEvent *event) {
         deselect();
         setCursorPosition(cursorPositionAt(event->position().toPoint()));
         InsertLine(clipboard->text(QClipboard::Selection));
+        event->accept();
+        return;
+    }
+    const bool entered = event->button() == Qt::LeftButton && EntrySelectionStands();
+    m_entrySelection = false;
+    if (entered) {
+        // The click entered the field and the program selected its text: nothing the user
+        // selected to offer.
         event->accept();
         return;
     }

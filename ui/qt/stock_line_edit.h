@@ -26,6 +26,10 @@ public:
     /// Puts text over the selection as the user's one undoable edit, made one line first.
     void InsertLine(const QString &text);
     void paste();
+    /// Selects the whole text as entering the field does: the program's selection, not the
+    /// user's, so the X primary selection stays as it was (the toolkit's edit offers its
+    /// selection when the button that entered it comes up).
+    void SelectAllForEntry();
 
     /// The states undo walks back to, oldest first; reading them leaves the edit as it was.
     std::vector<EditState> History();
@@ -38,6 +42,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+
+private:
+    bool EntrySelectionStands() const;
+
+    bool m_entrySelection = false; // the selection is still the one SelectAllForEntry made
 };
 
 } // namespace ui::qt
