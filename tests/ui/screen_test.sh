@@ -43,6 +43,8 @@ read -r l r t b <<< "$extents"
 echo "frame $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b)) screen $width $height" > "$work/frame"
 icon_size() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | wc -c; }
 echo "main $(icon_size "$window")" > "$work/icons"
+echo "$x $y" > "$work/client"
+[ "$check" != shot ] || import -window root "$work/screen.png"
 [ "$check" = all ] || exit 0
 
 # Clicks at a point of the window's client area (the table's pixels).
@@ -126,6 +128,28 @@ changed=$(compare -metric AE "$work/before.png" "$work/during.png" null: 2>&1 ||
 [ "${changed%%.*}" -lt 800 ] ||
     fail "during the run the window differs from itself in $changed pixels: the question still shows"
 echo "ok: during a long run the window shows itself ($changed pixels differ)"
+
+# At scale 1.5 the frame lies at the table's place in the screen's pixels, give or take the one
+# pixel that a border of two thirds of a unit rounds by, and the hint memo has all four lines
+# of its frame: of the memo's last two columns and rows (its rectangle at 1.5 times the
+# table's) one is the frame's line, with no yellow but at a corner.
+run 1280 1024 1.5 shot
+read -r _ fx fy _ < "$work/frame"
+[ "$fy" -eq 222 ] && [ "$fx" -ge 332 ] && [ "$fx" -le 334 ] ||
+    fail "at scale 1.5 the frame lies at $fx,$fy, not the table's 333,222 in the screen's pixels"
+echo "ok: at scale 1.5 the frame lies at $fx,$fy"
+read -r cx cy < "$work/client"
+yellow_in() { convert "$work/screen.png" -crop "$1" +repage txt:- | grep -c '#FFFF00' || true; }
+mx=$((cx + 240)) my=$((cy + 312)) # the memo's 160,208 at 1.5
+edge() { # what: the fewest yellow pixels in either of two lines
+    local a=$1 b=$2
+    [ "$a" -le 2 ] || [ "$b" -le 2 ] || fail "at scale 1.5 the hint memo has no $3 line ($a and $b yellow pixels)"
+}
+edge "$(yellow_in 1x156+$((mx + 454))+$my)" "$(yellow_in 1x156+$((mx + 455))+$my)" right
+edge "$(yellow_in 456x1+$mx+$((my + 154)))" "$(yellow_in 456x1+$mx+$((my + 155)))" bottom
+edge "$(yellow_in 1x156+$mx+$my)" "$(yellow_in 1x156+$((mx + 1))+$my)" left
+edge "$(yellow_in 456x1+$mx+$my)" "$(yellow_in 456x1+$mx+$((my + 1)))" top
+echo "ok: at scale 1.5 the hint memo has its four lines"
 
 run 1280 1024 2 frame
 check_frame "QT_SCALE_FACTOR=2"

@@ -98,6 +98,11 @@ QWidget *MakeControl(const ControlSpec &spec, QWidget *parent) {
         SetColour(memo, QPalette::Base, Qt::yellow);
         SetColour(memo, QPalette::Window, Qt::yellow);
         SetColour(memo, QPalette::Text, Qt::red);
+        // The memo fills its yellow itself, under its frame, and the text's viewport lies on
+        // it unfilled: at a scale such as 1.5 a filled viewport rounds out over the frame's
+        // right and bottom lines.
+        memo->setAutoFillBackground(true);
+        memo->viewport()->setAutoFillBackground(false);
         return memo;
     }
     }
@@ -478,13 +483,18 @@ void MainWindow::PlaceOnScreen() {
         return;
     const QRect area = screen->availableGeometry();
     const QRect frame = frameGeometry();
+    // The table's place is in the screen's pixels; the toolkit places in its scaled units.
+    const qreal ratio = screen->devicePixelRatio();
+    const QPoint origin = screen->geometry().topLeft();
     m_placedInFrame = frame.size() != size();
     // The frame's borders can be half a unit wide when scaled, which the geometry rounds
     // away, and the window manager may widen them by a pixel after the window is placed: a
     // frame that must be moved to fit is moved one pixel further.
     const int slack = 1;
     const Placement placed =
-        ui::PlaceOnScreen({kWindowLeft, kWindowTop, frame.width() + slack, frame.height() + slack},
+        ui::PlaceOnScreen({origin.x() + qRound(kWindowLeft / ratio),
+                           origin.y() + qRound(kWindowTop / ratio), frame.width() + slack,
+                           frame.height() + slack},
                           {area.x(), area.y(), area.width(), area.height()});
     if (placed.left != frame.x() || placed.top != frame.y())
         move(placed.left, placed.top);
