@@ -1,4 +1,5 @@
 // The real main window on Qt's offscreen platform, driven as a user drives it.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -13,10 +14,12 @@
 #include <QPushButton>
 #include <QtTest>
 #include <map>
+#include <tuple>
 
 #include "core/scripts.h"
 #include "core/text.h"
 #include "tests/support/recording_platform.h"
+#include "ui/field/field_kind.h"
 #include "ui/Velmora_Unit.h"
 #include "ui/qt/long_line_edit.h"
 #include "ui/qt/main_window.h"
@@ -687,6 +690,78 @@ private slots:
                          "Ex: test.in#"));
         QCOMPARE(Child(Window(), "btnExit")->accessibleName(), QString("Exit"));
     }
+
+    // ---- screen readers ------------------------------------------------------------------
+
+    // The accessibility tree holds each edit once, the one on the screen, whichever of its two
+    // edits the field shows.
+    void theAccessibilityTreeHoldsEachEditOnce() {
+        auto inTree = [this](const char *name) {
+            QList<QObject *> found;
+            QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&Window());
+            for (int i = 0; i < window->childCount(); ++i) {
+                QAccessibleInterface *child = window->child(i);
+                if (child->text(QAccessible::Name) == Child(Window(), name)->accessibleName()) {
+                    found << child->object();
+                    if (window->indexOfChild(child) != i || child->state().invisible)
+                        return QList<QObject *>();
+                }
+            }
+            return found;
+        };
+        for (const char *name : kEdits)
+            QVERIFY2(inTree(name) == QList<QObject *>{Child(Window(), name)}, name);
+        // Temp Input in its long edit, after a paste past the stock edit's length.
+        auto *stock = Child<QLineEdit>(Window(), "edtTmpInp");
+        stock->setFocus(Qt::TabFocusReason);
+        QApplication::clipboard()->setText(QString(ui::kLongFieldFrom + 1, 'x'));
+        QTest::keyClick(stock, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(qobject_cast<LongLineEdit *>(Child(Window(), "edtTmpInp")));
+        QCOMPARE(inTree("edtTmpInp"), QList<QObject *>{Child(Window(), "edtTmpInp")});
+    }
+
+    // The hint memo tells screen readers what changed when the hint changes: leaving a field
+    // removes its hint, entering the next puts that one's in, and a hint that gives way to
+    // another is replaced in one change (the toolkit's own events for a new text carry
+    // blanks for the removed text, one too many, and remove once more before inserting).
+    void theHintTellsScreenReadersWhatChanged() {
+        if (qEnvironmentVariableIsSet("VELMORA_SCREEN_READER"))
+            QTRY_VERIFY2_WITH_TIMEOUT(QAccessible::isActive(), "the accessibility bus is silent",
+                                      10000);
+        else if (!QAccessible::isActive())
+            QSKIP("screen readers are told only over an accessibility bus (with_screen_reader.sh)");
+        static QWidget *memo;
+        static std::vector<std::tuple<QAccessible::Event, QString, QString>> events;
+        memo = Child(Window(), "memHint");
+        events.clear();
+        const QString before = MemoLines(Window()).join('\n');
+        const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            if (event->object() != memo)
+                return;
+            if (event->type() == QAccessible::TextUpdated) {
+                auto *update = static_cast<QAccessibleTextUpdateEvent *>(event);
+                events.emplace_back(event->type(), update->textRemoved(), update->textInserted());
+            } else if (event->type() == QAccessible::TextRemoved) {
+                auto *removal = static_cast<QAccessibleTextRemoveEvent *>(event);
+                events.emplace_back(event->type(), removal->textRemoved(), QString());
+            } else if (event->type() == QAccessible::TextInserted) {
+                auto *insertion = static_cast<QAccessibleTextInsertEvent *>(event);
+                events.emplace_back(event->type(), QString(), insertion->textInserted());
+            }
+        });
+        using Event = std::tuple<QAccessible::Event, QString, QString>;
+        Child(Window(), "edtTmpInp")->setFocus(Qt::TabFocusReason);
+        const QString entered = MemoLines(Window()).join('\n');
+        QVERIFY(!before.isEmpty() && !entered.isEmpty() && entered != before);
+        QCOMPARE(events, (std::vector<Event>{{QAccessible::TextRemoved, before, {}},
+                                             {QAccessible::TextInserted, {}, entered}}));
+        events.clear();
+        const std::vector<std::string> lines = {"one hint", "over two lines"};
+        Window().Seam().SetLines(ui::memHint, lines);
+        QAccessible::installUpdateHandler(previous);
+        QCOMPARE(events, (std::vector<Event>{
+                             {QAccessible::TextUpdated, entered, "one hint\nover two lines"}}));
+    }
 };
 
 // Child mode: a real program run for the scenarios that end the process.
@@ -708,7 +783,9 @@ static int RunChild(const QString &scenario) {
 }
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a real display is asked for (the screen reader's run).
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") != "xcb")
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     if (argc == 3 && QString(argv[1]) == "--child")
         return RunChild(argv[2]);

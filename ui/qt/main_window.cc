@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -11,9 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 
@@ -122,6 +126,40 @@ QString Joined(const std::string &hint) {
     return lines.join(' ');
 }
 
+// The window as screen readers see it: its controls, without the edit that a field is not
+// showing (each edit field has two, one of them hidden).
+class AccessibleWindow final : public QAccessibleWidget {
+public:
+    explicit AccessibleWindow(QWidget *window) : QAccessibleWidget(window, QAccessible::Client) {}
+
+    int childCount() const override { return static_cast<int>(Shown().size()); }
+    QAccessibleInterface *child(int index) const override {
+        const QList<QWidget *> shown = Shown();
+        return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown[index])
+                                                  : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        return child ? static_cast<int>(Shown().indexOf(qobject_cast<QWidget *>(child->object())))
+                     : -1;
+    }
+
+private:
+    QList<QWidget *> Shown() const {
+        QList<QWidget *> shown;
+        for (QObject *object : widget()->children())
+            if (auto *child = qobject_cast<QWidget *>(object);
+                child && !child->isWindow() && !child->isHidden())
+                shown << child;
+        return shown;
+    }
+};
+
+QAccessibleInterface *WindowAccessibility(const QString &, QObject *object) {
+    if (auto *window = qobject_cast<MainWindow *>(object))
+        return new AccessibleWindow(window);
+    return nullptr;
+}
+
 } // namespace
 
 // The field's port to the toolkit's own edit of one field.
@@ -201,6 +239,8 @@ void MainWindow::Name(ControlId id, QWidget *edit, bool field) {
 
 MainWindow::MainWindow(ui::System system, QWidget *parent)
     : QWidget(parent) {
+    static const bool accessible = (QAccessible::installFactory(WindowAccessibility), true);
+    (void)accessible;
     Build();
     m_form = std::make_unique<TfrmMain>(static_cast<Widgets &>(*this), std::move(system));
     for (const ControlSpec &spec : Controls()) {
@@ -402,8 +442,30 @@ void MainWindow::SetLines(ControlId id, const std::vector<std::string> &lines) {
     QStringList texts;
     for (const std::string &line : lines)
         texts << QString::fromStdString(line);
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(m_controls[id]))
-        memo->setPlainText(texts.join('\n')); // one assignment replaces the whole content
+    auto *memo = qobject_cast<QPlainTextEdit *>(m_controls[id]);
+    if (!memo)
+        return;
+    // One assignment replaces the whole content, in a document of its own: replacing the
+    // text of the shown one would tell screen readers of a removal in blanks, one character
+    // too long, and of an extra removal before the insertion. They are told the change.
+    const QString old = memo->toPlainText(), text = texts.join('\n');
+    auto *document = new QTextDocument(memo);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    document->setDefaultFont(memo->font());
+    document->setPlainText(text);
+    memo->setDocument(document); // the edit deletes the document it had made
+    if (!QAccessible::isActive() || old == text)
+        return;
+    if (text.isEmpty()) {
+        QAccessibleTextRemoveEvent event(memo, 0, old);
+        QAccessible::updateAccessibility(&event);
+    } else if (old.isEmpty()) {
+        QAccessibleTextInsertEvent event(memo, 0, text);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(memo, 0, old, text);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 std::optional<TextChange> MainWindow::LastChange(ControlId id) const {
