@@ -90,7 +90,7 @@ const HintSpec *HintOf(ControlId id) {
 
 namespace ui {
 
-Placement PlaceFor(const ControlSpec &spec, int captionWidth) {
+Placement CaptionPlace(const ControlSpec &spec, int captionWidth) {
     if (spec.kind != Kind::Label || !spec.alignRight || captionWidth <= spec.width)
         return {spec.left, spec.top, spec.width, spec.height};
     return {spec.left + spec.width - captionWidth, spec.top, captionWidth, spec.height};

@@ -97,12 +97,14 @@ constexpr std::array<const char *, 4> kCaptionFamilies = {"Segoe UI", "Liberatio
 
 namespace ui {
 
-/// Where a control goes once its caption's width is known: a label too narrow for its
-/// caption grows to the left, so it stays flush with the field it names.
+/// A rectangle of the window or the screen.
 struct Placement {
     int left, top, width, height;
 };
-Placement PlaceFor(const ControlSpec &spec, int captionWidth);
+/// Where a label's caption is drawn once its width is known: in the label's box, or for a
+/// caption flush right that is wider than the box, further to the left, so it stays whole and
+/// flush with the field it names. The label's box itself is always the table's.
+Placement CaptionPlace(const ControlSpec &spec, int captionWidth);
 
 /// Where the window's frame goes on a screen whose available area is given: the table's
 /// place when the whole frame lies on the area, otherwise moved by as little as needed to lie

@@ -134,11 +134,11 @@ private slots:
             else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
                 shown = memo->toPlainText();
             QCOMPARE(shown, QString(spec.text));
+            // Each control's box, and the one screen readers are told of, is the table's.
             const QRect geometry(spec.left, spec.top, spec.width, spec.height);
-            if (spec.kind == ui::Kind::Label) // captions may grow to the left; the right edge stays
-                QCOMPARE(control->geometry().right(), geometry.right());
-            else
-                QCOMPARE(control->geometry(), geometry);
+            QCOMPARE(control->geometry(), geometry);
+            QCOMPARE(QAccessible::queryAccessibleInterface(Child(Window(), spec.name))->rect(),
+                     geometry.translated(Window().mapToGlobal(QPoint(0, 0))));
             QVERIFY2(control->isEnabled() == spec.enabled, name);
             if (spec.font.pixels)
                 QCOMPARE(control->font().pixelSize(), spec.font.pixels);

@@ -13,10 +13,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTextDocument>
 #include <QThread>
 #include <QTimer>
@@ -67,6 +71,18 @@ void SetColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour) 
     widget->setPalette(palette);
 }
 
+// The style of the check box: the whole box takes the click and is the box screen readers
+// are told of, as the table has it (the toolkit's own style takes only the mark and caption).
+class WholeBoxStyle final : public QProxyStyle {
+public:
+    QRect subElementRect(SubElement element, const QStyleOption *option,
+                         const QWidget *widget) const override {
+        if (element == SE_CheckBoxClickRect)
+            return option->rect;
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+};
+
 QWidget *MakeControl(const ControlSpec &spec, QWidget *parent) {
     const QString text = QString::fromUtf8(spec.text);
     switch (spec.kind) {
@@ -83,6 +99,9 @@ QWidget *MakeControl(const ControlSpec &spec, QWidget *parent) {
     case Kind::CheckBox: {
         auto *box = new QCheckBox(text, parent);
         box->setChecked(spec.checked);
+        auto *style = new WholeBoxStyle; // the application's style, but for the click area
+        style->setParent(box);
+        box->setStyle(style);
         return box;
     }
     case Kind::Button: {
@@ -288,8 +307,13 @@ void MainWindow::Build() {
         m_controls[spec.id] = control;
         control->setObjectName(spec.name);
         control->setFont(FontOf(spec.font));
-        const Placement place = PlaceFor(spec, control->sizeHint().width());
-        control->setGeometry(place.left, place.top, place.width, place.height);
+        control->setGeometry(spec.left, spec.top, spec.width, spec.height);
+        if (auto *label = qobject_cast<QLabel *>(control)) {
+            const Placement caption = CaptionPlace(spec, label->sizeHint().width());
+            if (caption.left < spec.left)
+                m_wideCaptions.emplace_back(
+                    label, QRect(caption.left, caption.top, caption.width, caption.height));
+        }
         control->setEnabled(spec.enabled);
         if (spec.kind == Kind::Label)
             continue;
@@ -535,6 +559,21 @@ void MainWindow::moveEvent(QMoveEvent *event) {
     // While the window manager settles its frame; later moves are the user's.
     if (isVisible() && (!m_placedInFrame || m_shown.elapsed() < 1500))
         PlaceOnScreen();
+}
+
+void MainWindow::paintEvent(QPaintEvent *event) {
+    QWidget::paintEvent(event);
+    // A caption wider than its label: the label draws what lies in its box, the window the
+    // rest, at the same place, so the caption is whole and the label keeps the table's box.
+    QPainter painter(this);
+    for (const auto &[label, caption] : m_wideCaptions) {
+        painter.setClipRect(caption.left(), caption.top(), label->x() - caption.left(),
+                            caption.height());
+        painter.setFont(label->font());
+        style()->drawItemText(&painter, caption, static_cast<int>(label->alignment()),
+                              label->palette(), label->isEnabled(), label->text(),
+                              label->foregroundRole());
+    }
 }
 
 void MainWindow::PlaceOnScreen() {

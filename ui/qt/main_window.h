@@ -4,6 +4,8 @@
 
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -13,6 +15,8 @@
 #include "ui/field/field.h"
 #include "ui/field/history.h"
 #include "ui/widgets.h"
+
+class QLabel;
 
 namespace ui::qt {
 
@@ -36,6 +40,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void Build();
@@ -69,6 +74,8 @@ private:
     std::array<StockLineEdit *, kControlCount> m_stock{};
     std::array<LongLineEdit *, kControlCount> m_long{};
     std::array<std::unique_ptr<Field>, kControlCount> m_fields; // the edits' fields
+    // The captions wider than their labels, whose part left of the label the window draws.
+    std::vector<std::pair<QLabel *, QRect>> m_wideCaptions;
     std::unique_ptr<TfrmMain> m_form;
     bool m_placedInFrame = false; // placed once the window manager's frame was known
     QElapsedTimer m_shown;        // since the window was shown
