@@ -113,11 +113,13 @@ TEST_F(Win32Window, DefaultsGeometryAndTheFirstActivation) {
         RECT rect;
         GetWindowRect(control, &rect);
         MapWindowPoints(nullptr, App().Window(), reinterpret_cast<POINT *>(&rect), 2);
+        // Every control's box is the table's, a label's too (a caption wider than it is drawn
+        // on by the window).
+        EXPECT_EQ(rect.left, spec.left);
         EXPECT_EQ(rect.right, spec.left + spec.width);
         EXPECT_EQ(rect.top, spec.top);
         EXPECT_EQ(rect.bottom, spec.top + spec.height);
         if (spec.kind != Kind::Label) {
-            EXPECT_EQ(rect.left, spec.left);
             EXPECT_EQ(IsWindowEnabled(control) != FALSE, spec.enabled);
         }
         if (spec.kind != Kind::Memo) {
@@ -720,11 +722,9 @@ TEST_F(Win32Window, AReadOnlyScriptGetsTheErrorBoxAndIsKept) {
     SetFileAttributesW((folder / "cr.bat").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// The ink of a control's caption as the screen shows it: the columns, counted from the
-// control's left edge, of the first and last pixels that are far from the background.
-std::pair<int, int> InkColumns(HWND control) {
-    RECT rect;
-    GetWindowRect(control, &rect);
+// The ink in a rectangle of the screen: the columns, counted from its left edge, of the first
+// and last pixels that are far from the background (its bottom right pixel's colour).
+std::pair<int, int> InkColumns(const RECT &rect) {
     HDC screen = GetDC(nullptr);
     const COLORREF background = GetPixel(screen, rect.right - 1, rect.bottom - 1);
     int first = -1, last = -1;
@@ -743,6 +743,19 @@ std::pair<int, int> InkColumns(HWND control) {
         }
     ReleaseDC(nullptr, screen);
     return {first, last};
+}
+
+// The ink of a control's caption where it is drawn: in the control's box, and for a caption
+// flush right also left of it, up to the window's left edge, where a wider one goes on.
+std::pair<int, int> CaptionInk(HWND control, const ControlSpec &spec) {
+    RECT rect;
+    GetWindowRect(control, &rect);
+    if (spec.alignRight) {
+        POINT origin{0, 0};
+        ClientToScreen(GetParent(control), &origin);
+        rect.left = origin.x;
+    }
+    return InkColumns(rect);
 }
 
 // At 100, 125, 150 and 200 % the window is laid out for the DPI: the client is the table's size
@@ -771,7 +784,7 @@ TEST(Win32Scaling, TheWindowIsLaidOutForEachDpi) {
         ASSERT_TRUE(Poll([&] {
             for (const ControlSpec &spec : Controls())
                 if ((spec.kind == Kind::Label || spec.kind == Kind::CheckBox) &&
-                    InkColumns(app[spec.id]).first < 0)
+                    CaptionInk(app[spec.id], spec).first < 0)
                     return false;
             return true;
         })) << "the captions were never painted";
@@ -801,14 +814,18 @@ TEST(Win32Scaling, TheWindowIsLaidOutForEachDpi) {
             placed.emplace_back(rect, spec.name);
             if (spec.kind != Kind::Label && spec.kind != Kind::CheckBox)
                 continue;
-            // A caption cut at the control's edge leaves ink in its outermost columns: the
-            // left one for a caption flush right, the right one for the others.
-            const auto [first, last] = InkColumns(app[spec.id]);
+            // A caption cut off leaves ink in the outermost column where it is drawn: the left
+            // one for a caption flush right (drawn on by the window when wider than its
+            // label), the right one for the others.
+            const auto [first, last] = CaptionInk(app[spec.id], spec);
             EXPECT_GE(first, 0) << "no caption drawn";
             if (spec.alignRight)
                 EXPECT_GT(first, 0) << "the caption is cut at the left";
             else
                 EXPECT_LT(last, rect.right - rect.left - 1) << "the caption is cut at the right";
+            // Its box is the table's, scaled edge by edge.
+            EXPECT_EQ(rect.left, MulDiv(spec.left, dpi, 96));
+            EXPECT_EQ(rect.right, MulDiv(spec.left + spec.width, dpi, 96));
         }
     }
     setDpi(96);

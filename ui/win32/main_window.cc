@@ -378,6 +378,7 @@ int MainWindow::Px(int designPixels) const {
 void MainWindow::Layout() {
     std::vector<HFONT> old;
     old.swap(m_fonts);
+    m_wideCaptions.clear();
     for (const ControlSpec &spec : Controls()) {
         HWND control = m_controls[spec.id];
         HFONT font = FontFor(spec.font);
@@ -399,11 +400,15 @@ void MainWindow::Layout() {
             ReleaseDC(control, dc);
             captionWidth = static_cast<int>(size.cx) + Px(2);
         }
-        const Placement place = PlaceFor(scaled, captionWidth);
-        MoveWindow(control, place.left, place.top, place.width, place.height, FALSE);
+        if (const Placement caption = CaptionPlace(scaled, captionWidth);
+            caption.left < scaled.left)
+            m_wideCaptions.emplace_back(spec.id, RECT{caption.left, caption.top,
+                                                      caption.left + caption.width,
+                                                      caption.top + caption.height});
+        MoveWindow(control, scaled.left, scaled.top, scaled.width, scaled.height, FALSE);
         if (HWND spare = control == m_stock[spec.id] ? m_long[spec.id] : m_stock[spec.id]) {
             SendMessageW(spare, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-            MoveWindow(spare, place.left, place.top, place.width, place.height, FALSE);
+            MoveWindow(spare, scaled.left, scaled.top, scaled.width, scaled.height, FALSE);
         }
     }
     for (HFONT font : old)
@@ -519,6 +524,13 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (header->code == NM_CUSTOMDRAW && id != kControlCount && IsPushButton(Control(id)))
             return DrawButton(*reinterpret_cast<NMCUSTOMDRAW *>(lParam));
         break;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(m_window, &paint);
+        PaintWideCaptions(dc);
+        EndPaint(m_window, &paint);
+        return 0;
     }
     case WM_CTLCOLORSTATIC:
         if (reinterpret_cast<HWND>(lParam) == m_controls[memHint]) {
@@ -641,6 +653,22 @@ LRESULT MainWindow::ControlMessage(HWND control, UINT message, WPARAM wParam, LP
         break;
     }
     return DefSubclassProc(control, message, wParam, lParam);
+}
+
+// A caption wider than its label: the label draws what lies in its box, the window the rest
+// (the window clips its children out), at the same place and as the label draws, so the
+// caption is whole and the label keeps the table's box.
+void MainWindow::PaintWideCaptions(HDC dc) const {
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    for (auto [id, caption] : m_wideCaptions) {
+        const HGDIOBJ previous = SelectObject(
+            dc, reinterpret_cast<HGDIOBJ>(SendMessageW(m_controls[id], WM_GETFONT, 0, 0)));
+        const std::wstring text = platform::Wide(Control(id).text);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &caption,
+                  DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, previous);
+    }
 }
 
 // A themed push button ignores WM_CTLCOLORBTN, so the red caption is drawn here.

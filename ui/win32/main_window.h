@@ -10,6 +10,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 #include "ui/Velmora_Unit.h"
@@ -47,6 +49,7 @@ private:
     ControlId IdOf(HWND control) const;
     LRESULT DrawButton(NMCUSTOMDRAW &draw);
     void PaintMemo(HWND memo);
+    void PaintWideCaptions(HDC dc) const;
     void Log(const std::string &line);
     FieldKind KindOf(ControlId id) const;
     /// Gives the edit of that field the control's id or the spare one.
@@ -80,6 +83,8 @@ private:
     class LongPort;
     std::array<std::unique_ptr<Field>, kControlCount> m_fields; // the edits' fields
     std::vector<HFONT> m_fonts;
+    // The captions wider than their labels, whose part left of the label the window draws.
+    std::vector<std::pair<ControlId, RECT>> m_wideCaptions;
     UINT m_dpi = 96; // the pixels per inch of the window's monitor; the table is for 96
     HBRUSH m_yellow = nullptr;
     HWND m_savedFocus = nullptr; // the control that had the focus when the window was left
