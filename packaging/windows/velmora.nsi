@@ -1,13 +1,15 @@
 ; The Windows installer: velmora.exe into Program Files, "Open Velmora here" on a folder's
 ; background menu, a Start menu entry that starts in the user's profile, and an uninstaller
 ; that takes all of it away again.
-; makensis -DVERSION=x.y.z -DEXE=velmora.exe -DREADME=README.txt -DLICENSE=LICENSE -DOUTFILE=setup.exe
+; makensis -DVERSION=x.y.z -DEXE=velmora.exe -DREADME=README.txt -DLICENSE=LICENSE -DICON=velmora.ico
+;           -DSIDE=side.bmp -DOUTFILE=setup.exe  (SIDE: the welcome and finish pages' picture)
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"
 !include "x64.nsh"
+!include "FileFunc.nsh"
 
 Name "Velmora ${VERSION}"
 OutFile "${OUTFILE}"
@@ -15,6 +17,8 @@ InstallDir "$PROGRAMFILES64\Velmora"
 RequestExecutionLevel admin
 ShowInstDetails show
 ShowUninstDetails show
+; Velmora's own name at the foot of every page, not the installer system's.
+BrandingText "Velmora ${VERSION}"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora"
 ; Explorer starts a folder background verb in that folder, so Velmora needs no argument.
@@ -23,6 +27,7 @@ ShowUninstDetails show
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE}"
 !define MUI_WELCOMEPAGE_TEXT "Velmora turns a flat folder of numbered test files into one folder per test.$\r$\n$\r$\nAfter the installation, right-click the empty space of a folder of test files in Explorer and choose $\"Open Velmora here$\": Velmora then works in that folder.$\r$\n$\r$\nClick Next to continue."
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Show the README"
@@ -92,3 +97,18 @@ Section "Uninstall"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
+
+; The uninstaller runs from a copy of itself in a folder of the user's Temp (~nsu*.tmp), a copy
+; left to be deleted at the next restart, and its folder for good: a hidden command removes
+; the folder with the copy a moment after the uninstaller has ended. Only that folder: it lies
+; in Temp and its name is the uninstaller's own.
+Function un.onUninstSuccess
+    ${GetParent} "$EXEDIR" $0
+    ${GetFileName} "$EXEDIR" $1
+    StrCpy $2 $1 4
+    StrCmp $0 $TEMP 0 done
+    StrCmp $2 "~nsu" 0 done
+    SetOutPath "$TEMP"
+    ExecShell "" "$SYSDIR\cmd.exe" '/c ping -n 3 127.0.0.1 > nul & rd /s /q "$EXEDIR"' SW_HIDE
+done:
+FunctionEnd

@@ -110,6 +110,14 @@ unzip -q "$zip" -d "$WINEPREFIX/drive_c/velmora-zip"
     fail "the zip holds $(ls "$WINEPREFIX/drive_c/velmora-zip")"
 start_and_close "$WINEPREFIX/drive_c/velmora-zip/velmora.exe" "$scratch"
 
+# The installer's pages are Velmora's: its picture at the side of the first (on white; the
+# stock one is dark), its name at the foot of the next, not the installer system's.
+pages=$(wine "$build/bin/installer_pages.exe" "$(winepath -w "$setup")" 2>/dev/null | tr -d '\r')
+grep -qx "text: Velmora [0-9.]*" <<< "$pages" || fail "the installer's pages do not carry Velmora's name: $pages"
+! grep -qi "nullsoft" <<< "$pages" || fail "the installer's pages name the installer system: $pages"
+grep -qx "picture: ffffff" <<< "$pages" || fail "the installer's side picture is not Velmora's: $pages"
+echo "ok: the installer's pages carry Velmora's name and picture"
+
 # The installer, silently: Program Files, the Start menu entry, the uninstaller.
 program_files="$WINEPREFIX/drive_c/Program Files/Velmora"
 wine "$setup" /S
@@ -169,9 +177,14 @@ close_and_check "$id" "the Start menu entry's Velmora"
 [ ! -e "$program_files/Test01" ] || fail "a Create from the Start menu made folders in Program Files"
 echo "ok: the Start menu entry starts in %USERPROFILE%, and a Create from it lands there"
 
-# The uninstaller returns before it is done: wait until the folder is gone.
+# The uninstaller returns before it is done: wait until the folder is gone. It runs from a
+# copy of itself in a folder of Temp, which must go too.
+temp="$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')")"
+rm -rf "$temp"/~nsu*.tmp
 wine "$program_files/uninstall.exe" /S
 for _ in $(seq 150); do [ -e "$program_files" ] || break; sleep 0.2; done
+for _ in $(seq 100); do compgen -G "$temp/~nsu*.tmp" > /dev/null || break; sleep 0.2; done
+! compgen -G "$temp/~nsu*.tmp" > /dev/null || fail "the uninstaller left $(cd "$temp" && ls -d ~nsu*.tmp) in Temp"
 [ ! -e "$program_files" ] || fail "the uninstaller left $(ls "$program_files")"
 [ -z "$(find "$WINEPREFIX/drive_c" -name 'Velmora.lnk' -path '*Start Menu*')" ] ||
     fail "the uninstaller left the Start menu entry"
