@@ -229,6 +229,23 @@ std::wstring ThisProgram() {
     }
 }
 
+// Waits for a run's process to end. The run holds the window's thread, whose windows get no
+// messages meanwhile: what of them another window uncovers (the run's console, the question
+// that has closed) is painted again, so they never show holes. Nothing else is handled: no
+// input, and no message that another program sends.
+void WaitWhilePainting(HANDLE process) {
+    while (MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_PAINT) == WAIT_OBJECT_0 + 1) {
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM) -> BOOL {
+                RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+                return TRUE;
+            },
+            0);
+        GetQueueStatus(QS_PAINT); // what is pending now is seen: wake again for new paint only
+    }
+}
+
 } // namespace
 
 // ---- the program's side --------------------------------------------------------------------
@@ -297,7 +314,7 @@ ConsoleRunEnd RunConsole::Run(const std::wstring &commandLine, HANDLE job) {
         if (job)
             AssignProcessToJobObject(job, process.hProcess);
         ResumeThread(process.hThread);
-        WaitForSingleObject(process.hProcess, INFINITE);
+        WaitWhilePainting(process.hProcess);
         GetExitCodeProcess(process.hProcess, &end.exitCode);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
@@ -326,7 +343,7 @@ ConsoleRunEnd RunConsole::Run(const std::wstring &commandLine, HANDLE job) {
     if (job)
         AssignProcessToJobObject(job, process);
     end.started = Send("go\n");
-    WaitForSingleObject(process, INFINITE);
+    WaitWhilePainting(process);
     GetExitCodeProcess(process, &end.exitCode);
     CloseHandle(process);
     while (ReadLine(line)) {

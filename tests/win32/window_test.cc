@@ -626,6 +626,64 @@ TEST_F(Win32Window, ARunThatLeftATestIncompleteKeepsItsConsoleWhileTheWindowAnsw
     POLL_EQ(std::wstring(L"Click to create the Test folders."), App().Memo());
 }
 
+// A window of this suite over the memo, filled black, for as long as it lives.
+class Cover {
+public:
+    explicit Cover(HWND over) {
+        RECT rect;
+        GetWindowRect(over, &rect);
+        WNDCLASSW type{};
+        type.lpfnWndProc = DefWindowProcW;
+        type.hInstance = GetModuleHandleW(nullptr);
+        type.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        type.lpszClassName = L"VelmoraSuiteCover";
+        RegisterClassW(&type);
+        m_window =
+            CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, type.lpszClassName,
+                            L"", WS_POPUP | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
+                            rect.bottom - rect.top, nullptr, nullptr, type.hInstance, nullptr);
+        Pump(500);
+    }
+    ~Cover() {
+        DestroyWindow(m_window);
+        Pump(200);
+    }
+    static void Pump(int milliseconds) {
+        for (int waited = 0; waited < milliseconds; waited += 20) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&message);
+            Sleep(20);
+        }
+    }
+
+private:
+    HWND m_window;
+};
+
+// The run holds the window's thread, yet what another window uncovers of it is painted again
+// at once: the hint memo, covered and uncovered during a run, is yellow again (and keeps the
+// Create hint) before the run is over.
+TEST_F(Win32Window, WhatARunUncoversOfTheWindowIsPaintedAgain) {
+    App().SetText(edtTo, L"3000");
+    Click(C(btnMakeSeq));
+    POLL_EQ(size_t{3000 * 5 - 1}, TextOf(C(edtTestSeq)).size()); // 0001,... the files missing
+    const int yellow = PixelsOf(C(memHint), RGB(255, 255, 0));
+    Click(C(btnCreate));
+    ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
+    Key('Y');
+    ASSERT_TRUE(Poll([&] { return fs::exists(folder / "Test0010"); }, 30000));
+    { Cover cover(C(memHint)); }
+    int shown = 0;
+    const bool painted = Poll(
+        [&] { return (shown = PixelsOf(C(memHint), RGB(255, 255, 0))) > yellow * 9 / 10; }, 3000);
+    const bool during = fs::exists(folder / "creach.bat") && !fs::exists(folder / "Test3000");
+    EXPECT_TRUE(painted) << "after a window covered it during the run, the memo shows " << shown
+                         << " yellow pixels of " << yellow;
+    EXPECT_TRUE(during) << "the run was over before the memo was looked at: nothing shown";
+    EXPECT_TRUE(Poll([&] { return !fs::exists(folder / "cr.bat"); }, 300000));
+}
+
 TEST_F(Win32Window, AScriptThatCannotBeWrittenShowsTheErrorBox) {
     fs::create_directory(folder / "cr.bat"); // a folder where the script should go
     for (bool cancel : {false, true}) {
