@@ -31,6 +31,38 @@ namespace {
     std::_Exit(127);
 }
 
+// The display named could not be reached after the run had started: what the run prints goes
+// to this process's own output (its errors in the red the interpreter marks them with for the
+// window, as a terminal shows it), and its exit code ends the run as a window's would.
+[[noreturn]] void RelayWithoutWindow(const ui::qt::StartedInterpreter &run, int done) {
+    int status = 1;
+    if (run.pid > 0) {
+        char buffer[65536];
+        ssize_t got;
+        while ((got = read(run.output, buffer, sizeof buffer)) != 0) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                break;
+            for (ssize_t put = 0, wrote; put < got; put += wrote > 0 ? wrote : 0)
+                if ((wrote = write(1, buffer + put, static_cast<std::size_t>(got - put))) < 0 &&
+                    errno != EINTR)
+                    break;
+        }
+        int waited = 0;
+        while (waitpid(run.pid, &waited, 0) < 0 && errno == EINTR) {
+        }
+        status = WIFEXITED(waited) ? WEXITSTATUS(waited) : 1;
+    } else {
+        status = 127;
+    }
+    if (done >= 0) {
+        const auto byte = static_cast<unsigned char>(status);
+        (void)!write(done, &byte, 1);
+    }
+    std::_Exit(status);
+}
+
 // The run's window may outlive the run: this process, the one the program that started the
 // run waits for, ends with the interpreter's exit code as soon as it is known, and the window
 // lives on in a child of its own until the user closes it. Gives the pipe's writing end in the
@@ -97,6 +129,12 @@ int main(int argc, char **argv) {
     if (!platform::DisplayAvailable())
         RunWithoutWindow(interpreter, argv);
     const int done = Detach(); // before any thread of the toolkit starts
+    // The run starts before the toolkit, whose start takes a while; what it prints meanwhile
+    // waits in its pipe.
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    const ui::qt::StartedInterpreter run = ui::qt::StartInterpreter(interpreter, arguments);
     // The environment may name a display that cannot be reached; trying it tells. Qt then
     // takes the next platform of the list, the window-free one, and the run goes on without a
     // window, as it does with no display at all.
@@ -110,18 +148,13 @@ int main(int argc, char **argv) {
                     ";offscreen");
     Q_INIT_RESOURCE(velmora);
     QApplication application(argc, argv);
-    if (!windowFreeAsked && QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        if (asked.isEmpty())
-            qunsetenv("QT_QPA_PLATFORM");
-        else
-            qputenv("QT_QPA_PLATFORM", asked);
-        RunWithoutWindow(interpreter, argv);
-    }
+    if (!windowFreeAsked && QGuiApplication::platformName() == QLatin1String("offscreen"))
+        RelayWithoutWindow(run, done);
     QApplication::setWindowIcon(ui::qt::WindowIcon());
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    ui::qt::ConsoleWindow console(QString::fromStdString(interpreter), arguments);
+    QStringList shown;
+    for (const std::string &argument : arguments)
+        shown << QString::fromLocal8Bit(argument.c_str());
+    ui::qt::ConsoleWindow console(run, QString::fromStdString(interpreter), shown);
     if (channel >= 0)
         console.WatchRun(channel);
     int code = -1;

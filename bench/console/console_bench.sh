@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
-# The console window's cost: a Create run of N tests (default 100,000: 300,000 lines of output)
+# The console window's cost: a Create run of N tests (300,000 lines of output at 100,000)
 # through velmora-console on a display, against the same run with its output sent to
-# /dev/null. Best of three, interleaved. usage: console_bench.sh [N] [BIN_DIR]
+# /dev/null, at each size given (default 20,000 and 100,000). Each size runs ROUNDS pairs
+# (default 7), interleaved; the ratio quoted is the median of the pairs' ratios, which holds
+# when the machine's speed drifts between pairs, with the lowest and highest beside it.
+# usage: console_bench.sh [N...] [-- BIN_DIR]   (ROUNDS from VELMORA_BENCH_ROUNDS)
 set -euo pipefail
-n=${1:-100000}
-bin=$(cd "${2:-build/bin}" && pwd)
+sizes=() bin=build/bin
+while [ $# -gt 0 ]; do
+    if [ "$1" = -- ]; then bin=$2; shift 2; else sizes+=("$1"); shift; fi
+done
+[ ${#sizes[@]} -gt 0 ] || sizes=(20000 100000)
+bin=$(cd "$bin" && pwd)
+rounds=${VELMORA_BENCH_ROUNDS:-7}
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$n" "$bin"
+    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "${sizes[@]}" -- "$bin"
 fi
-work=$(mktemp -d)
+# In memory where the machine has it: the disk's write-back of the run's folders would
+# otherwise weigh more than the console does, and vary from run to run.
+work=$(mktemp -d -p "$( [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-for i in $(seq 1 "$n"); do
-    echo "in $i" > "test.in$i"
-    echo "out $i" > "test.ou$i"
-done
-printf '@echo off\r\nmd Test%%1\r\ncopy %%2 Test%%1\\%%3\r\ncopy %%4 Test%%1\\%%5\r\necho --- Done Test%%1 ---\r\n' > creach.bat
-printf '@echo off\r\ncls\r\nfor %%%%i in (%s) do call creach %%%%i test.in%%%%i test.in test.ou%%%%i test.out\r\n' \
-    "$(seq -s, 1 "$n")" > cr.bat
 
 seconds() {
     local start end
@@ -27,14 +30,27 @@ seconds() {
     find . -maxdepth 1 -name 'Test*' -exec rm -rf {} +
     echo "$end - $start" | bc
 }
-best_plain=999999 best_console=999999
-for _ in 1 2 3; do
-    plain=$(seconds bash -c "\"$bin/velmora-cmd\" /C cr.bat > /dev/null")
-    console=$(seconds "$bin/velmora-console" /C cr.bat)
-    best_plain=$(echo "if ($plain < $best_plain) $plain else $best_plain" | bc)
-    best_console=$(echo "if ($console < $best_console) $console else $best_console" | bc)
+for n in "${sizes[@]}"; do
+    find . -mindepth 1 -delete
+    for i in $(seq 1 "$n"); do
+        echo "in $i" > "test.in$i"
+        echo "out $i" > "test.ou$i"
+    done
+    printf '@echo off\r\nmd Test%%1\r\ncopy %%2 Test%%1\\%%3\r\ncopy %%4 Test%%1\\%%5\r\necho --- Done Test%%1 ---\r\n' > creach.bat
+    printf '@echo off\r\ncls\r\nfor %%%%i in (%s) do call creach %%%%i test.in%%%%i test.in test.ou%%%%i test.out\r\n' \
+        "$(seq -s, 1 "$n")" > cr.bat
+    ratios=() plains=() consoles=()
+    for _ in $(seq 1 "$rounds"); do
+        plain=$(seconds bash -c "\"$bin/velmora-cmd\" /C cr.bat > /dev/null")
+        # The run's process ends with the exit code; the window keeps its last lines in view
+        # a moment longer in a process of its own, which the run does not wait for.
+        console=$(seconds "$bin/velmora-console" /C cr.bat 2> /dev/null)
+        plains+=("$plain") consoles+=("$console")
+        ratios+=("$(echo "$console / $plain" | bc -l)")
+    done
+    median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
+    range=$(printf '%s\n' "${ratios[@]}" | sort -g | sed -n '1p;$p' | xargs printf '%.3f..%.3f')
+    printf '%d tests: output to /dev/null %.2f s, in the console window %.2f s (medians of %d): ratio %.3f (%s)\n' \
+        "$n" "$(median "${plains[@]}")" "$(median "${consoles[@]}")" "$rounds" \
+        "$(median "${ratios[@]}")" "$range"
 done
-# The run's process ends with the exit code; the window keeps its last lines in view a moment
-# longer in a process of its own, which the run does not wait for.
-printf '%d tests: output to /dev/null %.2f s, in the console window %.2f s: ratio %.3f\n' \
-    "$n" "$best_plain" "$best_console" "$(echo "$best_console / $best_plain" | bc -l)"

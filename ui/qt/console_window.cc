@@ -11,9 +11,13 @@
 #include <QTextBlock>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/text.h"
@@ -58,9 +62,102 @@ QString ConsoleWindow::TitleFor(const QStringList &arguments, const QString &fol
     return QDir::isAbsolutePath(script) ? script : QDir(folder).filePath(script);
 }
 
+StartedInterpreter StartInterpreter(const std::string &interpreter,
+                                    const std::vector<std::string> &arguments) {
+    StartedInterpreter run;
+    int output[2], input[2], status[2];
+    if (pipe2(output, O_CLOEXEC) != 0) {
+        run.error = errno;
+        return run;
+    }
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(status, O_CLOEXEC) != 0) {
+        run.error = errno;
+        for (int fd : {output[0], output[1]})
+            ::close(fd);
+        return run;
+    }
+    // Room for what a run prints while the console's toolkit starts.
+    fcntl(output[0], F_SETPIPE_SZ, 1 << 20);
+    // Everything the child needs is made before the fork: after it, only calls that are safe
+    // in a child of a process with threads.
+    std::vector<std::string> environment;
+    const std::string marks = std::string(platform::kErrorMarksVariable) + "=";
+    for (char **entry = environ; *entry; ++entry)
+        if (std::string_view(*entry).substr(0, marks.size()) != marks)
+            environment.emplace_back(*entry);
+    environment.push_back(marks + "1"); // the interpreter marks what goes to its error stream
+    std::vector<char *> envp, argv{const_cast<char *>(interpreter.c_str())};
+    for (std::string &entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        // The interpreter ends with the console's process, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        dup2(input[0], 0);
+        dup2(output[1], 1);
+        dup2(output[1], 2);
+        execve(argv[0], argv.data(), envp.data());
+        const int error = errno;
+        (void)!write(status[1], &error, sizeof error);
+        _exit(127);
+    }
+    const int forkError = child < 0 ? errno : 0;
+    for (int fd : {output[1], input[0], status[1]})
+        ::close(fd);
+    if (child > 0) {
+        int error = 0;
+        ssize_t got;
+        do
+            got = read(status[0], &error, sizeof error);
+        while (got < 0 && errno == EINTR);
+        if (got == sizeof error) { // it could not become the interpreter
+            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            run.error = error;
+        } else {
+            run.pid = child;
+        }
+    } else {
+        run.error = forkError;
+    }
+    ::close(status[0]);
+    if (run.pid < 0) {
+        ::close(output[0]);
+        ::close(input[1]);
+        return run;
+    }
+    run.output = output[0];
+    run.input = input[1];
+    fcntl(run.input, F_SETFL, O_NONBLOCK); // typing never holds the window
+    return run;
+}
+
+namespace {
+
+std::vector<std::string> Utf8(const QStringList &texts) {
+    std::vector<std::string> out;
+    for (const QString &text : texts)
+        out.push_back(text.toStdString());
+    return out;
+}
+
+} // namespace
+
 ConsoleWindow::ConsoleWindow(const QString &interpreter, const QStringList &arguments,
                              QWidget *parent)
-    : QPlainTextEdit(parent) {
+    : ConsoleWindow(StartInterpreter(interpreter.toStdString(), Utf8(arguments)), interpreter,
+                    arguments, parent) {}
+
+ConsoleWindow::ConsoleWindow(StartedInterpreter run, const QString &interpreter,
+                             const QStringList &arguments, QWidget *parent)
+    : QPlainTextEdit(parent), m_run(run) {
     const QString title = TitleFor(arguments, QDir::currentPath());
     m_title = title.isEmpty() ? interpreter : title;
     setWindowTitle(m_title);
@@ -79,54 +176,71 @@ ConsoleWindow::ConsoleWindow(const QString &interpreter, const QStringList &argu
     m_paint.setInterval(kPaintInterval);
     m_paint.setSingleShot(true);
     connect(&m_paint, &QTimer::timeout, this, &ConsoleWindow::Show);
-    // Both streams come through one pipe, so they show in the order they were written; the
-    // interpreter marks what it writes to its error stream.
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(platform::kErrorMarksVariable, "1");
-    m_process.setProcessEnvironment(environment);
-    // The interpreter reads what is typed here, never the standard input of the program that
-    // started the run.
-    m_process.setInputChannelMode(QProcess::ManagedInputChannel);
-    // The interpreter ends with this window's process, however that ends.
-    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    connect(&m_process, &QProcess::readyReadStandardOutput, this, &ConsoleWindow::Read);
-    connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
-        Read();
-        Show();
-        m_exitCode = status == QProcess::NormalExit ? code : -1;
-        platform::RunEnd end = status == QProcess::NormalExit ? platform::RunEnd::Finished
-                                                              : platform::RunEnd::Stopped;
-        if (m_stopAsked)
-            end = platform::RunEnd::ConsoleClosed;
-        m_endedEarly = m_ownerGone || end != platform::RunEnd::Finished;
-        if (m_channel >= 0 && !m_ownerGone) {
-            const std::string line =
-                std::string(platform::kEndLine) + std::string(platform::EndWord(end)) + "\n";
-            if (send(m_channel, line.data(), line.size(), MSG_NOSIGNAL) < 0)
-                m_ownerGone = true;
-        }
-        m_ended = true;
-        UpdateTitle();
-        emit finished(m_exitCode);
-        if (m_ownerGone) {
-            // No outcome comes: the program that started the run is gone.
-            Append(tr("\nThe run was stopped before its end: Velmora ended.\n"), false);
-            m_endedEarly = true;
-            emit outcomeShown(true);
-        }
-        // Otherwise the outcome comes over the channel, whose notifier is still listening.
-    });
-    connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
+    if (m_run.pid < 0) {
+        // Said once whoever waits for the end is listening.
+        QTimer::singleShot(0, this, [this] {
             Append(tr("The command interpreter could not be started: %1\n")
-                       .arg(m_process.errorString()),
+                       .arg(QString::fromLocal8Bit(std::strerror(m_run.error))),
                    true);
             m_wroteErrors = true;
+            m_ended = true;
             emit finished(m_exitCode);
+        });
+        return;
+    }
+    // Both streams come through one pipe, so they show in the order they were written; the
+    // interpreter marks what it writes to its error stream.
+    m_outputReady = std::make_unique<QSocketNotifier>(m_run.output, QSocketNotifier::Read);
+    connect(m_outputReady.get(), &QSocketNotifier::activated, this, &ConsoleWindow::Read);
+}
+
+ConsoleWindow::~ConsoleWindow() {
+    if (Running()) {
+        Kill();
+        while (waitpid(m_run.pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-    });
-    m_process.start(interpreter, arguments);
+    }
+    for (int fd : {m_run.output, m_run.input})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void ConsoleWindow::Kill() {
+    if (Running())
+        kill(m_run.pid, SIGKILL);
+}
+
+void ConsoleWindow::Ended() {
+    m_outputReady.reset();
+    ::close(m_run.output);
+    m_run.output = -1;
+    // Its output ends when it does: its status follows at once.
+    int status = 0;
+    while (waitpid(m_run.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Show();
+    const bool normal = WIFEXITED(status);
+    m_exitCode = normal ? WEXITSTATUS(status) : -1;
+    platform::RunEnd end = normal ? platform::RunEnd::Finished : platform::RunEnd::Stopped;
+    if (m_stopAsked)
+        end = platform::RunEnd::ConsoleClosed;
+    m_endedEarly = m_ownerGone || end != platform::RunEnd::Finished;
+    if (m_channel >= 0 && !m_ownerGone) {
+        const std::string line =
+            std::string(platform::kEndLine) + std::string(platform::EndWord(end)) + "\n";
+        if (send(m_channel, line.data(), line.size(), MSG_NOSIGNAL) < 0)
+            m_ownerGone = true;
+    }
+    m_ended = true;
+    UpdateTitle();
+    emit finished(m_exitCode);
+    if (m_ownerGone) {
+        // No outcome comes: the program that started the run is gone.
+        Append(tr("\nThe run was stopped before its end: Velmora ended.\n"), false);
+        m_endedEarly = true;
+        emit outcomeShown(true);
+    }
+    // Otherwise the outcome comes over the channel, whose notifier is still listening.
 }
 
 void ConsoleWindow::WatchRun(int channel) {
@@ -151,7 +265,7 @@ void ConsoleWindow::ReadChannel() {
     m_channel = -1;
     if (!m_ended) {
         m_ownerGone = true;
-        m_process.kill();
+        Kill();
         return;
     }
     ShowOutcome();
@@ -205,7 +319,7 @@ bool ConsoleWindow::GoToError(bool forward) {
 }
 
 void ConsoleWindow::closeEvent(QCloseEvent *event) {
-    if (m_process.state() == QProcess::NotRunning) {
+    if (!Running()) {
         event->accept();
         return;
     }
@@ -218,11 +332,11 @@ void ConsoleWindow::closeEvent(QCloseEvent *event) {
                                               QMessageBox::Yes | QMessageBox::No,
                                               QMessageBox::No);
     event->ignore();
-    if (answer != QMessageBox::Yes || m_process.state() == QProcess::NotRunning)
+    if (answer != QMessageBox::Yes || !Running())
         return;
     m_stopAsked = true;
     hide();
-    m_process.kill();
+    Kill();
 }
 
 void ConsoleWindow::contextMenuEvent(QContextMenuEvent *event) {
@@ -238,7 +352,15 @@ void ConsoleWindow::contextMenuEvent(QContextMenuEvent *event) {
 }
 
 void ConsoleWindow::Read() {
-    m_pending += m_process.readAllStandardOutput();
+    char buffer[65536];
+    ssize_t got;
+    while ((got = read(m_run.output, buffer, sizeof buffer)) < 0 && errno == EINTR) {
+    }
+    if (got <= 0) {
+        Ended();
+        return;
+    }
+    m_pending.append(buffer, got);
     // Painting is coalesced: a run prints far faster than anyone reads.
     if (!m_paint.isActive())
         m_paint.start();
@@ -383,14 +505,15 @@ void ConsoleWindow::keyPressEvent(QKeyEvent *event) {
         GoToError(!(event->modifiers() & Qt::ShiftModifier));
         return;
     }
-    if (m_process.state() == QProcess::Running &&
+    if (Running() &&
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         QTextCursor end(document());
         end.movePosition(QTextCursor::End);
         // Keys go to the interpreter as a console's do: echoed, edited with Backspace, and
         // sent as a line at Enter.
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            m_process.write((m_typed + '\n').toUtf8());
+            const QByteArray line = (m_typed + '\n').toUtf8();
+            (void)!write(m_run.input, line.constData(), static_cast<std::size_t>(line.size()));
             m_typed.clear();
             m_lineEnded = true;
             return;

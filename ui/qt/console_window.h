@@ -5,15 +5,28 @@
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <memory>
-
+#include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace ui::qt {
+
+/// The command interpreter of a run, started with both its output streams in one pipe and its
+/// input in another, and ending with the process that started it.
+struct StartedInterpreter {
+    pid_t pid = -1;
+    int output = -1; // what it prints, both streams in the order written
+    int input = -1;  // what it reads
+    int error = 0;   // errno when it could not be started
+};
+/// Starts interpreter with arguments in the current folder. Needs no toolkit, so a console
+/// can start its run before the toolkit is ready: what the run prints waits in the pipe.
+StartedInterpreter StartInterpreter(const std::string &interpreter,
+                                    const std::vector<std::string> &arguments);
 
 class ConsoleWindow : public QPlainTextEdit {
     Q_OBJECT
@@ -26,6 +39,10 @@ public:
     /// Starts interpreter with arguments at once in the current folder.
     ConsoleWindow(const QString &interpreter, const QStringList &arguments,
                   QWidget *parent = nullptr);
+    /// Shows the run of an interpreter started already (named interpreter, with arguments).
+    ConsoleWindow(StartedInterpreter run, const QString &interpreter, const QStringList &arguments,
+                  QWidget *parent = nullptr);
+    ~ConsoleWindow() override;
 
     /// Follows the run of the program that started this console over its run channel: says
     /// there how the interpreter ended, shows the outcome it answers with, and stops the run
@@ -66,6 +83,9 @@ protected:
 
 private:
     void Read();
+    void Ended(); // the interpreter's output has ended: collects its end and tells
+    bool Running() const { return m_run.pid > 0 && !m_ended; }
+    void Kill();
     void Show(); // puts what was read since the last time into the view, in one step
     void Append(const QString &text, bool error);
     void Trim(); // drops the oldest lines of standard output beyond the scroll-back
@@ -73,7 +93,8 @@ private:
     void ShowOutcome(); // the outcome read from the channel, once it is whole
     void UpdateTitle();
 
-    QProcess m_process;
+    StartedInterpreter m_run;
+    std::unique_ptr<QSocketNotifier> m_outputReady;
     QTimer m_paint;
     QByteArray m_pending;
     bool m_inError = false; // between the interpreter's error marks
