@@ -14,6 +14,7 @@
 #include "batch/file_copy.h"
 #include "batch/interpreter.h"
 #include "batch/text.h"
+#include "batch/tokens.h"
 
 namespace batch {
 
@@ -74,37 +75,16 @@ struct Argument {
 std::vector<Argument> SplitArguments(std::string_view rest, bool plusJoins) {
     std::vector<Argument> args;
     bool join = false;
-    size_t i = 0;
-    while (i < rest.size()) {
-        const char c = rest[i];
-        if (IsDelimiter(c)) {
-            ++i;
-            continue;
-        }
-        if (plusJoins && c == '+') {
+    for (size_t i = SkipDelimiters(rest); i < rest.size(); i = SkipDelimiters(rest, i)) {
+        if (plusJoins && rest[i] == '+') {
             join = true;
             ++i;
             continue;
         }
-        Argument arg;
-        arg.isSwitch = c == '/';
-        arg.joined = join;
+        const size_t length = WordEnd(rest.substr(i), Quotes::Grouped, plusJoins ? "+" : "");
+        args.push_back({RemoveQuotes(rest.substr(i, length)), rest[i] == '/', join});
         join = false;
-        bool quoted = false;
-        size_t run = i; // characters are copied in runs between quotes
-        for (; i < rest.size(); ++i) {
-            const char d = rest[i];
-            if (d == '"') {
-                arg.text.append(rest, run, i - run);
-                run = i + 1;
-                quoted = !quoted;
-                continue;
-            }
-            if (!quoted && (IsDelimiter(d) || (plusJoins && d == '+')))
-                break;
-        }
-        arg.text.append(rest, run, i - run);
-        args.push_back(std::move(arg));
+        i += length;
     }
     return args;
 }

@@ -16,6 +16,7 @@
 
 #include "batch/builtins.h"
 #include "batch/text.h"
+#include "batch/tokens.h"
 
 extern char **environ;
 
@@ -72,19 +73,6 @@ std::string SecondSpecialPhase(std::string_view text) {
         }
     }
     return out;
-}
-
-// The first token of a command text: up to a delimiter outside quotes.
-size_t TokenEnd(std::string_view text) {
-    bool quoted = false;
-    size_t i = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] == '"')
-            quoted = !quoted;
-        else if (!quoted && IsDelimiter(text[i]))
-            break;
-    }
-    return i;
 }
 
 } // namespace
@@ -212,17 +200,9 @@ std::string SubstituteForVariables(const std::string &text, const Bindings *bind
 BatchArguments SplitBatchArguments(const std::string &name, std::string_view rest) {
     BatchArguments args;
     args.values.push_back(name);
-    size_t i = 0;
-    while (i < rest.size() && IsDelimiter(rest[i]))
-        ++i;
-    args.all = std::string(rest.substr(i));
-    while (i < rest.size()) {
-        const size_t length = TokenEnd(rest.substr(i));
-        args.values.emplace_back(rest.substr(i, length));
-        i += length;
-        while (i < rest.size() && IsDelimiter(rest[i]))
-            ++i;
-    }
+    args.all = std::string(rest.substr(SkipDelimiters(rest)));
+    for (std::string_view word : Words(rest))
+        args.values.emplace_back(word);
     return args;
 }
 
@@ -403,15 +383,8 @@ void Interpreter::Run(const Node &node, const Bindings *bindings) {
 
 std::vector<std::string> Interpreter::ForItems(const std::string &set) {
     std::vector<std::string> items;
-    size_t i = 0;
-    while (i < set.size()) {
-        while (i < set.size() && IsDelimiter(set[i]))
-            ++i;
-        if (i >= set.size())
-            break;
-        const size_t length = TokenEnd(std::string_view(set).substr(i));
-        std::string item = set.substr(i, length);
-        i += length;
+    for (std::string_view word : Words(set)) {
+        std::string item(word);
         if (!HasWildcard(item)) {
             items.push_back(std::move(item));
             continue;
@@ -453,7 +426,7 @@ void Interpreter::Dispatch(const std::string &text) {
             return;
         }
     }
-    const size_t tokenEnd = TokenEnd(text);
+    const size_t tokenEnd = WordEnd(text);
     const std::string token = text.substr(0, tokenEnd);
     if (token.empty())
         return;
@@ -480,15 +453,15 @@ void Interpreter::Call(std::string_view arguments) {
             text += c; // CALL doubles every caret, quoted ones too
     }
     text = SecondSpecialPhase(RemoveCarriageReturns(Expand(text)));
-    const size_t start = text.find_first_not_of(" \t,;=\x0b\x0c\xff");
-    if (start == std::string::npos) {
+    const size_t start = SkipDelimiters(text);
+    if (start == text.size()) {
         Done();
         return;
     }
     text.erase(0, start);
     if (text[0] == ':')
         return Refuse("CALL of a label");
-    const size_t tokenEnd = TokenEnd(text);
+    const size_t tokenEnd = WordEnd(text);
     const std::string token = text.substr(0, tokenEnd);
     // A batch file of the name is looked for before the builtin commands, as cmd.exe does.
     if (RunBatchByName(token, std::string_view(text).substr(tokenEnd), true))

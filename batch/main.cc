@@ -3,9 +3,9 @@
 // This folder is the interpreter, a component of its own beside Velmora: it implements nothing
 // of the platform seam and depends on nothing of the program's but the error marks it shares
 // with the console. Its stages have a file each: lines and code pages (text), percent
-// expansion (expand), tokens and the command tree (parser), the commands and the FOR and
-// CALL machinery (interpreter), the builtins (builtins, file_copy, listing) and Windows names
-// on a POSIX disk (paths). It is built where there is no cmd.exe, and it uses POSIX calls:
+// expansion (expand), the words of a line, read the same way by every stage (tokens), the
+// command tree (parser), the commands and the FOR and CALL machinery (interpreter), the
+// builtins (builtins, file_copy, listing) and Windows names on a POSIX disk (paths). It is built where there is no cmd.exe, and it uses POSIX calls:
 // the disk, the console's terminal and the process's limits.
 #include <clocale>
 #include <cstdio>

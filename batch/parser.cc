@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "batch/text.h"
+#include "batch/tokens.h"
 
 namespace batch {
 
@@ -78,10 +79,8 @@ private:
                (after && std::string_view(stops).find(after) != std::string_view::npos);
     }
     std::string NextToken() const {
-        size_t i = m_pos;
-        while (i < m_text.size() && !IsDelimiter(m_text[i]) && m_text[i] != '\n')
-            ++i;
-        return m_text.substr(m_pos, i - m_pos);
+        return m_text.substr(m_pos,
+                             WordEnd(std::string_view(m_text).substr(m_pos), Quotes::AsShown));
     }
     std::string OperatorAt() const {
         std::string op(1, Peek());

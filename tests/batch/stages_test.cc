@@ -1,5 +1,5 @@
 // The interpreter's stages one by one, beside the process-level golden cases: the percent
-// phase, the parse of a logical line and the wildcard match.
+// phase, the words of a line, the parse of a logical line and the wildcard match.
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
@@ -8,6 +8,7 @@
 #include "batch/listing.h"
 #include "batch/parser.h"
 #include "batch/text.h"
+#include "batch/tokens.h"
 
 using namespace batch;
 
@@ -41,6 +42,34 @@ TEST(Expansion, TheBatchLineAndTheCommandLine) {
         EXPECT_EQ(ExpandBatchLine(c.line, args, Variables), c.inBatch);
         EXPECT_EQ(ExpandCommandLine(c.line, Variables), c.onCommandLine);
     }
+}
+
+// Where a word ends: quotes group, except for the word a syntax error names; COPY's '+' ends
+// one outside quotes.
+TEST(Words, DelimitersQuotesAndWhatElseEndsOne) {
+    struct Case {
+        const char *text;
+        Quotes quotes;
+        const char *alsoEnds;
+        size_t end;
+    } cases[] = {
+        {"md Test01", Quotes::Grouped, "", 2},
+        {"\"a b\",c", Quotes::Grouped, "", 5},
+        {"x\"a b\"y z", Quotes::Grouped, "", 7},
+        {"\"open to the end", Quotes::Grouped, "", 16},
+        {"a;b=c", Quotes::Grouped, "", 1},
+        {"\"a b\" c", Quotes::AsShown, "", 2},
+        {"do\necho", Quotes::AsShown, "", 2},
+        {"a+b", Quotes::Grouped, "+", 1},
+        {"\"a+b\"+c", Quotes::Grouped, "+", 5},
+        {"a+b", Quotes::Grouped, "", 3},
+        {"", Quotes::Grouped, "", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WordEnd(c.text, c.quotes, c.alsoEnds), c.end) << c.text;
+    EXPECT_EQ(Words(" 01, \"t 2\";\t3= "), (std::vector<std::string_view>{"01", "\"t 2\"", "3"}));
+    EXPECT_TRUE(Words(" ,;= ").empty());
+    EXPECT_EQ(SkipDelimiters("  ,x"), 3u);
 }
 
 TEST(Wildcards, StarQuestionMarkAndCase) {
