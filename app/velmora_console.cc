@@ -160,13 +160,21 @@ int main(int argc, char **argv) {
     int code = -1;
     const bool seen = !windowFreeAsked; // on a window-free platform no one sees the window
     auto closeSoon = [&] { QTimer::singleShot(400, &application, &QApplication::quit); };
-    QObject::connect(&console, &ui::qt::ConsoleWindow::finished, [&](int exitCode) {
+    // The run's process ends as soon as the interpreter has, while the window shows the
+    // run's last lines.
+    bool told = false;
+    auto tell = [&](int exitCode) {
         code = exitCode < 0 ? 1 : exitCode;
-        if (done >= 0) {
+        if (done >= 0 && !told) {
             const auto byte = static_cast<unsigned char>(code);
             (void)!write(done, &byte, 1);
             close(done);
         }
+        told = true;
+    };
+    QObject::connect(&console, &ui::qt::ConsoleWindow::exited, tell);
+    QObject::connect(&console, &ui::qt::ConsoleWindow::finished, [&](int exitCode) {
+        tell(exitCode);
         if (console.StopAsked()) {
             application.quit(); // the user closed the window and stopped the run
             return;

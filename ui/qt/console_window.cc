@@ -218,7 +218,6 @@ void ConsoleWindow::Ended() {
     int status = 0;
     while (waitpid(m_run.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    Show();
     const bool normal = WIFEXITED(status);
     m_exitCode = normal ? WEXITSTATUS(status) : -1;
     platform::RunEnd end = normal ? platform::RunEnd::Finished : platform::RunEnd::Stopped;
@@ -231,6 +230,9 @@ void ConsoleWindow::Ended() {
         if (send(m_channel, line.data(), line.size(), MSG_NOSIGNAL) < 0)
             m_ownerGone = true;
     }
+    // How it ended is told first; the last lines it printed show after.
+    emit exited(m_exitCode);
+    Show();
     m_ended = true;
     UpdateTitle();
     emit finished(m_exitCode);

@@ -70,6 +70,9 @@ public:
     void ShowEnded();
 
 signals:
+    /// The interpreter has ended, with this exit code (-1 when a signal ended it), before what
+    /// it printed last is shown.
+    void exited(int exitCode);
     /// The interpreter has ended and everything it printed is shown.
     void finished(int exitCode);
     /// The outcome of a watched run is shown; keep says the window should stay open (some
