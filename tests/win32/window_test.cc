@@ -662,12 +662,12 @@ private:
 };
 
 // The run holds the window's thread, yet what another window uncovers of it is painted again
-// at once: the hint memo, covered and uncovered during a run, is yellow again (and keeps the
-// Create hint) before the run is over.
+// at once: the hint memo, covered and uncovered during a run (of 2,000 tests whose files are
+// missing, which lasts long enough under wine), is yellow again before the run is over.
 TEST_F(Win32Window, WhatARunUncoversOfTheWindowIsPaintedAgain) {
-    App().SetText(edtTo, L"3000");
+    App().SetText(edtTo, L"2000");
     Click(C(btnMakeSeq));
-    POLL_EQ(size_t{3000 * 5 - 1}, TextOf(C(edtTestSeq)).size()); // 0001,... the files missing
+    POLL_EQ(size_t{2000 * 5 - 1}, TextOf(C(edtTestSeq)).size()); // 0001,... the files missing
     const int yellow = PixelsOf(C(memHint), RGB(255, 255, 0));
     Click(C(btnCreate));
     ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
@@ -677,7 +677,7 @@ TEST_F(Win32Window, WhatARunUncoversOfTheWindowIsPaintedAgain) {
     int shown = 0;
     const bool painted = Poll(
         [&] { return (shown = PixelsOf(C(memHint), RGB(255, 255, 0))) > yellow * 9 / 10; }, 3000);
-    const bool during = fs::exists(folder / "creach.bat") && !fs::exists(folder / "Test3000");
+    const bool during = fs::exists(folder / "creach.bat") && !fs::exists(folder / "Test2000");
     EXPECT_TRUE(painted) << "after a window covered it during the run, the memo shows " << shown
                          << " yellow pixels of " << yellow;
     EXPECT_TRUE(during) << "the run was over before the memo was looked at: nothing shown";
