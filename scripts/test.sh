@@ -19,7 +19,7 @@ windows_log="$(mktemp)"
 (
     cmake --preset windows
     cmake --build --preset windows -j "$jobs"
-    ctest --preset windows -j "$((2 * jobs))" # each waits on wine far more than it computes
+    ctest --preset windows -j "$jobs"
 ) > "$windows_log" 2>&1 &
 windows=$!
 # Should a Linux phase fail, the Windows one ends with the script.
