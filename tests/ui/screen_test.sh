@@ -36,6 +36,13 @@ for _ in $(seq 100); do
 done
 [ -n "$extents" ] || { echo "no frame around the window"; exit 1; }
 sleep 1.5
+# On a busy machine the window may still be placed again in its frame: until it stays put.
+where() { xwininfo -id "$window" | awk '/Absolute upper-left/ {printf "%s ", $NF}'; }
+for _ in $(seq 12); do
+    before=$(where)
+    sleep 0.5
+    [ "$(where)" = "$before" ] && break
+done
 # The frame: the client's place less the window manager's extents (left, right, top, bottom).
 eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "x=" $NF}
     /Absolute upper-left Y/ {print "y=" $NF} /Width:/ {print "w=" $NF} /Height:/ {print "h=" $NF}')"

@@ -552,6 +552,14 @@ void MainWindow::showEvent(QShowEvent *event) {
     m_shown.start();
     QTimer::singleShot(300, this, &MainWindow::PlaceOnScreen);
     QTimer::singleShot(1000, this, &MainWindow::PlaceOnScreen);
+    // On a busy machine the frame may be known only later, and its size may come after the
+    // move that the framing made: until the window has been placed in its frame, it is
+    // placed again now and then, for a few seconds.
+    for (int after = 1500; after <= 6000; after += 500)
+        QTimer::singleShot(after, this, [this] {
+            if (!m_placedInFrame)
+                PlaceOnScreen();
+        });
 }
 
 void MainWindow::moveEvent(QMoveEvent *event) {
