@@ -1,10 +1,10 @@
 // velmora-console: the console window of a Create run on Linux. It starts velmora-cmd, which
 // lies beside it, with its own arguments, shows what the scripts print, and ends with the
 // interpreter's exit code when it ends.
-#include <cstdlib>
-#include <string>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -12,9 +12,9 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "platform/system.h"
 #include "platform/posix/interpreter_path.h"
 #include "platform/run_channel.h"
+#include "platform/system.h"
 #include "ui/qt/console_window.h"
 #include "ui/qt/icon.h"
 
@@ -44,7 +44,7 @@ namespace {
                 continue;
             if (got < 0)
                 break;
-            for (ssize_t put = 0, wrote; put < got; put += wrote > 0 ? wrote : 0)
+            for (ssize_t put = 0, wrote; put<got; put += wrote> 0 ? wrote : 0)
                 if ((wrote = write(1, buffer + put, static_cast<std::size_t>(got - put))) < 0 &&
                     errno != EINTR)
                     break;
@@ -100,7 +100,8 @@ int Detach() {
 // reaches the interpreter.
 int TakeRunChannel() {
     const char *named = std::getenv(platform::kRunChannelVariable);
-    const bool given = named && std::string(named) == std::to_string(platform::kRunChannelDescriptor);
+    const bool given =
+        named && std::string(named) == std::to_string(platform::kRunChannelDescriptor);
     unsetenv(platform::kRunChannelVariable);
     if (!given || fcntl(platform::kRunChannelDescriptor, F_SETFD, FD_CLOEXEC) != 0)
         return -1;
@@ -128,7 +129,8 @@ int main(int argc, char **argv) {
         return 127;
     if (!platform::DisplayAvailable())
         RunWithoutWindow(interpreter, argv);
-    const int done = Detach(); // before any thread of the toolkit starts
+    int done = Detach(); // before any thread of the toolkit starts
+    const bool detached = done >= 0;
     // The run starts before the toolkit, whose start takes a while; what it prints meanwhile
     // waits in its pipe.
     std::vector<std::string> arguments;
@@ -142,7 +144,7 @@ int main(int argc, char **argv) {
     const bool windowFreeAsked = asked.startsWith("offscreen") || asked.startsWith("minimal");
     if (!windowFreeAsked)
         qputenv("QT_QPA_PLATFORM",
-                (!asked.isEmpty()                  ? asked
+                (!asked.isEmpty()                               ? asked
                  : qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ? QByteArray("wayland;xcb")
                                                                 : QByteArray("xcb")) +
                     ";offscreen");
@@ -162,15 +164,14 @@ int main(int argc, char **argv) {
     auto closeSoon = [&] { QTimer::singleShot(400, &application, &QApplication::quit); };
     // The run's process ends as soon as the interpreter has, while the window shows the
     // run's last lines.
-    bool told = false;
     auto tell = [&](int exitCode) {
         code = exitCode < 0 ? 1 : exitCode;
-        if (done >= 0 && !told) {
+        if (done >= 0) {
             const auto byte = static_cast<unsigned char>(code);
             (void)!write(done, &byte, 1);
             close(done);
+            done = -1; // told once
         }
-        told = true;
     };
     QObject::connect(&console, &ui::qt::ConsoleWindow::exited, tell);
     QObject::connect(&console, &ui::qt::ConsoleWindow::finished, [&](int exitCode) {
@@ -197,7 +198,7 @@ int main(int argc, char **argv) {
         else
             closeSoon();
     });
-    if (done >= 0)
+    if (detached)
         LetGoOfStreams(); // the window's own process, detached from the run's
     console.show();
     application.exec();

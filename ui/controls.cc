@@ -90,10 +90,10 @@ const HintSpec *HintOf(ControlId id) {
 
 namespace ui {
 
-Placement CaptionPlace(const ControlSpec &spec, int captionWidth) {
+std::optional<Placement> WideCaption(const ControlSpec &spec, int captionWidth) {
     if (spec.kind != Kind::Label || !spec.alignRight || captionWidth <= spec.width)
-        return {spec.left, spec.top, spec.width, spec.height};
-    return {spec.left + spec.width - captionWidth, spec.top, captionWidth, spec.height};
+        return std::nullopt;
+    return Placement{spec.left + spec.width - captionWidth, spec.top, captionWidth, spec.height};
 }
 
 Placement PlaceOnScreen(const Placement &frame, const Placement &available) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 namespace ui {
 
@@ -101,10 +102,11 @@ namespace ui {
 struct Placement {
     int left, top, width, height;
 };
-/// Where a label's caption is drawn once its width is known: in the label's box, or for a
-/// caption flush right that is wider than the box, further to the left, so it stays whole and
-/// flush with the field it names. The label's box itself is always the table's.
-Placement CaptionPlace(const ControlSpec &spec, int captionWidth);
+/// Where a caption flush right that is wider than its label is drawn once its width is known:
+/// from further left, so it stays whole and flush with the field it names; nothing for a
+/// caption that fits its box (the label draws it). The label's box itself is always the
+/// table's; the window draws the part left of it.
+std::optional<Placement> WideCaption(const ControlSpec &spec, int captionWidth);
 
 /// Where the window's frame goes on a screen whose available area is given: the table's
 /// place when the whole frame lies on the area, otherwise moved by as little as needed to lie

@@ -79,6 +79,23 @@ TEST(ControlTable, EveryControlStandsWhereTheWindowNeedsIt) {
     EXPECT_EQ(std::size(kWindow), Controls().size());
 }
 
+// A caption wider than its label is drawn from further left, flush with the label's right
+// edge; one that fits, and the captions that are not flush right, are the label's to draw.
+TEST(ControlTable, OnlyAWideCaptionFlushRightReachesLeftOfItsLabel) {
+    const ui::ControlSpec &testSeq = ui::Control(ui::lblTestSeq); // 16,16 133x26, flush right
+    const ui::ControlSpec &dot = ui::Control(ui::lblDotInp);      // centred
+    EXPECT_FALSE(ui::WideCaption(testSeq, 133));
+    EXPECT_FALSE(ui::WideCaption(testSeq, 120));
+    const auto wide = ui::WideCaption(testSeq, 139);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->left, 10);
+    EXPECT_EQ(wide->width, 139);
+    EXPECT_EQ(wide->top, 16);
+    EXPECT_EQ(wide->height, 26);
+    EXPECT_FALSE(ui::WideCaption(dot, 10)); // "." is centred in its 6 pixels
+    EXPECT_FALSE(ui::WideCaption(ui::Control(ui::edtTestSeq), 400));
+}
+
 TEST(ControlTable, FontsByKind) {
     struct Font {
         Kind kind;

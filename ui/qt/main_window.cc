@@ -154,8 +154,9 @@ public:
     int childCount() const override { return static_cast<int>(Shown().size()); }
     QAccessibleInterface *child(int index) const override {
         const QList<QWidget *> shown = Shown();
-        return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown[index])
-                                                  : nullptr;
+        return index >= 0 && index < shown.size()
+                   ? QAccessible::queryAccessibleInterface(shown[index])
+                   : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override {
         return child ? static_cast<int>(Shown().indexOf(qobject_cast<QWidget *>(child->object())))
@@ -256,8 +257,7 @@ void MainWindow::Name(ControlId id, QWidget *edit, bool field) {
         m_controls[id] = edit;
 }
 
-MainWindow::MainWindow(ui::System system, QWidget *parent)
-    : QWidget(parent) {
+MainWindow::MainWindow(ui::System system, QWidget *parent) : QWidget(parent) {
     static const bool accessible = (QAccessible::installFactory(WindowAccessibility), true);
     (void)accessible;
     Build();
@@ -308,12 +308,10 @@ void MainWindow::Build() {
         control->setObjectName(spec.name);
         control->setFont(FontOf(spec.font));
         control->setGeometry(spec.left, spec.top, spec.width, spec.height);
-        if (auto *label = qobject_cast<QLabel *>(control)) {
-            const Placement caption = CaptionPlace(spec, label->sizeHint().width());
-            if (caption.left < spec.left)
+        if (auto *label = qobject_cast<QLabel *>(control))
+            if (const auto caption = WideCaption(spec, label->sizeHint().width()))
                 m_wideCaptions.emplace_back(
-                    label, QRect(caption.left, caption.top, caption.width, caption.height));
-        }
+                    label, QRect(caption->left, caption->top, caption->width, caption->height));
         control->setEnabled(spec.enabled);
         if (spec.kind == Kind::Label)
             continue;
@@ -600,11 +598,10 @@ void MainWindow::PlaceOnScreen() {
     // away, and the window manager may widen them by a pixel after the window is placed: a
     // frame that must be moved to fit is moved one pixel further.
     const int slack = 1;
-    const Placement placed =
-        ui::PlaceOnScreen({origin.x() + qRound(kWindowLeft / ratio),
-                           origin.y() + qRound(kWindowTop / ratio), frame.width() + slack,
-                           frame.height() + slack},
-                          {area.x(), area.y(), area.width(), area.height()});
+    const Placement placed = ui::PlaceOnScreen({origin.x() + qRound(kWindowLeft / ratio),
+                                                origin.y() + qRound(kWindowTop / ratio),
+                                                frame.width() + slack, frame.height() + slack},
+                                               {area.x(), area.y(), area.width(), area.height()});
     if (placed.left != frame.x() || placed.top != frame.y())
         move(placed.left, placed.top);
 }

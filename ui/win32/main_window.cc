@@ -400,11 +400,10 @@ void MainWindow::Layout() {
             ReleaseDC(control, dc);
             captionWidth = static_cast<int>(size.cx) + Px(2);
         }
-        if (const Placement caption = CaptionPlace(scaled, captionWidth);
-            caption.left < scaled.left)
-            m_wideCaptions.emplace_back(spec.id, RECT{caption.left, caption.top,
-                                                      caption.left + caption.width,
-                                                      caption.top + caption.height});
+        if (const auto caption = WideCaption(scaled, captionWidth))
+            m_wideCaptions.emplace_back(spec.id, RECT{caption->left, caption->top,
+                                                      caption->left + caption->width,
+                                                      caption->top + caption->height});
         MoveWindow(control, scaled.left, scaled.top, scaled.width, scaled.height, FALSE);
         if (HWND spare = control == m_stock[spec.id] ? m_long[spec.id] : m_stock[spec.id]) {
             SendMessageW(spare, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
