@@ -14,7 +14,8 @@ done
 bin=$(cd "$bin" && pwd)
 rounds=${VELMORA_BENCH_ROUNDS:-7}
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "${sizes[@]}" -- "$bin"
+    exec bash "$(dirname "$0")/../../tests/support/on_display.sh" 1024x768 \
+        bash "$0" "${sizes[@]}" -- "$bin"
 fi
 # In memory where the machine has it: the disk's write-back of the run's folders would
 # otherwise weigh more than the console does, and vary from run to run.

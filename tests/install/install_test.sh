@@ -4,6 +4,7 @@
 # user would, and checks the Test folders.
 set -euo pipefail
 build="$1"
+support="$(cd "$(dirname "$0")/../support" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
@@ -76,7 +77,7 @@ done
 sleep 0.5
 kill \$app
 SESSION
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/session.sh"
+bash "$support/on_display.sh" 1024x768 bash "$work/session.sh"
 
 for i in 01 02 03 04 05 06 07 08 09 10; do
     [ "$(cat "$data/Test$i/test.in")" = "in $i" ] || { echo "Test$i/test.in wrong"; exit 1; }
@@ -110,7 +111,7 @@ cd "$work"
 gio launch "$prefix/share/applications/org.velmora.Velmora.desktop"
 started_in "$work/cwd-menu"
 SESSION
-FOLDER=$folder timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/launch.sh"
+FOLDER=$folder timeout 120 bash "$support/on_display.sh" 1024x768 bash "$work/launch.sh"
 [ "$(cat "$work/cwd-folder")" = "$folder" ] ||
     { echo "started for a folder, Velmora worked in $(cat "$work/cwd-folder")"; exit 1; }
 [ "$(cat "$work/cwd-menu")" = "$work" ] ||

@@ -4,6 +4,8 @@
 # the run is over, while the program that started the run gets the exit code at once; a run
 # without errors closes its window by itself. console_screen_test.sh BUILD_DIR
 set -euo pipefail
+support="$(cd "$(dirname "$0")/../support" && pwd)"
+export VELMORA_DESKTOP="$support/desktop.sh"
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -16,11 +18,8 @@ fail() {
     echo "FAILED: $*"
     exit 1
 }
-openbox > /dev/null 2>&1 &
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-done
+. "$VELMORA_DESKTOP"
+start_window_manager
 
 # A run with an error: "copy" of a file that is not there.
 mkdir -p "$work/errors" && cd "$work/errors"
@@ -39,13 +38,13 @@ window=$(timeout 10 xdotool search --sync --onlyvisible --name "^$(printf '%s' "
     fail "no window titled '$title' stayed open: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
 sleep 1
 xdotool search --onlyvisible --name "cr.bat" > /dev/null || fail "the window closed by itself"
-pgrep -f "velmora-console /C" > /dev/null || fail "no process keeps the window"
+[ -n "$(ours "velmora-console /C")" ] || fail "no process keeps the window"
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 # the window manager asks it to close
 for _ in $(seq 50); do
-    pgrep -f "velmora-console /C" > /dev/null || break
+    [ -n "$(ours "velmora-console /C")" ] || break
     sleep 0.1
 done
-pgrep -f "velmora-console /C" > /dev/null && fail "closing the window did not end it"
+[ -z "$(ours "velmora-console /C")" ] || fail "closing the window did not end it"
 
 # A run without errors closes its window.
 mkdir -p "$work/clean" && cd "$work/clean"
@@ -55,8 +54,8 @@ sleep 1.5
 if xdotool search --onlyvisible --name "cr.bat" > /dev/null 2>&1; then
     fail "the window of a run without errors stayed open"
 fi
-pgrep -f "velmora-console /C" > /dev/null && fail "a console process is left"
+[ -z "$(ours "velmora-console /C")" ] || fail "a console process is left"
 echo "PASSED"
 SESSION
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$build" "$work"
+bash "$support/on_display.sh" 1280x1024 bash "$work/session.sh" "$build" "$work"

@@ -5,6 +5,8 @@
 # console closed after the question, its interpreter killed, Velmora itself killed) is never
 # taken for a finished one. outcome_screen_test.sh BUILD_DIR
 set -euo pipefail
+support="$(cd "$(dirname "$0")/../support" && pwd)"
+export VELMORA_DESKTOP="$support/desktop.sh"
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -17,13 +19,10 @@ fail() {
     echo "FAILED: $*"
     exit 1
 }
-openbox > /dev/null 2>&1 &
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-done
+. "$VELMORA_DESKTOP"
+start_window_manager
 app=""
-trap 'kill -9 $app 2> /dev/null || true; pkill -9 -f velmora-console || true' EXIT
+trap 'kill -9 $app 2> /dev/null || true; kill -9 $(ours velmora-console) 2> /dev/null || true' EXIT
 
 # lay FOLDER FIRST LAST [WIDTH]: test.in<i> and test.ou<i> for i in FIRST..LAST.
 lay() {
@@ -205,7 +204,7 @@ made=$(complete_count)
 text=$(copied "$warning" box)
 expected="The run was stopped before its end: $(grouped "$made") of 200,000 tests are complete."
 grep -qF "$expected" <<< "$text" || fail "the warning does not say '$expected': $text"
-pgrep -f 'velmora-cmd' > /dev/null && fail "an interpreter is left"
+[ -z "$(ours velmora-cmd)" ] || fail "an interpreter is left"
 press "$warning" Return
 kill "$app"; wait "$app" 2> /dev/null || true
 echo "ok: a console closed mid-run asks first, stops the run, and the window warns: $expected"
@@ -217,7 +216,7 @@ make_sequence 200000
 create
 wait_console > /dev/null
 wait_made 000300
-pkill -KILL -f 'velmora-cmd /C'
+kill -KILL $(ours 'velmora-cmd /C')
 warning=$(box) || fail "no warning after the interpreter was killed"
 made=$(complete_count)
 text=$(copied "$warning" box)
@@ -243,7 +242,7 @@ wait_made 000300
 kill -KILL "$app"
 # The console says so once it has ended the interpreter.
 stayed=$(wait_console 'cr\.bat \(finished')
-pgrep -f 'velmora-cmd' > /dev/null && fail "the run outlived its Velmora"
+[ -z "$(ours velmora-cmd)" ] || fail "the run outlived its Velmora"
 grep -qF "The run was stopped before its end: Velmora ended." <<< "$(copied "$stayed")" ||
     fail "the console does not say Velmora ended"
 press "$stayed" alt+F4
@@ -255,4 +254,4 @@ echo "ok: a run ends with its Velmora, and the next Create makes every test"
 echo "PASSED"
 SESSION
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$build" "$work"
+bash "$support/on_display.sh" 1280x1024 bash "$work/session.sh" "$build" "$work"

@@ -3,6 +3,8 @@
 # each screen size and scale, Velmora's icon on every window of ours, and a long run that
 # shows the window, not the closed question. screen_test.sh BUILD_DIR
 set -euo pipefail
+support="$(cd "$(dirname "$0")/../support" && pwd)"
+export VELMORA_DESKTOP="$support/desktop.sh"
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -16,11 +18,8 @@ fail() {
 cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 build=$1 work=$2 width=$3 height=$4 check=$5
-openbox > /dev/null 2>&1 &
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-done
+. "$VELMORA_DESKTOP"
+start_window_manager
 cd "$work/data"
 "$build/bin/velmora" > /dev/null 2>&1 &
 app=$!
@@ -28,13 +27,13 @@ trap 'kill $app 2> /dev/null || true' EXIT
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -n 1)
 # The window manager frames the window a moment after it shows; Velmora then places it.
 extents=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do # 30 s at most
     extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2> /dev/null | grep '=' | sed 's/.*= //; s/,//g' || true)
     [ -n "$extents" ] && break
     sleep 0.1
     window=$(xdotool search --onlyvisible --name '^Velmora$' 2> /dev/null | tail -n 1 || true)
 done
-[ -n "$extents" ] || { echo "no frame around the window"; exit 1; }
+[ -n "$extents" ] || { echo "no frame around the window within 30 s"; exit 1; }
 sleep 1.5
 # On a busy machine the window may still be placed again in its frame: until it stays put.
 where() { xwininfo -id "$window" | awk '/Absolute upper-left/ {printf "%s ", $NF}'; }
@@ -115,7 +114,7 @@ check_frame() {
     echo "ok: $1: the frame $fw x $fh lies at $fx,$fy on the $sw x $sh screen"
 }
 run() { # WIDTH HEIGHT SCALE CHECK
-    QT_SCALE_FACTOR=$3 xvfb-run -a -s "-screen 0 $1x$2x24" \
+    QT_SCALE_FACTOR=$3 bash "$support/on_display.sh" "$1x$2" \
         bash "$work/session.sh" "$build" "$work" "$1" "$2" "$4"
 }
 

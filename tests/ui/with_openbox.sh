@@ -2,12 +2,11 @@
 # Runs a command on an X display of its own with a window manager, as a user's desktop has
 # one: with_openbox.sh COMMAND [ARGUMENTS...]
 set -euo pipefail
+support="$(cd "$(dirname "$0")/../support" && pwd)"
+export VELMORA_DESKTOP="$support/desktop.sh"
 if [ -z "${VELMORA_IN_XVFB:-}" ]; then
-    VELMORA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+    VELMORA_IN_XVFB=1 exec bash "$support/on_display.sh" 1280x1024 bash "$0" "$@"
 fi
-openbox > /dev/null 2>&1 &
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && break
-    sleep 0.1
-done
+. "$VELMORA_DESKTOP"
+start_window_manager
 QT_QPA_PLATFORM=xcb "$@"
