@@ -38,6 +38,7 @@ namespace ui::qt {
 namespace {
 
 constexpr int kExposeWait = 120; // milliseconds
+constexpr int kSettleTime = 6000; // ms after showing that the window manager may still move it
 
 template <std::size_t N>
 QFont FirstOf(const std::array<const char *, N> &families, QFont::StyleHint hint) {
@@ -551,19 +552,21 @@ void MainWindow::showEvent(QShowEvent *event) {
     QTimer::singleShot(300, this, &MainWindow::PlaceOnScreen);
     QTimer::singleShot(1000, this, &MainWindow::PlaceOnScreen);
     // On a busy machine the frame may be known only later, and its size may come after the
-    // move that the framing made: until the window has been placed in its frame, it is
-    // placed again now and then, for a few seconds.
-    for (int after = 1500; after <= 6000; after += 500)
+    // move that the framing made: until the window has been seen at its place in its frame,
+    // it is placed again now and then, for a few seconds.
+    for (int after = 1500; after <= kSettleTime; after += 500)
         QTimer::singleShot(after, this, [this] {
-            if (!m_placedInFrame)
+            if (!m_settled)
                 PlaceOnScreen();
         });
 }
 
 void MainWindow::moveEvent(QMoveEvent *event) {
     QWidget::moveEvent(event);
-    // While the window manager settles its frame; later moves are the user's.
-    if (isVisible() && (!m_placedInFrame || m_shown.elapsed() < 1500))
+    // While the window manager settles its frame; later moves are the user's. A window not yet
+    // seen at its place is placed again for a few seconds more.
+    const qint64 since = m_shown.elapsed();
+    if (isVisible() && (since < 1500 || (!m_settled && since < kSettleTime)))
         PlaceOnScreen();
 }
 
@@ -593,7 +596,7 @@ void MainWindow::PlaceOnScreen() {
     // The table's place is in the screen's pixels; the toolkit places in its scaled units.
     const qreal ratio = screen->devicePixelRatio();
     const QPoint origin = screen->geometry().topLeft();
-    m_placedInFrame = frame.size() != size();
+    const bool framed = frame.size() != size();
     // The frame's borders can be half a unit wide when scaled, which the geometry rounds
     // away, and the window manager may widen them by a pixel after the window is placed: a
     // frame that must be moved to fit is moved one pixel further.
@@ -604,6 +607,8 @@ void MainWindow::PlaceOnScreen() {
                                                {area.x(), area.y(), area.width(), area.height()});
     if (placed.left != frame.x() || placed.top != frame.y())
         move(placed.left, placed.top);
+    else if (framed)
+        m_settled = true;
 }
 
 } // namespace ui::qt

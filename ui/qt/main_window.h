@@ -77,7 +77,7 @@ private:
     // The captions wider than their labels, whose part left of the label the window draws.
     std::vector<std::pair<QLabel *, QRect>> m_wideCaptions;
     std::unique_ptr<TfrmMain> m_form;
-    bool m_placedInFrame = false; // placed once the window manager's frame was known
+    bool m_settled = false; // seen at its place in the window manager's frame
     QElapsedTimer m_shown;        // since the window was shown
 };
 
