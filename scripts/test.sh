@@ -8,35 +8,38 @@ cd "$(dirname "$0")/.."
 export HOME="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}"
 scripts/setup.sh
 
-# The configurations are CMakePresets.json's: release, sanitize, fuzz and windows here. They
-# build and test in three pipelines side by side, each with its own log: their suites wait on
-# displays, wine and processes for much of their time, which the others' builds fill.
+# The configurations are CMakePresets.json's: release, sanitize, fuzz and windows here.
 jobs=$(nproc)
+# Most suites wait on displays, wine or the processes they start far more than they compute:
+# twice as many as there are processors run at once.
+suites=$((2 * jobs))
 
-# The release build, all its suites: the window-free ones, the windows on displays of their
-# own, the install and package checks, and wine's cmd.exe as a second opinion.
-release() {
-    cmake --preset release
-    cmake --build --preset release -j "$jobs"
-    ctest --preset release -j "$jobs"
-}
+# The program for Windows, window included, cross-built with MinGW-w64; its suites run under
+# wine, with wine's cmd.exe running the scripts, beside the Linux phase and at a lower
+# priority, so that they take what processor time the Linux phase leaves; their output
+# follows at the end.
+windows_log="$(mktemp)"
+(
+    cmake --preset windows
+    nice -n 5 cmake --build --preset windows -j "$jobs"
+    nice -n 5 ctest --preset windows -j "$suites"
+) > "$windows_log" 2>&1 &
+windows=$!
+# Should a Linux phase fail, the Windows one ends with the script.
+trap 'kill "$windows" 2> /dev/null || true' EXIT
 
-# The window-free suites again under AddressSanitizer and UBSan; then the parser and expander,
-# and scripts that nest CALL, FOR and blocks, under libFuzzer for a bounded number of inputs:
-# no crash, hang or sanitizer report.
-sanitized() {
-    cmake --preset sanitize
-    cmake --build --preset sanitize -j "$jobs"
-    ctest --preset sanitize -j "$jobs"
-    cmake --preset fuzz
-    cmake --build --preset fuzz -j "$jobs"
-    # Both at once: each is one process on one processor.
-    fuzz parser_fuzz "${VELMORA_FUZZ_RUNS:-400000}" & # about half a minute
-    local parser=$!
-    fuzz nesting_fuzz "${VELMORA_NESTING_FUZZ_RUNS:-5000}" -max_len=200 -len_control=0
-    wait "$parser"
-}
+cmake --preset release
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$suites"
 
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
+
+# The parser and expander, then scripts that nest CALL, FOR and blocks, under libFuzzer for a
+# bounded number of inputs: no crash, hang or sanitizer report.
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
 # fuzz TARGET RUNS [OPTIONS...]: a fixed seed and count make the run the same on every machine.
 fuzz() {
     local target=$1 runs=$2
@@ -56,36 +59,16 @@ fuzz() {
     tail -n 5 "$corpus/log"
     rm -rf "$corpus"
 }
+# Both at once, each a process on a processor of its own.
+fuzz parser_fuzz "${VELMORA_FUZZ_RUNS:-400000}" & # about half a minute
+parser=$!
+fuzz nesting_fuzz "${VELMORA_NESTING_FUZZ_RUNS:-5000}" -max_len=200 -len_control=0
+wait "$parser"
 
-# The program for Windows, window included, cross-built with MinGW-w64; its suites run under
-# wine, with wine's cmd.exe running the scripts.
-windows() {
-    cmake --preset windows
-    cmake --build --preset windows -j "$jobs"
-    ctest --preset windows -j "$jobs"
-}
-
-logs="$(mktemp -d)"
-pipelines=(release sanitized windows) pids=()
-for pipeline in "${pipelines[@]}"; do
-    (set -e; "$pipeline") > "$logs/$pipeline" 2>&1 &
-    pids+=($!)
-done
-# Should the script be stopped, the pipelines end with it.
-trap 'kill "${pids[@]}" 2> /dev/null || true' EXIT
-failed=()
-for i in "${!pipelines[@]}"; do
-    if wait "${pids[$i]}"; then
-        echo "${pipelines[$i]}: passed, after ${SECONDS} s"
-    else
-        echo "${pipelines[$i]}: FAILED, after ${SECONDS} s"
-        failed+=("${pipelines[$i]}")
-    fi
-done
+windows_status=0
+wait "$windows" || windows_status=$?
 trap - EXIT
-for pipeline in "${pipelines[@]}"; do
-    echo "---- $pipeline"
-    cat "$logs/$pipeline"
-done
-rm -rf "$logs"
-[ ${#failed[@]} -eq 0 ] || { echo "FAILED: ${failed[*]}"; exit 1; }
+echo "---- the Windows build and its suites under wine"
+cat "$windows_log"
+rm -f "$windows_log"
+exit "$windows_status"
