@@ -206,7 +206,12 @@ TEST(PlatformContract, TheOutcomeIsCheckedOnTheDiskAfterTheRealScripts) {
         LayFiles(dir.path(), row.files);
     }
 #ifndef _WIN32
-    std::filesystem::permissions(dir / "Test07/test.in", std::filesystem::perms::owner_read);
+    // The earlier run's copy is older than its source: the check compares sizes and times, and
+    // two files written one after the other can share a time to the file system's tick.
+    const std::filesystem::path stale = dir / "Test07/test.in";
+    std::filesystem::last_write_time(stale,
+                                     std::filesystem::last_write_time(stale) - std::chrono::hours(1));
+    std::filesystem::permissions(stale, std::filesystem::perms::owner_read);
 #endif
     auto system = System();
     const core::RunReport report = core::CreateRun(*system, settings);
