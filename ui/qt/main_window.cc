@@ -38,7 +38,11 @@ namespace ui::qt {
 namespace {
 
 constexpr int kExposeWait = 120; // milliseconds
-constexpr int kSettleTime = 6000; // ms after showing that the window manager may still move it
+// The window's place in its frame (ms): how often it is placed again until it has settled,
+// for how long after the frame is known, and how long a frame is waited for at most.
+constexpr int kPlacingInterval = 300;
+constexpr int kSettleTime = 6000;
+constexpr int kFrameWait = 60000;
 
 template <std::size_t N>
 QFont FirstOf(const std::array<const char *, N> &families, QFont::StyleHint hint) {
@@ -545,28 +549,41 @@ void MainWindow::ShowBusy(bool busy) {
 
 void MainWindow::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    m_shown.start();
+    m_framed.invalidate();
+    m_settled = false;
     PlaceOnScreen();
     // The window manager's frame is known only a moment after the window is on the screen,
-    // and may still change its borders once the window is active.
-    m_shown.start();
-    QTimer::singleShot(300, this, &MainWindow::PlaceOnScreen);
-    QTimer::singleShot(1000, this, &MainWindow::PlaceOnScreen);
-    // On a busy machine the frame may be known only later, and its size may come after the
-    // move that the framing made: until the window has been seen at its place in its frame,
-    // it is placed again now and then, for a few seconds.
-    for (int after = 1500; after <= kSettleTime; after += 500)
-        QTimer::singleShot(after, this, [this] {
-            if (!m_settled)
+    // and may still change its borders once the window is active; on a busy machine it may
+    // come seconds later, and its size after the move that the framing made.
+    if (!m_placing) {
+        m_placing = new QTimer(this);
+        m_placing->setInterval(kPlacingInterval);
+        connect(m_placing, &QTimer::timeout, this, [this] {
+            if (PlacingStill())
                 PlaceOnScreen();
+            else
+                m_placing->stop();
         });
+    }
+    m_placing->start();
+}
+
+// Until the frame is known, and for a while after: moves in the first moments of the frame
+// are the window manager's, and one not yet seen at its place is placed again a little
+// longer. No one can move a window that has no frame yet; later moves are the user's.
+bool MainWindow::PlacingStill() const {
+    if (!isVisible())
+        return false;
+    if (!m_framed.isValid())
+        return m_shown.elapsed() < kFrameWait;
+    const qint64 since = m_framed.elapsed();
+    return since < 1500 || (!m_settled && since < kSettleTime);
 }
 
 void MainWindow::moveEvent(QMoveEvent *event) {
     QWidget::moveEvent(event);
-    // While the window manager settles its frame; later moves are the user's. A window not yet
-    // seen at its place is placed again for a few seconds more.
-    const qint64 since = m_shown.elapsed();
-    if (isVisible() && (since < 1500 || (!m_settled && since < kSettleTime)))
+    if (PlacingStill())
         PlaceOnScreen();
 }
 
@@ -597,6 +614,8 @@ void MainWindow::PlaceOnScreen() {
     const qreal ratio = screen->devicePixelRatio();
     const QPoint origin = screen->geometry().topLeft();
     const bool framed = frame.size() != size();
+    if (framed && !m_framed.isValid())
+        m_framed.start();
     // The frame's borders can be half a unit wide when scaled, which the geometry rounds
     // away, and the window manager may widen them by a pixel after the window is placed: a
     // frame that must be moved to fit is moved one pixel further.

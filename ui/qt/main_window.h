@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/platform.h"
@@ -77,8 +78,13 @@ private:
     // The captions wider than their labels, whose part left of the label the window draws.
     std::vector<std::pair<QLabel *, QRect>> m_wideCaptions;
     std::unique_ptr<TfrmMain> m_form;
-    bool m_settled = false; // seen at its place in the window manager's frame
-    QElapsedTimer m_shown;        // since the window was shown
+    // The window is placed in the window manager's frame, which comes a moment after the
+    // window shows, or much later on a busy machine.
+    bool PlacingStill() const;
+    bool m_settled = false;  // seen at its place in the frame
+    QElapsedTimer m_shown;   // since the window was shown
+    QElapsedTimer m_framed;  // since its frame was first known
+    QTimer *m_placing = nullptr; // places it again now and then until it has settled
 };
 
 } // namespace ui::qt
