@@ -15,7 +15,7 @@ cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 build=$1 work=$2
 fail() {
-    echo "FAILED: $*"
+    echo "FAILED: $*" >&2
     exit 1
 }
 . "$VELMORA_DESKTOP"

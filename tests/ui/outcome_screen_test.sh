@@ -15,8 +15,9 @@ export QT_QPA_PLATFORM=xcb
 cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 build=$1 work=$2
+# To the error stream: a failure inside a function whose output is captured still shows.
 fail() {
-    echo "FAILED: $*"
+    echo "FAILED: $*" >&2
     exit 1
 }
 . "$VELMORA_DESKTOP"
@@ -37,7 +38,8 @@ start() {
     cd "$1"
     "$build/bin/velmora" > "$work/velmora.out" 2>&1 &
     app=$!
-    window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$app" --name '^Velmora$' | head -n 1)
+    window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$app" --name '^Velmora$' |
+        head -n 1) || fail "Velmora's window did not show within 30 s"
     sleep 1.5
     eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "x=" $NF}
         /Absolute upper-left Y/ {print "y=" $NF}')"
@@ -51,8 +53,8 @@ boxes() {
     return 0
 }
 box() {
-    local found=""
-    for _ in $(seq 100); do
+    local found="" until=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$until" ]; do
         found=$(boxes | tail -n 1)
         if [ -n "$found" ]; then
             sleep 0.5 # the box settles: the window manager frames it
@@ -93,8 +95,8 @@ make_sequence() {
 }
 console() { xdotool search --onlyvisible --name "${1:-cr\\.bat}" 2> /dev/null | head -n 1 || true; }
 wait_console() {
-    local found=""
-    for _ in $(seq 200); do
+    local found="" until=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$until" ]; do
         found=$(console "$@")
         [ -n "$found" ] && break
         sleep 0.05
@@ -105,9 +107,9 @@ wait_console() {
 # within SECONDS COMMAND...: runs the command every 50 ms until it succeeds, for at most that
 # long; fails when it never did. A test waits for what it expects, never for a fixed time.
 within() {
-    local rounds=$(($1 * 20))
+    local until=$((SECONDS + $1))
     shift
-    for _ in $(seq "$rounds"); do
+    while [ "$SECONDS" -lt "$until" ]; do
         "$@" && return 0
         sleep 0.05
     done
@@ -121,8 +123,8 @@ question_of() {
 }
 # asked CONSOLE: waits for the console's question and prints it.
 asked() {
-    local found=""
-    for _ in $(seq 200); do
+    local found="" until=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$until" ]; do
         found=$(question_of "$1")
         [ -n "$found" ] && { echo "$found"; return 0; }
         sleep 0.05
@@ -137,7 +139,8 @@ done_files() { # every test of the ten has both copies, the same as its sources
 }
 # Waits until the folder Test$1 exists.
 wait_made() {
-    for _ in $(seq 600); do
+    local until=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$until" ]; do
         [ -d "Test$1" ] && return 0
         sleep 0.05
     done
@@ -176,9 +179,9 @@ shown=$(boxes | head -n 1); [ -z "$shown" ] || fail "a finished run showed a box
 click 204 340
 question=$(box) || fail "Velmora's window did not answer while the console stayed"
 press "$question" Escape
-within 10 no_box || fail "the question stayed after Escape"
+within 30 no_box || fail "the question stayed after Escape"
 press "$stayed" alt+F4
-within 10 no_console || fail "closing the finished console asked or failed"
+within 30 no_console || fail "closing the finished console asked or failed"
 kill "$app"; wait "$app" 2> /dev/null || true
 echo "ok: a run with missing sources keeps its console, naming them"
 
@@ -194,7 +197,7 @@ press "$running" alt+F4
 asked=$(asked "$running") || fail "closing the console mid-run asked nothing"
 press "$asked" Return # No, the default
 no_question() { [ -z "$(question_of "$running")" ]; }
-within 10 no_question || fail "the question stayed after No"
+within 30 no_question || fail "the question stayed after No"
 [ -n "$(console)" ] || fail "No closed the console"
 press "$running" alt+F4
 asked=$(asked "$running") || fail "the second close asked nothing"

@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=xcb
 
 fail() {
-    echo "FAILED: $*"
+    echo "FAILED: $*" >&2
     exit 1
 }
 
@@ -24,7 +24,8 @@ cd "$work/data"
 "$build/bin/velmora" > /dev/null 2>&1 &
 app=$!
 trap 'kill $app 2> /dev/null || true' EXIT
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -n 1)
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -n 1) ||
+    { echo "FAILED: Velmora's window did not show within 30 s" >&2; exit 1; }
 # The window manager frames the window a moment after it shows; Velmora then places it.
 extents=""
 for _ in $(seq 300); do # 30 s at most
