@@ -43,15 +43,25 @@ protected:
     // written; null when none comes.
     HWND CreateUntilTheErrorBox() {
         Click(C(btnCreate));
-        if (!Poll([&] { return OwnedDialog(App().Window()) != nullptr; }))
+        HWND question = nullptr;
+        if (!Poll([&] { return (question = OwnedDialog(App().Window())) != nullptr; }))
             return nullptr;
+        AwaitKeyboard(question);
         Key('Y');
         HWND box = nullptr;
         const bool shown = Poll([&] {
             box = OwnedDialog(App().Window());
             return box && DialogText(box).find(L"Press OK to ignore") != std::wstring::npos;
         });
-        return shown ? box : nullptr;
+        if (!shown)
+            return nullptr;
+        AwaitKeyboard(box);
+        return box;
+    }
+    // A box gets the keyboard from the window manager a moment after it shows, later on a
+    // busy machine: a key pressed before then goes elsewhere. Waits for that, 10 s at most.
+    static void AwaitKeyboard(HWND box) {
+        Poll([&] { return GetForegroundWindow() == box; });
     }
     HWND C(ControlId id) { return (*app)[id]; }
 
