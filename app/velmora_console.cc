@@ -44,10 +44,13 @@ namespace {
                 continue;
             if (got < 0)
                 break;
-            for (ssize_t put = 0, wrote; put<got; put += wrote> 0 ? wrote : 0)
-                if ((wrote = write(1, buffer + put, static_cast<std::size_t>(got - put))) < 0 &&
-                    errno != EINTR)
-                    break;
+            for (ssize_t put = 0; put < got;) {
+                const ssize_t wrote = write(1, buffer + put, static_cast<std::size_t>(got - put));
+                if (wrote > 0)
+                    put += wrote;
+                else if (wrote == 0 || errno != EINTR)
+                    break; // the output is closed: the run goes on, unseen
+            }
         }
         int waited = 0;
         while (waitpid(run.pid, &waited, 0) < 0 && errno == EINTR) {

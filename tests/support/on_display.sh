@@ -20,7 +20,4 @@ for _ in $(seq 300); do # 30 s at most
 done
 [ -n "$number" ] || { echo "FAILED: the X server told no display within 30 s"; exit 1; }
 export DISPLAY=":$number"
-unset XAUTHORITY # the server has no cookie of its own: a user's would be refused
-status=0
-"$@" || status=$?
-exit "$status"
+"$@"

@@ -52,19 +52,13 @@ boxes() {
     done
     return 0
 }
-box() {
-    local found="" until=$((SECONDS + 30))
-    while [ "$SECONDS" -lt "$until" ]; do
-        found=$(boxes | tail -n 1)
-        if [ -n "$found" ]; then
-            sleep 0.5 # the box settles: the window manager frames it
-            found=$(boxes | tail -n 1)
-            [ -n "$found" ] && { echo "$found"; return 0; }
-        fi
-        sleep 0.1
-    done
-    return 1
+# The newest box, once it has been there a moment: the window manager frames it.
+settled_box() {
+    [ -n "$(boxes)" ] || return 0
+    sleep 0.5
+    boxes | tail -n 1
 }
+box() { first 30 settled_box; }
 # The text a window gives Ctrl+C: all of a console's, a message box's own.
 copied() {
     xclip -selection clipboard < /dev/null > /dev/null 2>&1 # forget what was copied before
@@ -94,16 +88,7 @@ make_sequence() {
     click 432 61
 }
 console() { xdotool search --onlyvisible --name "${1:-cr\\.bat}" 2> /dev/null | head -n 1 || true; }
-wait_console() {
-    local found="" until=$((SECONDS + 30))
-    while [ "$SECONDS" -lt "$until" ]; do
-        found=$(console "$@")
-        [ -n "$found" ] && break
-        sleep 0.05
-    done
-    [ -n "$found" ] || fail "no console window${1:+ titled $1}"
-    echo "$found"
-}
+wait_console() { first 30 console "$@" || fail "no console window${1:+ titled $1}"; }
 # within SECONDS COMMAND...: runs the command every 50 ms until it succeeds, for at most that
 # long; fails when it never did. A test waits for what it expects, never for a fixed time.
 within() {
@@ -115,6 +100,18 @@ within() {
     done
     return 1
 }
+# first SECONDS COMMAND...: prints the command's first output that is not empty, trying every
+# 50 ms for at most that long; fails when none came.
+first() {
+    local until=$((SECONDS + $1)) found
+    shift
+    while [ "$SECONDS" -lt "$until" ]; do
+        found=$("$@")
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.05
+    done
+    return 1
+}
 no_console() { [ -z "$(console)" ]; }
 no_box() { [ -z "$(boxes)" ]; }
 # The question a console asks on its close: a window titled like it, other than the console.
@@ -122,15 +119,7 @@ question_of() {
     xdotool search --onlyvisible --name '^.*cr\.bat$' 2> /dev/null | grep -v "^$1\$" | head -n 1 || true
 }
 # asked CONSOLE: waits for the console's question and prints it.
-asked() {
-    local found="" until=$((SECONDS + 30))
-    while [ "$SECONDS" -lt "$until" ]; do
-        found=$(question_of "$1")
-        [ -n "$found" ] && { echo "$found"; return 0; }
-        sleep 0.05
-    done
-    return 1
-}
+asked() { first 30 question_of "$1"; }
 done_files() { # every test of the ten has both copies, the same as its sources
     for i in 01 02 03 04 05 06 07 08 09 10; do
         [ "$(cat "Test$i/test.in" 2> /dev/null)" = "$(cat "test.in$i")" ] || return 1
@@ -138,14 +127,7 @@ done_files() { # every test of the ten has both copies, the same as its sources
     [ ! -e cr.bat ] && [ ! -e creach.bat ]
 }
 # Waits until the folder Test$1 exists.
-wait_made() {
-    local until=$((SECONDS + 60))
-    while [ "$SECONDS" -lt "$until" ]; do
-        [ -d "Test$1" ] && return 0
-        sleep 0.05
-    done
-    fail "the run did not reach Test$1"
-}
+wait_made() { within 60 test -d "Test$1" || fail "the run did not reach Test$1"; }
 complete_count() { # how many of Test1..TestN hold both copies
     local n=0
     for d in Test*/; do

@@ -50,6 +50,11 @@ inline bool Poll(const std::function<bool()> &done, int milliseconds = 10000) {
     return done();
 }
 
+/// Serves this thread's own windows for that long.
+inline void ServeFor(int milliseconds) {
+    Poll([] { return false; }, milliseconds);
+}
+
 /// A round trip through the window's thread: true once it has handled every message sent to it
 /// before this one and is back in its message loop (a handler that was running has returned).
 inline bool Settled(HWND window, int milliseconds = 10000) {
@@ -92,7 +97,7 @@ inline int g_inputPause = 60;
 
 inline void Send(std::vector<INPUT> inputs) {
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    Poll([] { return false; }, g_inputPause);
+    ServeFor(g_inputPause);
 }
 
 inline INPUT KeyInput(WORD key, bool up) {
@@ -193,6 +198,21 @@ inline HWND OwnedDialog(HWND owner) {
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+/// A box gets the keyboard from the window manager a moment after it shows, later on a busy
+/// machine, and a key pressed before then goes elsewhere: waits for that, 10 s at most.
+inline void AwaitKeyboard(HWND box) {
+    Poll([&] { return GetForegroundWindow() == box; });
+}
+
+/// The box the window shows next, once it has the keyboard; null when none comes in 10 s.
+inline HWND AwaitBox(HWND owner) {
+    HWND box = nullptr;
+    if (!Poll([&] { return (box = OwnedDialog(owner)) != nullptr; }))
+        return nullptr;
+    AwaitKeyboard(box);
+    return box;
 }
 
 inline std::wstring DialogText(HWND dialog) {

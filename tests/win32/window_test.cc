@@ -43,10 +43,8 @@ protected:
     // written; null when none comes.
     HWND CreateUntilTheErrorBox() {
         Click(C(btnCreate));
-        HWND question = nullptr;
-        if (!Poll([&] { return (question = OwnedDialog(App().Window())) != nullptr; }))
+        if (!AwaitBox(App().Window()))
             return nullptr;
-        AwaitKeyboard(question);
         Key('Y');
         HWND box = nullptr;
         const bool shown = Poll([&] {
@@ -57,11 +55,6 @@ protected:
             return nullptr;
         AwaitKeyboard(box);
         return box;
-    }
-    // A box gets the keyboard from the window manager a moment after it shows, later on a
-    // busy machine: a key pressed before then goes elsewhere. Waits for that, 10 s at most.
-    static void AwaitKeyboard(HWND box) {
-        Poll([&] { return GetForegroundWindow() == box; });
     }
     HWND C(ControlId id) { return (*app)[id]; }
 
@@ -314,8 +307,8 @@ TEST_F(Win32Window, MakeFillsTheSequence) {
     App().SetText(edtFrom, L"0");
     App().SetText(edtTo, L"2147483647");
     Click(C(btnMakeSeq));
-    HWND warning = nullptr;
-    ASSERT_TRUE(Poll([&] { return (warning = OwnedDialog(App().Window())) != nullptr; }));
+    const HWND warning = AwaitBox(App().Window());
+    ASSERT_TRUE(warning);
     EXPECT_NE(DialogText(warning).find(L"from 0 to 2147483647"), std::wstring::npos);
     Key(VK_RETURN);
     EXPECT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
@@ -525,8 +518,8 @@ TEST_F(Win32Window, TheQuestionRunsCreateOnlyForYes) {
     };
     for (const auto &refuse : refusals) {
         Click(C(btnCreate));
-        HWND box = nullptr;
-        ASSERT_TRUE(Poll([&] { return (box = OwnedDialog(App().Window())) != nullptr; }));
+        const HWND box = AwaitBox(App().Window());
+        ASSERT_TRUE(box);
         EXPECT_NE(DialogText(box).find(L"Do Create?"), std::wstring::npos);
         EXPECT_EQ(TextOf(box), L"velmora");
         EXPECT_TRUE(GetWindowLongW(ButtonOf(box, IDYES), GWL_STYLE) & BS_DEFPUSHBUTTON);
@@ -541,7 +534,7 @@ TEST_F(Win32Window, TheQuestionRunsCreateOnlyForYes) {
         POLL_EQ(C(btnCreate), App().Focus());
     }
     Click(C(btnCreate));
-    ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
+    ASSERT_TRUE(AwaitBox(App().Window()));
     Key('Y');
     // The whole run goes through wine's cmd.exe; the window answers again when it is over.
     EXPECT_TRUE(Poll(
@@ -609,7 +602,7 @@ TEST_F(Win32Window, ARunThatLeftATestIncompleteKeepsItsConsoleWhileTheWindowAnsw
     MakeTestFiles(folder);
     fs::remove(folder / "test.in03");
     Click(C(btnCreate));
-    ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
+    ASSERT_TRUE(AwaitBox(App().Window()));
     Key('Y');
     ASSERT_TRUE(Poll(
         [&] {
@@ -621,7 +614,7 @@ TEST_F(Win32Window, ARunThatLeftATestIncompleteKeepsItsConsoleWhileTheWindowAnsw
     ASSERT_TRUE(Poll([&] { return (owner = ConsoleOwnerOf(App().Process())) != 0; }));
     // The window answers while the console stays: the question opens again.
     Click(C(btnCreate));
-    ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
+    ASSERT_TRUE(AwaitBox(App().Window()));
     Key(VK_ESCAPE);
     ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
     const HANDLE console = OpenProcess(SYNCHRONIZE, FALSE, owner);
@@ -652,19 +645,11 @@ public:
             CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, type.lpszClassName,
                             L"", WS_POPUP | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
                             rect.bottom - rect.top, nullptr, nullptr, type.hInstance, nullptr);
-        Pump(500);
+        ServeFor(500);
     }
     ~Cover() {
         DestroyWindow(m_window);
-        Pump(200);
-    }
-    static void Pump(int milliseconds) {
-        for (int waited = 0; waited < milliseconds; waited += 20) {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageW(&message);
-            Sleep(20);
-        }
+        ServeFor(200);
     }
 
 private:
@@ -680,7 +665,7 @@ TEST_F(Win32Window, WhatARunUncoversOfTheWindowIsPaintedAgain) {
     POLL_EQ(size_t{2000 * 5 - 1}, TextOf(C(edtTestSeq)).size()); // 0001,... the files missing
     const int yellow = PixelsOf(C(memHint), RGB(255, 255, 0));
     Click(C(btnCreate));
-    ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
+    ASSERT_TRUE(AwaitBox(App().Window()));
     Key('Y');
     ASSERT_TRUE(Poll([&] { return fs::exists(folder / "Test0010"); }, 30000));
     { Cover cover(C(memHint)); }
@@ -753,7 +738,7 @@ TEST_F(Win32Window, MakeAndCreatePastTheLineLimitMakesEveryFolder) {
         Click(C(btnMakeSeq));
         POLL_EQ(run.length, TextOf(C(edtTestSeq)).size());
         Click(C(btnCreate));
-        ASSERT_TRUE(Poll([&] { return OwnedDialog(App().Window()) != nullptr; }));
+        ASSERT_TRUE(AwaitBox(App().Window()));
         Key('Y');
         const fs::path last = folder / ("Test" + index(run.count, run.zeros)) / "test.out";
         EXPECT_TRUE(

@@ -38,9 +38,11 @@ namespace ui::qt {
 namespace {
 
 constexpr int kExposeWait = 120; // milliseconds
-// The window's place in its frame (ms): how often it is placed again until it has settled,
-// for how long after the frame is known, and how long a frame is waited for at most.
+// The window's place in its frame (ms): how often it is placed again until it has settled;
+// after the frame is known, how long every move is the window manager's, and how long one not
+// yet seen at its place is placed again; how long a frame is waited for at most.
 constexpr int kPlacingInterval = 300;
+constexpr int kFrameSettling = 1500;
 constexpr int kSettleTime = 6000;
 constexpr int kFrameWait = 60000;
 
@@ -266,6 +268,13 @@ MainWindow::MainWindow(ui::System system, QWidget *parent) : QWidget(parent) {
     static const bool accessible = (QAccessible::installFactory(WindowAccessibility), true);
     (void)accessible;
     Build();
+    m_placing.setInterval(kPlacingInterval);
+    connect(&m_placing, &QTimer::timeout, this, [this] {
+        if (PlacingStill())
+            PlaceOnScreen();
+        else
+            m_placing.stop();
+    });
     m_form = std::make_unique<TfrmMain>(static_cast<Widgets &>(*this), std::move(system));
     for (const ControlSpec &spec : Controls()) {
         QWidget *control = m_controls[spec.id];
@@ -556,17 +565,7 @@ void MainWindow::showEvent(QShowEvent *event) {
     // The window manager's frame is known only a moment after the window is on the screen,
     // and may still change its borders once the window is active; on a busy machine it may
     // come seconds later, and its size after the move that the framing made.
-    if (!m_placing) {
-        m_placing = new QTimer(this);
-        m_placing->setInterval(kPlacingInterval);
-        connect(m_placing, &QTimer::timeout, this, [this] {
-            if (PlacingStill())
-                PlaceOnScreen();
-            else
-                m_placing->stop();
-        });
-    }
-    m_placing->start();
+    m_placing.start();
 }
 
 // Until the frame is known, and for a while after: moves in the first moments of the frame
@@ -578,7 +577,7 @@ bool MainWindow::PlacingStill() const {
     if (!m_framed.isValid())
         return m_shown.elapsed() < kFrameWait;
     const qint64 since = m_framed.elapsed();
-    return since < 1500 || (!m_settled && since < kSettleTime);
+    return since < kFrameSettling || (!m_settled && since < kSettleTime);
 }
 
 void MainWindow::moveEvent(QMoveEvent *event) {

@@ -84,7 +84,7 @@ private:
     bool m_settled = false;  // seen at its place in the frame
     QElapsedTimer m_shown;   // since the window was shown
     QElapsedTimer m_framed;  // since its frame was first known
-    QTimer *m_placing = nullptr; // places it again now and then until it has settled
+    QTimer m_placing;        // places it again now and then until it has settled
 };
 
 } // namespace ui::qt
