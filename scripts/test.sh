@@ -10,9 +10,10 @@ scripts/setup.sh
 
 # The configurations are CMakePresets.json's: release, sanitize, fuzz and windows here.
 jobs=$(nproc)
-# Most suites wait on displays, wine or the processes they start far more than they compute:
-# twice as many as there are processors run at once.
-suites=$((2 * jobs))
+# Most suites wait on displays, wine or the processes they start, and each has an X server of
+# its own, so they run side by side; as many at once as there are processors in each phase
+# (twice as many in both phases together made window suites miss their deadlines on 8).
+suites=$jobs
 
 # The program for Windows, window included, cross-built with MinGW-w64; its suites run under
 # wine, with wine's cmd.exe running the scripts, beside the Linux phase and at a lower
