@@ -6,7 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # wine needs a home folder even with a prefix of its own; CI may start without one.
 export HOME="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}"
+# Each phase's end, with the time since the start, so that a slow run shows where it went.
+stamp() {
+    printf -- '---- %s at %dm%02ds\n' "$1" $((SECONDS / 60)) $((SECONDS % 60))
+}
 scripts/setup.sh
+stamp "set-up done"
 
 # The configurations are CMakePresets.json's: release, sanitize, fuzz and windows here.
 jobs=$(nproc)
@@ -23,7 +28,9 @@ windows_log="$(mktemp)"
 (
     cmake --preset windows
     nice -n 5 cmake --build --preset windows -j "$jobs"
+    stamp "Windows build done"
     nice -n 5 ctest --preset windows -j "$suites"
+    stamp "Windows suites done"
 ) > "$windows_log" 2>&1 &
 windows=$!
 # Should a Linux phase fail, the Windows one ends with the script.
@@ -31,11 +38,14 @@ trap 'kill "$windows" 2> /dev/null || true' EXIT
 
 cmake --preset release
 cmake --build --preset release -j "$jobs"
+stamp "release build done"
 ctest --preset release -j "$suites"
+stamp "release suites done"
 
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
+stamp "sanitizer suites done"
 
 # The parser and expander, then scripts that nest CALL, FOR and blocks, under libFuzzer for a
 # bounded number of inputs: no crash, hang or sanitizer report.
@@ -65,6 +75,7 @@ fuzz parser_fuzz "${VELMORA_FUZZ_RUNS:-400000}" & # about half a minute
 parser=$!
 fuzz nesting_fuzz "${VELMORA_NESTING_FUZZ_RUNS:-5000}" -max_len=200 -len_control=0
 wait "$parser"
+stamp "fuzzers done"
 
 windows_status=0
 wait "$windows" || windows_status=$?

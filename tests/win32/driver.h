@@ -306,11 +306,18 @@ public:
                             SMTO_ABORTIFHUNG, 5000, &result);
     }
     // Brings the window to the front as the user would, by a click on an empty spot of it.
-    void Activate() {
-        POINT spot{20, 300};
-        ClientToScreen(m_window, &spot);
-        ClickAt(spot.x, spot.y);
-        Poll([&] { return GetForegroundWindow() == m_window; }, 5000);
+    // A click on a bare spot of the window, as a user brings it to the front; on a busy
+    // machine the window manager may still be busy with the last activation and lose the
+    // click, and then the user clicks again (three times at most). Whether it came to the front.
+    [[nodiscard]] bool Activate() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            POINT spot{20, 300};
+            ClientToScreen(m_window, &spot);
+            ClickAt(spot.x, spot.y);
+            if (Poll([&] { return GetForegroundWindow() == m_window; }, 3000))
+                return true;
+        }
+        return false;
     }
     const fs::path &Folder() const { return m_folder; }
 

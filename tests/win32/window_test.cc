@@ -161,7 +161,7 @@ TEST_F(Win32WindowLogged, FontsAndColours) {
     EXPECT_NE(events[0], "font edits ") << "no monospaced family was found";
     // What the screen shows once the window is in front and has painted, with no button
     // under the pointer (the suite's earlier windows may have left the focus elsewhere).
-    App().Activate();
+    ASSERT_TRUE(App().Activate()) << "the window never came to the front";
     SetCursorPos(0, 0);
     RedrawWindow(App().Window(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -231,7 +231,7 @@ TEST_F(Win32WindowLogged, DeactivationKeepsTheHintAndReactivationEntersAgain) {
     for (std::size_t i = before; i < events.size(); ++i)
         EXPECT_NE(events[i], "lines 0") << "an exit handler ran on deactivation";
     SendMessageW(C(edtTmpInp), EM_SETSEL, 0, 0);
-    App().Activate();
+    ASSERT_TRUE(App().Activate()) << "the window never came to the front";
     POLL_EQ(C(edtTmpInp), App().Focus());
     POLL_EQ(std::make_pair(DWORD(0), DWORD(8)), Selection(C(edtTmpInp)));
     events = App().Events();
