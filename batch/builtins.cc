@@ -232,7 +232,8 @@ bool ParseCopy(Interpreter &shell, std::string_view rest, CopyJob &job) {
     }
     char mode = 0;
     char *lastMode = nullptr;
-    for (const Argument &arg : SplitArguments(rest, true)) {
+    // The names are moved into the job, not copied: a long one is held once.
+    for (Argument &arg : SplitArguments(rest, true)) {
         if (arg.isSwitch) {
             const std::string s = AsciiLower(arg.text);
             if (s == "/a" || s == "/b") {
@@ -254,10 +255,10 @@ bool ParseCopy(Interpreter &shell, std::string_view rest, CopyJob &job) {
             return false;
         }
         if (job.sources.empty() || arg.joined) {
-            job.sources.push_back({arg.text, mode});
+            job.sources.push_back({std::move(arg.text), mode});
             lastMode = &job.sources.back().mode;
         } else {
-            job.destination = arg.text;
+            job.destination = std::move(arg.text);
             job.hasDestination = true;
             job.destinationMode = mode;
             lastMode = &job.destinationMode;
@@ -276,11 +277,13 @@ bool ParseCopy(Interpreter &shell, std::string_view rest, CopyJob &job) {
 std::string ExpandSource(Interpreter &shell, const CopySource &source, bool joining,
                          std::vector<SourceFile> &files, bool &listed) {
     const bool ascii = source.mode == 'a' || (source.mode == 0 && joining);
-    std::string folder, name;
-    SplitLastComponent(source.text, folder, name);
-    if (name.empty() && folder.empty())
+    if (source.text.empty())
         return kFileNotFound;
-    if (HasWildcard(name)) {
+    const std::string_view text = source.text;
+    const size_t cut = text.find_last_of("\\/");
+    if (HasWildcard(cut == std::string_view::npos ? text : text.substr(cut + 1))) {
+        std::string folder, name;
+        SplitLastComponent(source.text, folder, name);
         listed = true;
         const WinPath dir = shell.Files().Resolve(folder);
         if (dir.status != PathStatus::Ok || !dir.Exists())

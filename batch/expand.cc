@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "batch/text.h"
+#include "batch/tokens.h"
 
 namespace batch {
 
@@ -75,13 +76,26 @@ bool ReadTildeParameter(std::string_view text, size_t i, const BatchArguments &a
     if (k >= text.size() || text[k] < '0' || text[k] > '9')
         return false;
     const size_t n = static_cast<size_t>(text[k] - '0');
-    const std::string value = n < args.values.size() ? args.values[n] : std::string();
-    result = ApplyTildeModifiers(text.substr(i + 2, k - i - 2), value, {});
+    result = ApplyTildeModifiers(text.substr(i + 2, k - i - 2), args.Value(n), {});
     length = k + 1 - i;
     return true;
 }
 
 } // namespace
+
+BatchArguments::BatchArguments(std::string name, std::string all)
+    : m_name(std::move(name)), m_all(std::move(all)) {
+    for (std::string_view word : Words(m_all))
+        m_words.emplace_back(static_cast<size_t>(word.data() - m_all.data()), word.size());
+}
+
+std::string_view BatchArguments::Value(size_t n) const {
+    if (n == 0)
+        return m_name;
+    if (n > m_words.size())
+        return {};
+    return std::string_view(m_all).substr(m_words[n - 1].first, m_words[n - 1].second);
+}
 
 bool IsTildeModifier(char c) {
     switch (c) {
@@ -157,12 +171,10 @@ std::string ExpandBatchLine(std::string_view line, const BatchArguments &args,
             out += '%';
             i += 2;
         } else if (c >= '0' && c <= '9') {
-            const size_t n = static_cast<size_t>(c - '0');
-            if (n < args.values.size())
-                out += args.values[n];
+            out += args.Value(static_cast<size_t>(c - '0'));
             i += 2;
         } else if (c == '*') {
-            out += args.all;
+            out += args.All();
             i += 2;
         } else {
             std::string result;

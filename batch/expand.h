@@ -12,11 +12,22 @@ namespace batch {
 /// Looks up a variable by name (without regard to case); nullopt when it is not defined.
 using VariableLookup = std::function<std::optional<std::string>(std::string_view name)>;
 
-/// The batch parameters of the running script; %0 is the name it was started by.
-struct BatchArguments {
-    std::vector<std::string> values;
+/// The batch parameters of the running script; %0 is the name it was started by, %1 on the
+/// words of the text after it, which is held once.
+class BatchArguments {
+public:
+    BatchArguments() = default;
+    /// all: everything after the name; its words are %1, %2, ... (delimiters separate, quotes
+    /// group and stay).
+    BatchArguments(std::string name, std::string all);
+    /// %n; empty past the last word.
+    std::string_view Value(size_t n) const;
     /// Everything after the name, for %*.
-    std::string all;
+    std::string_view All() const { return m_all; }
+
+private:
+    std::string m_name, m_all;
+    std::vector<std::pair<size_t, size_t>> m_words; // where each word is in m_all, and its length
 };
 
 /// Expands a line of a batch file: undefined variables and lone percents vanish.

@@ -52,27 +52,28 @@ std::string RemoveCarriageReturns(std::string text) {
 
 // CALL's second special-character phase: carets are used up outside quotes, quotes stay, and
 // an operator that the first pass had escaped ends the text (it is not run as an operator).
-std::string SecondSpecialPhase(std::string_view text) {
-    std::string out;
+// The text only ever shrinks, so it is done in place: a long CALL line is not copied.
+void SecondSpecialPhase(std::string &text) {
+    if (text.find_first_of("^&|<>") == std::string::npos)
+        return;
+    size_t out = 0;
     bool quoted = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quoted) {
             quoted = c != '"';
-            out += c;
         } else if (c == '"') {
             quoted = true;
-            out += c;
         } else if (c == '^') {
             if (i + 1 < text.size())
-                out += text[++i];
+                text[out++] = text[++i];
+            continue;
         } else if (c == '&' || c == '|' || c == '<' || c == '>') {
             break;
-        } else {
-            out += c;
         }
+        text[out++] = c;
     }
-    return out;
+    text.resize(out);
 }
 
 } // namespace
@@ -140,37 +141,46 @@ private:
 
 } // namespace
 
+// A FOR variable's value is a view: into the loop's set, or into the name a wildcard found.
 struct Interpreter::Bindings {
     char variable;
-    const std::string *value;
+    std::string_view value;
     const Bindings *outer;
 
-    const std::string *Find(char v) const {
+    const std::string_view *Find(char v) const {
         for (const Bindings *b = this; b; b = b->outer)
             if (b->variable == v)
-                return b->value;
+                return &b->value;
         return nullptr;
     }
 };
 
 namespace {
 
-// Replaces %v and %~modsv for the variables of the running FOR loops.
+// Replaces %v and %~modsv for the variables of the running FOR loops. The plain form is
+// measured first, so that a line that takes a long value several times is allocated once.
 template <typename Bindings>
-std::string SubstituteForVariables(const std::string &text, const Bindings *bindings,
+std::string SubstituteForVariables(std::string_view text, const Bindings &bindings,
                                    const std::string &workingFolder) {
-    if (!bindings || text.find('%') == std::string::npos)
-        return text;
+    size_t size = text.size();
+    for (size_t i = text.find('%'); i != std::string_view::npos && i + 1 < text.size();
+         i = text.find('%', i + 1))
+        if (const std::string_view *value = bindings.Find(text[i + 1]))
+            size += value->size();
     std::string out;
-    out.reserve(text.size() + 32);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%' || i + 1 >= text.size()) {
-            out += text[i];
-            continue;
+    out.reserve(size);
+    size_t i = 0;
+    for (;;) {
+        const size_t next = text.find('%', i);
+        if (next == std::string_view::npos || next + 1 >= text.size()) {
+            out.append(text, i);
+            return out;
         }
-        if (const std::string *value = bindings->Find(text[i + 1])) {
+        out.append(text, i, next - i);
+        i = next;
+        if (const std::string_view *value = bindings.Find(text[i + 1])) {
             out += *value;
-            ++i;
+            i += 2;
             continue;
         }
         if (text[i + 1] == '~') {
@@ -180,30 +190,25 @@ std::string SubstituteForVariables(const std::string &text, const Bindings *bind
             // The letters may also end in the variable itself (%~nxn): back off to find it.
             bool done = false;
             for (size_t v = std::min(end, text.size() - 1); v >= i + 2 && !done; --v) {
-                if (const std::string *value = bindings->Find(text[v])) {
-                    out += ApplyTildeModifiers(std::string_view(text).substr(i + 2, v - i - 2),
-                                               *value, workingFolder);
-                    i = v;
+                if (const std::string_view *value = bindings.Find(text[v])) {
+                    out += ApplyTildeModifiers(text.substr(i + 2, v - i - 2), *value,
+                                               workingFolder);
+                    i = v + 1;
                     done = true;
                 }
             }
             if (done)
                 continue;
         }
-        out += text[i];
+        out += '%';
+        ++i;
     }
-    return out;
 }
 
 } // namespace
 
 BatchArguments SplitBatchArguments(const std::string &name, std::string_view rest) {
-    BatchArguments args;
-    args.values.push_back(name);
-    args.all = std::string(rest.substr(SkipDelimiters(rest)));
-    for (std::string_view word : Words(rest))
-        args.values.emplace_back(word);
-    return args;
+    return BatchArguments(name, std::string(rest.substr(SkipDelimiters(rest))));
 }
 
 Interpreter::Interpreter() {
@@ -347,8 +352,12 @@ void Interpreter::Run(const Node &node, const Bindings *bindings) {
             return; // a label
         if (node.redirected)
             return Refuse("Redirection");
-        Dispatch(SubstituteForVariables(node.text, bindings, m_files.WorkingFolderWindows()));
-        return;
+        if (bindings && node.text.find('%') != std::string::npos) {
+            std::string text =
+                SubstituteForVariables(node.text, *bindings, m_files.WorkingFolderWindows());
+            return Dispatch(text, &text);
+        }
+        return Dispatch(node.text, nullptr);
     }
     case NodeKind::Block:
         CheckDepth();
@@ -381,60 +390,78 @@ void Interpreter::Run(const Node &node, const Bindings *bindings) {
     }
 }
 
-std::vector<std::string> Interpreter::ForItems(const std::string &set) {
+std::vector<std::string> Interpreter::WildcardItems(std::string_view word) {
+    // A wildcard item stands for the matching files, in name order; no match, no item.
     std::vector<std::string> items;
-    for (std::string_view word : Words(set)) {
-        std::string item(word);
-        if (!HasWildcard(item)) {
-            items.push_back(std::move(item));
-            continue;
-        }
-        // A wildcard item stands for the matching files, in name order; no match, no item.
-        std::string folder, pattern;
-        SplitLastComponent(RemoveQuotes(item), folder, pattern);
-        const WinPath dir = m_files.Resolve(folder);
-        if (dir.status != PathStatus::Ok || !dir.Exists() || HasWildcard(folder))
-            continue;
-        for (const std::string &name : m_files.MatchFiles(dir.Posix(), pattern))
-            items.push_back(folder + name);
-    }
+    std::string folder, pattern;
+    SplitLastComponent(RemoveQuotes(word), folder, pattern);
+    const WinPath dir = m_files.Resolve(folder);
+    if (dir.status != PathStatus::Ok || !dir.Exists() || HasWildcard(folder))
+        return items;
+    for (const std::string &name : m_files.MatchFiles(dir.Posix(), pattern))
+        items.push_back(folder + name);
     return items;
 }
 
 void Interpreter::RunFor(const Node &node, const Bindings *bindings) {
     CheckDepth();
-    const std::string set =
-        SubstituteForVariables(node.text, bindings, m_files.WorkingFolderWindows());
-    for (const std::string &item : ForItems(set)) {
-        const Bindings inner{node.variable, &item, bindings};
+    // The set is the node's own text unless an outer loop's variable is in it; an item is a
+    // view into the set, so a long item is held once, however many times the body names it.
+    const bool substitutes = bindings && node.text.find('%') != std::string::npos;
+    const std::string substituted =
+        substitutes ? SubstituteForVariables(node.text, *bindings, m_files.WorkingFolderWindows())
+                    : std::string();
+    const std::string_view set = substitutes ? std::string_view(substituted) : node.text;
+    // One item: false when the loop is to end, as when the batch file it is in was left.
+    const auto runItem = [&](std::string_view item) {
+        const Bindings inner{node.variable, item, bindings};
         if (m_echoOn && !node.left->quiet)
-            EchoCommand(SubstituteForVariables(Rebuild(*node.left), &inner,
+            EchoCommand(SubstituteForVariables(Rebuild(*node.left), inner,
                                                m_files.WorkingFolderWindows()));
         Run(*node.left, &inner);
-        if (!m_frames.empty() && m_frames.back()->leave)
-            return;
+        return m_frames.empty() || !m_frames.back()->leave;
+    };
+    for (std::string_view word : Words(set)) {
+        if (!HasWildcard(word)) {
+            if (!runItem(word))
+                return;
+            continue;
+        }
+        for (const std::string &item : WildcardItems(word))
+            if (!runItem(item))
+                return;
     }
 }
 
-void Interpreter::Dispatch(const std::string &text) {
+void Interpreter::Dispatch(std::string_view text, std::string *owned) {
     size_t end = 0;
     while (end < text.size() && !EndsCommandName(text[end]))
         ++end;
     if (end > 0) {
-        if (Builtin builtin = FindBuiltin(AsciiLower(std::string_view(text).substr(0, end)))) {
-            builtin(*this, std::string_view(text).substr(end));
+        const std::string name = AsciiLower(text.substr(0, end));
+        // CALL takes over a text of the interpreter's making instead of copying it.
+        if (owned && name == "call") {
+            owned->erase(0, end);
+            return Call(std::move(*owned));
+        }
+        if (Builtin builtin = FindBuiltin(name)) {
+            builtin(*this, text.substr(end));
             return;
         }
     }
     const size_t tokenEnd = WordEnd(text);
-    const std::string token = text.substr(0, tokenEnd);
+    const std::string token(text.substr(0, tokenEnd));
     if (token.empty())
         return;
-    if (!RunBatchByName(token, std::string_view(text).substr(tokenEnd), false))
+    if (!RunBatchByName(token, text.substr(tokenEnd), false, owned))
         NotRecognized(token);
 }
 
 void Interpreter::Call(std::string_view arguments) {
+    Call(std::string(arguments));
+}
+
+void Interpreter::Call(std::string text) {
     // Every CALL is a level, of a batch file or of a command ("call call echo x"), so a line
     // of thousands of CALLs stops at the limit instead of copying itself thousands of times.
     if (m_calls >= kMaxCallDepth)
@@ -445,14 +472,22 @@ void Interpreter::Call(std::string_view arguments) {
         ~Level() { --m_calls; }
         size_t &m_calls;
     } level(m_calls);
-    std::string text;
-    text.reserve(arguments.size() + 8);
-    for (char c : arguments) {
-        text += c;
-        if (c == '^')
-            text += c; // CALL doubles every caret, quoted ones too
+    // Each pass leaves a text it would not change alone, so a long CALL line is not copied
+    // for nothing.
+    if (const size_t carets = std::count(text.begin(), text.end(), '^')) {
+        std::string doubled;
+        doubled.reserve(text.size() + carets);
+        for (char c : text) {
+            doubled += c;
+            if (c == '^')
+                doubled += c; // CALL doubles every caret, quoted ones too
+        }
+        text = std::move(doubled);
     }
-    text = SecondSpecialPhase(RemoveCarriageReturns(Expand(text)));
+    if (text.find('%') != std::string::npos)
+        text = Expand(text);
+    text = RemoveCarriageReturns(std::move(text));
+    SecondSpecialPhase(text);
     const size_t start = SkipDelimiters(text);
     if (start == text.size()) {
         Done();
@@ -464,12 +499,13 @@ void Interpreter::Call(std::string_view arguments) {
     const size_t tokenEnd = WordEnd(text);
     const std::string token = text.substr(0, tokenEnd);
     // A batch file of the name is looked for before the builtin commands, as cmd.exe does.
-    if (RunBatchByName(token, std::string_view(text).substr(tokenEnd), true))
+    if (RunBatchByName(token, std::string_view(text).substr(tokenEnd), true, &text))
         return;
-    Dispatch(text);
+    Dispatch(text, &text);
 }
 
-bool Interpreter::RunBatchByName(const std::string &token, std::string_view rest, bool called) {
+bool Interpreter::RunBatchByName(const std::string &token, std::string_view rest, bool called,
+                                 std::string *owned) {
     const std::string name = RemoveQuotes(token);
     if (name.empty())
         return false;
@@ -486,7 +522,13 @@ bool Interpreter::RunBatchByName(const std::string &token, std::string_view rest
         if (path.status != PathStatus::Ok || path.device || !path.IsFile())
             continue;
         const bool inBatch = !m_frames.empty();
-        RunBatchFile(path.Posix(), path.info, SplitBatchArguments(token, rest));
+        if (owned) {
+            // The arguments take the text over: what comes before them is cut off in place.
+            owned->erase(0, static_cast<size_t>(rest.data() - owned->data()) + SkipDelimiters(rest));
+            RunBatchFile(path.Posix(), path.info, BatchArguments(token, std::move(*owned)));
+        } else {
+            RunBatchFile(path.Posix(), path.info, SplitBatchArguments(token, rest));
+        }
         // Without CALL, control goes to the other batch file and does not come back.
         if (!called && inBatch)
             m_frames.back()->leave = true;
@@ -551,10 +593,10 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
     if (info.st_size > kHeldScriptSize) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
-            return NotRecognized(args.values[0]);
+            return NotRecognized(std::string(args.Value(0)));
         streamed = std::make_unique<StreamedLines>(fd);
     } else if (!(script = Load(path, info))) {
-        return NotRecognized(args.values[0]);
+        return NotRecognized(std::string(args.Value(0)));
     }
     Frame frame{std::move(args)};
     m_frames.push_back(&frame);
@@ -572,6 +614,8 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
             raw = script->lines[next++];
         }
         line = RemoveCarriageReturns(ExpandBatchLine(raw, frame.args, m_lookup));
+        if (read.capacity() > kHeldScriptSize)
+            std::string().swap(read); // a long line is not held twice while it runs
         return true;
     };
     try {

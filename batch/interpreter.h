@@ -45,10 +45,12 @@ public:
     /// Writes an error line (CR LF added) to standard error.
     void Error(std::string_view text);
 
-    /// Runs a command's text: a builtin, a batch file or an unknown name.
-    void Dispatch(const std::string &text);
+    /// Runs a command's text: a builtin, a batch file or an unknown name. With owned (the
+    /// string that text is), a CALL may take the text over.
+    void Dispatch(std::string_view text, std::string *owned);
     /// CALL's second pass and the call itself.
     void Call(std::string_view arguments);
+    void Call(std::string text);
 
 private:
     struct Script;
@@ -65,8 +67,12 @@ private:
     [[noreturn]] void Recursion(size_t count);
     void RunFor(const Node &node, const Bindings *bindings);
     void RunBatchFile(const std::string &path, const struct stat &info, BatchArguments args);
-    bool RunBatchByName(const std::string &token, std::string_view rest, bool called);
-    std::vector<std::string> ForItems(const std::string &set);
+    /// Runs the batch file that token names, if there is one. With owned (the string that rest
+    /// lies in), its arguments take that string over.
+    bool RunBatchByName(const std::string &token, std::string_view rest, bool called,
+                        std::string *owned = nullptr);
+    /// The files a FOR item with wildcards stands for.
+    std::vector<std::string> WildcardItems(std::string_view word);
     void EchoCommand(const std::string &text);
     void Refuse(const std::string &what);
     void NotRecognized(const std::string &token);

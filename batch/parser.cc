@@ -419,8 +419,11 @@ private:
             if (c == '&' || c == '|' || c == '<' || c == '>')
                 throw Unexpected(OperatorAt());
             quoted = c == '"';
-            set += c;
-            ++m_pos;
+            // Ordinary characters go over in one piece: a long set is allocated once.
+            const size_t special = m_text.find_first_of("\n\"^)&|<>", m_pos + 1);
+            const size_t stop = special == std::string::npos ? m_text.size() : special;
+            set.append(m_text, m_pos, stop - m_pos);
+            m_pos = stop;
         }
     }
 
@@ -470,7 +473,8 @@ ParsedLine ParseLine(std::string first, const LineSupplier &more) {
         };
         if (command != std::string::npos && !keyword("for") && !keyword("rem")) {
             result.node = std::make_unique<Node>();
-            result.node->text = first.substr(command);
+            first.erase(0, command);
+            result.node->text = std::move(first);
             return result;
         }
     }

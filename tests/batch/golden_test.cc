@@ -547,6 +547,17 @@ TEST(Commands, GiveCmdExeMessagesAndErrorlevels) {
                               "for %%i in (\"a b.txt\" c\\d.e) do echo [%%~i][%%~ni][%%~xi]"
                               "[%%~pi][%%I]\r\n"}},
          .out = Crlf("cr.bat\n[a b.txt][a b][.txt][][%I]\n[c\\d.e][d][.e][c\\][%I]\n")},
+        {.name = "an inner FOR's set is the outer variable's value, an empty one too",
+         .files = {{"cr.bat", "@echo off\r\n"
+                              "for %%a in (\"\" x) do for %%b in (%%~a %%~a2) do echo [%%b]\r\n"
+                              "for %%a in (\"\") do for %%b in (%%~a) do echo [%%b]\r\n"}},
+         .out = Crlf("[2]\n[x]\n[x2]\n")},
+        {.name = "a CALL line's carets, percents and escaped operator, and its arguments",
+         .files = {{"p.bat", "@echo [%1][%2][%*]\r\n"},
+                   {"cr.bat", "@echo off\r\n"
+                              "for %%i in (a) do call p %%i^^^^b \"%%i^^\" 50%%%%x\r\n"
+                              "for %%i in (a) do call p %%i \"%%i&\" x^^^&y z\r\n"}},
+         .out = Crlf("[a^b][\"a^^^^\"][a^b \"a^^^^\" 50%x]\n[a][\"a&\"][a \"a&\" x]\n")},
         {.name = "a CALL of a missing batch file",
          .files = {{"cr.bat", "@call nosuch 1 2\r\n"}},
          .err = Crlf("'nosuch' is not recognized as an internal or external command,\n"

@@ -23,7 +23,7 @@ std::optional<std::string> Variables(std::string_view name) {
 }
 
 TEST(Expansion, TheBatchLineAndTheCommandLine) {
-    const BatchArguments args{{"creach", "01", "\"test 01.in\""}, "01 \"test 01.in\""};
+    const BatchArguments args("creach", "01 \"test 01.in\"");
     struct Case {
         const char *line, *inBatch, *onCommandLine;
     } cases[] = {

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             start = i + 1;
         }
     }
-    batch::BatchArguments args{{"cr", "01", "\"a b\"", "x%1y", "^&"}, "01 \"a b\" x%1y ^&"};
+    batch::BatchArguments args("cr", "01 \"a b\" x%1y ^&");
     const batch::VariableLookup lookup = [](std::string_view name) -> std::optional<std::string> {
         if (name == "OS")
             return std::string("Windows_NT");
