@@ -33,24 +33,12 @@ windows_log="$(mktemp)"
     stamp "Windows suites done"
 ) > "$windows_log" 2>&1 &
 windows=$!
-# Should a Linux phase fail, the Windows one ends with the script.
-trap 'kill "$windows" 2> /dev/null || true' EXIT
-
-cmake --preset release
-cmake --build --preset release -j "$jobs"
-stamp "release build done"
-ctest --preset release -j "$suites"
-stamp "release suites done"
-
-cmake --preset sanitize
-cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize -j "$jobs"
-stamp "sanitizer suites done"
+fuzzers=""
+# Should a Linux phase fail, the ones beside it end with the script.
+trap 'kill "$windows" $fuzzers 2> /dev/null || true' EXIT
 
 # The parser and expander, then scripts that nest CALL, FOR and blocks, under libFuzzer for a
 # bounded number of inputs: no crash, hang or sanitizer report.
-cmake --preset fuzz
-cmake --build --preset fuzz -j "$jobs"
 # fuzz TARGET RUNS [OPTIONS...]: a fixed seed and count make the run the same on every machine.
 fuzz() {
     local target=$1 runs=$2
@@ -58,7 +46,7 @@ fuzz() {
     local corpus
     corpus="$(mktemp -d)"
     cp tests/fuzz/corpus/* "$corpus/"
-    if ! "build-fuzz/bin/$target" -seed=1 -runs="$runs" -timeout=10 -close_fd_mask=2 "$@" \
+    if ! nice -n 5 "build-fuzz/bin/$target" -seed=1 -runs="$runs" -timeout=10 -close_fd_mask=2 "$@" \
             -print_final_stats=1 -artifact_prefix="$corpus/" "$corpus" > "$corpus/log" 2>&1; then
         tail -n 60 "$corpus/log"
         echo "the fuzzer found a fault in $target; the input that shows it:"
@@ -70,17 +58,44 @@ fuzz() {
     tail -n 5 "$corpus/log"
     rm -rf "$corpus"
 }
-# Both at once, each a process on a processor of its own.
-fuzz parser_fuzz "${VELMORA_FUZZ_RUNS:-400000}" & # about half a minute
-parser=$!
-fuzz nesting_fuzz "${VELMORA_NESTING_FUZZ_RUNS:-5000}" -max_len=200 -len_control=0
-wait "$parser"
-stamp "fuzzers done"
+# Built and run beside the suites, at the Windows phase's priority, once the release build
+# is done: the suites wait on windows and processes much of the time, and the fuzzers take
+# what that leaves. Both fuzzers at once, each a process on a processor of its own.
+fuzz_log="$(mktemp)"
+start_fuzzers() {
+    (
+        cmake --preset fuzz
+        nice -n 5 cmake --build --preset fuzz -j "$jobs"
+        fuzz parser_fuzz "${VELMORA_FUZZ_RUNS:-400000}" & # about half a minute
+        parser=$!
+        fuzz nesting_fuzz "${VELMORA_NESTING_FUZZ_RUNS:-5000}" -max_len=200 -len_control=0
+        wait "$parser"
+        stamp "fuzzers done"
+    ) > "$fuzz_log" 2>&1 &
+    fuzzers=$!
+}
 
+cmake --preset release
+cmake --build --preset release -j "$jobs"
+stamp "release build done"
+start_fuzzers
+ctest --preset release -j "$suites"
+stamp "release suites done"
+
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
+stamp "sanitizer suites done"
+
+fuzz_status=0
+wait "$fuzzers" || fuzz_status=$?
 windows_status=0
 wait "$windows" || windows_status=$?
 trap - EXIT
+echo "---- the fuzzers"
+cat "$fuzz_log"
 echo "---- the Windows build and its suites under wine"
 cat "$windows_log"
-rm -f "$windows_log"
+rm -f "$fuzz_log" "$windows_log"
+[ "$fuzz_status" = 0 ] || exit "$fuzz_status"
 exit "$windows_status"
