@@ -23,6 +23,8 @@ set(std_system cerrno chrono clocale csignal cstdio cstdlib ctime filesystem fst
 set(posix_headers "^(unistd|fcntl|dirent|poll|signal|strings|spawn|dlfcn|pwd|termios)\\.h$|^(sys|linux)/")
 set(windows_headers "^(windows|windowsx|commctrl|uxtheme|vsstyle|oleacc|objbase|psapi|shellapi|shlobj|winbase|winuser|processthreadsapi)\\.h$")
 set(qt_headers "^Q[A-Za-z]*(/|$)|^Qt[A-Za-z]*/")
+# The X protocol's client library, under the toolkit on Linux.
+set(xcb_headers "^xcb/")
 
 # Each layer: the project's headers it may include (prefixes), and the system's families.
 set(layer_core "core/;platform/platform.h")
@@ -41,8 +43,9 @@ set(system_ui std_pure)
 set(layer_ui_field "ui/field/")
 set(system_ui_field std_pure)
 set(layer_ui_qt "${layer_ui};ui/qt/;platform/error_marks.h;platform/run_channel.h")
-# The Linux console window watches its interpreter with POSIX calls.
-set(system_ui_qt std_pure std_system qt posix)
+# The Linux console window watches its interpreter with POSIX calls; the main window reads the
+# window manager's frame from X.
+set(system_ui_qt std_pure std_system qt posix xcb)
 set(layer_ui_win32 "${layer_ui};ui/win32/;platform/windows/wide.h")
 set(system_ui_win32 std_pure std_system windows)
 # The programs' starts make the running system and hand it to the window.

@@ -4,7 +4,7 @@
 # package: that and what making its .deb needs)
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-liberation)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgl-dev fonts-liberation)
 if [ "${1:-}" = package ]; then
     packages+=(dpkg-dev file)
 elif [ "${1:-}" != run ]; then

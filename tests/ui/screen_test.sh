@@ -19,13 +19,19 @@ cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 build=$1 work=$2 width=$3 height=$4 check=$5
 . "$VELMORA_DESKTOP"
-start_window_manager
+# With VELMORA_LATE_WM, the window manager starts a moment after the window shows, as after a
+# restart of the window manager or on a desktop that starts it last.
+[ -n "${VELMORA_LATE_WM:-}" ] || start_window_manager
 cd "$work/data"
 "$build/bin/velmora" > /dev/null 2>&1 &
 app=$!
 trap 'kill $app 2> /dev/null || true' EXIT
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -n 1) ||
     { echo "FAILED: Velmora's window did not show within 30 s" >&2; exit 1; }
+if [ -n "${VELMORA_LATE_WM:-}" ]; then
+    sleep 1
+    start_window_manager
+fi
 # The window manager frames the window a moment after it shows; Velmora then places it.
 extents=""
 for _ in $(seq 300); do # 30 s at most
@@ -157,6 +163,17 @@ edge "$(yellow_in 456x1+$mx+$((my + 154)))" "$(yellow_in 456x1+$mx+$((my + 155))
 edge "$(yellow_in 1x156+$mx+$my)" "$(yellow_in 1x156+$((mx + 1))+$my)" left
 edge "$(yellow_in 456x1+$mx+$my)" "$(yellow_in 456x1+$mx+$((my + 1)))" top
 echo "ok: at scale 1.5 the hint memo has its four lines"
+
+# A window manager that starts after the window frames it where it stands; the window then
+# moves its frame to the table's place, at scale 1.5 too, where the toolkit does not see that
+# frame come.
+for scale in 1 1.5; do
+    VELMORA_LATE_WM=1 run 1280 1024 "$scale" frame
+    read -r _ fx fy _ < "$work/frame"
+    [ "$fy" -eq 222 ] && { [ "$fx" -eq 333 ] || { [ "$scale" != 1 ] && [ "$fx" -ge 332 ] && [ "$fx" -le 334 ]; }; } ||
+        fail "at scale $scale, framed by a window manager that started later, the frame lies at $fx,$fy, not the table's 333,222"
+    echo "ok: at scale $scale, framed by a window manager that started later, the frame lies at $fx,$fy"
+done
 
 run 1280 1024 2 frame
 check_frame "QT_SCALE_FACTOR=2"

@@ -32,6 +32,7 @@
 #include "ui/qt/long_line_edit.h"
 #include "ui/qt/message_box.h"
 #include "ui/qt/stock_line_edit.h"
+#include "ui/qt/x11_frame.h"
 
 namespace ui::qt {
 
@@ -608,11 +609,24 @@ void MainWindow::PlaceOnScreen() {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QRect frame = frameGeometry();
+    QRect frame = frameGeometry();
     // The table's place is in the screen's pixels; the toolkit places in its scaled units.
     const qreal ratio = screen->devicePixelRatio();
     const QPoint origin = screen->geometry().topLeft();
-    const bool framed = frame.size() != size();
+    bool framed = frame.size() != size();
+    // The toolkit may not have seen a frame that came without a configure of the window (a
+    // window manager that started after the window): then the window manager's own word
+    // tells the frame, and the toolkit, which takes the window for frameless, moves its
+    // inside where it is told.
+    QMargins unseen;
+    if (!framed) {
+        if (const std::optional<QMargins> extents = X11FrameExtents(*this)) {
+            unseen = QMargins(qRound(extents->left() / ratio), qRound(extents->top() / ratio),
+                              qRound(extents->right() / ratio), qRound(extents->bottom() / ratio));
+            frame = geometry().marginsAdded(unseen);
+            framed = true;
+        }
+    }
     if (framed && !m_framed.isValid())
         m_framed.start();
     // The frame's borders can be half a unit wide when scaled, which the geometry rounds
@@ -624,7 +638,7 @@ void MainWindow::PlaceOnScreen() {
                                                 frame.width() + slack, frame.height() + slack},
                                                {area.x(), area.y(), area.width(), area.height()});
     if (placed.left != frame.x() || placed.top != frame.y())
-        move(placed.left, placed.top);
+        move(placed.left + unseen.left(), placed.top + unseen.top());
     else if (framed)
         m_settled = true;
 }
