@@ -238,8 +238,16 @@ public:
         ZeroMemory(&startup, sizeof startup);
         startup.cb = sizeof startup;
         ZeroMemory(&m_process, sizeof m_process);
-        m_started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   folder.c_str(), &startup, &m_process);
+        // Wine has once refused a start at once (the cause unknown); a second try tells a
+        // passing refusal from a lasting one, and the failure names the error.
+        for (int attempt = 0; attempt < 2 && !m_started; ++attempt) {
+            if (attempt > 0)
+                Sleep(1000);
+            m_started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                       folder.c_str(), &startup, &m_process);
+            if (!m_started)
+                m_startErrors += std::to_wstring(GetLastError()) + L" ";
+        }
         SetEnvironmentVariableW(L"VELMORA_EVENT_LOG", nullptr);
         // Its own window: one of an earlier case may still be closing, with the same class and
         // title. Starting under load can take wine a while.
@@ -276,6 +284,8 @@ public:
     }
 
     bool Started() const { return m_started && m_window; }
+    /// The errors of the starts that failed, as numbers, or empty.
+    std::string StartErrors() const { return std::string(m_startErrors.begin(), m_startErrors.end()); }
     HWND Window() const { return m_window; }
     HWND operator[](ControlId id) const { return GetDlgItem(m_window, kFirstId + id); }
     HWND Focus() const {
@@ -325,6 +335,7 @@ private:
     fs::path m_folder, m_log;
     PROCESS_INFORMATION m_process;
     bool m_started = false;
+    std::wstring m_startErrors;
     HWND m_window = nullptr;
     DWORD m_thread = 0;
 };

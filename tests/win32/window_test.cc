@@ -30,7 +30,8 @@ protected:
         folder = fs::temp_directory_path() / L"velmora-window" / Wide(info->name());
         fs::remove_all(folder);
         app = std::make_unique<Velmora>(folder, Logged() ? Build::Logged : Build::Shipped);
-        ASSERT_TRUE(app->Started()) << "velmora.exe did not show its window";
+        ASSERT_TRUE(app->Started()) << "velmora.exe did not show its window (failed starts: "
+                                    << app->StartErrors() << ")";
     }
     virtual bool Logged() const { return false; }
     void TearDown() override {
@@ -659,10 +660,13 @@ private:
 // The run holds the window's thread, yet what another window uncovers of it is painted again
 // at once: the hint memo, covered and uncovered during a run (of 2,000 tests whose files are
 // missing, which lasts long enough under wine), is yellow again before the run is over.
+// The run is long (minutes), so that it still runs when the test looks, however busy the
+// machine; a run of 2,000 once ended first. The test does not wait for its end: the run ends
+// with the program, which the fixture closes.
 TEST_F(Win32Window, WhatARunUncoversOfTheWindowIsPaintedAgain) {
-    App().SetText(edtTo, L"2000");
+    App().SetText(edtTo, L"9999");
     Click(C(btnMakeSeq));
-    POLL_EQ(size_t{2000 * 5 - 1}, TextOf(C(edtTestSeq)).size()); // 0001,... the files missing
+    POLL_EQ(size_t{9999 * 5 - 1}, TextOf(C(edtTestSeq)).size()); // 0001,... the files missing
     const int yellow = PixelsOf(C(memHint), RGB(255, 255, 0));
     Click(C(btnCreate));
     ASSERT_TRUE(AwaitBox(App().Window()));
@@ -672,11 +676,10 @@ TEST_F(Win32Window, WhatARunUncoversOfTheWindowIsPaintedAgain) {
     int shown = 0;
     const bool painted = Poll(
         [&] { return (shown = PixelsOf(C(memHint), RGB(255, 255, 0))) > yellow * 9 / 10; }, 3000);
-    const bool during = fs::exists(folder / "creach.bat") && !fs::exists(folder / "Test2000");
+    const bool during = fs::exists(folder / "creach.bat") && !fs::exists(folder / "Test9999");
     EXPECT_TRUE(painted) << "after a window covered it during the run, the memo shows " << shown
                          << " yellow pixels of " << yellow;
     EXPECT_TRUE(during) << "the run was over before the memo was looked at: nothing shown";
-    EXPECT_TRUE(Poll([&] { return !fs::exists(folder / "cr.bat"); }, 300000));
 }
 
 TEST_F(Win32Window, AScriptThatCannotBeWrittenShowsTheErrorBox) {
