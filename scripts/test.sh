@@ -21,15 +21,15 @@ jobs=$(nproc)
 suites=$jobs
 
 # The program for Windows, window included, cross-built with MinGW-w64; its suites run under
-# wine, with wine's cmd.exe running the scripts, beside the Linux phase and at a lower
-# priority, so that they take what processor time the Linux phase leaves; their output
-# follows at the end.
+# wine, with wine's cmd.exe running the scripts, beside the Linux phase. The build runs at a
+# lower priority, so that it takes what processor time the Linux builds leave; the suites, the
+# longest phase of all, at the same priority as the Linux ones. Their output follows at the end.
 windows_log="$(mktemp)"
 (
     cmake --preset windows
     nice -n 5 cmake --build --preset windows -j "$jobs"
     stamp "Windows build done"
-    nice -n 5 ctest --preset windows -j "$suites"
+    ctest --preset windows -j "$suites"
     stamp "Windows suites done"
 ) > "$windows_log" 2>&1 &
 windows=$!
@@ -58,7 +58,7 @@ fuzz() {
     tail -n 5 "$corpus/log"
     rm -rf "$corpus"
 }
-# Built and run beside the suites, at the Windows phase's priority, once the release build
+# Built and run beside the suites, at the Windows build's priority, once the release build
 # is done: the suites wait on windows and processes much of the time, and the fuzzers take
 # what that leaves. Both fuzzers at once, each a process on a processor of its own.
 fuzz_log="$(mktemp)"
