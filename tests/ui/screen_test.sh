@@ -120,14 +120,20 @@ check_frame() {
         fail "$1: the frame $fw x $fh at $fx,$fy leaves the $sw x $sh screen"
     echo "ok: $1: the frame $fw x $fh lies at $fx,$fy on the $sw x $sh screen"
 }
+# Whether the last run's frame (read into fx and fy) lies at the table's 333,222 in the screen's
+# pixels: exactly at scale 1; at other scales give or take the one pixel in x that a border of
+# two thirds of a unit rounds by. at_table_place SCALE
+at_table_place() {
+    read -r _ fx fy _ < "$work/frame"
+    [ "$fy" -eq 222 ] && { [ "$fx" -eq 333 ] || { [ "$1" != 1 ] && [ "$fx" -ge 332 ] && [ "$fx" -le 334 ]; }; }
+}
 run() { # WIDTH HEIGHT SCALE CHECK
     QT_SCALE_FACTOR=$3 bash "$support/on_display.sh" "$1x$2" \
         bash "$work/session.sh" "$build" "$work" "$1" "$2" "$4"
 }
 
 run 1280 1024 1 all
-read -r _ fx fy _ < "$work/frame"
-[ "$fx,$fy" = "333,222" ] || fail "the frame lies at $fx,$fy, not the table's 333,222"
+at_table_place 1 || fail "the frame lies at $fx,$fy, not the table's 333,222"
 echo "ok: the frame lies at the table's 333,222"
 while read -r what size; do
     [ "$size" -gt 1000 ] || fail "the $what window carries no icon"
@@ -147,8 +153,7 @@ echo "ok: during a long run the window shows itself ($changed pixels differ)"
 # of its frame: of the memo's last two columns and rows (its rectangle at 1.5 times the
 # table's) one is the frame's line, with no yellow but at a corner.
 run 1280 1024 1.5 shot
-read -r _ fx fy _ < "$work/frame"
-[ "$fy" -eq 222 ] && [ "$fx" -ge 332 ] && [ "$fx" -le 334 ] ||
+at_table_place 1.5 ||
     fail "at scale 1.5 the frame lies at $fx,$fy, not the table's 333,222 in the screen's pixels"
 echo "ok: at scale 1.5 the frame lies at $fx,$fy"
 read -r cx cy < "$work/client"
@@ -169,8 +174,7 @@ echo "ok: at scale 1.5 the hint memo has its four lines"
 # frame come.
 for scale in 1 1.5; do
     VELMORA_LATE_WM=1 run 1280 1024 "$scale" frame
-    read -r _ fx fy _ < "$work/frame"
-    [ "$fy" -eq 222 ] && { [ "$fx" -eq 333 ] || { [ "$scale" != 1 ] && [ "$fx" -ge 332 ] && [ "$fx" -le 334 ]; }; } ||
+    at_table_place "$scale" ||
         fail "at scale $scale, framed by a window manager that started later, the frame lies at $fx,$fy, not the table's 333,222"
     echo "ok: at scale $scale, framed by a window manager that started later, the frame lies at $fx,$fy"
 done

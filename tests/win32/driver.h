@@ -246,7 +246,7 @@ public:
             m_started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                        folder.c_str(), &startup, &m_process);
             if (!m_started)
-                m_startErrors += std::to_wstring(GetLastError()) + L" ";
+                m_startErrors += std::to_string(GetLastError()) + " ";
         }
         SetEnvironmentVariableW(L"VELMORA_EVENT_LOG", nullptr);
         // Its own window: one of an earlier case may still be closing, with the same class and
@@ -285,7 +285,7 @@ public:
 
     bool Started() const { return m_started && m_window; }
     /// The errors of the starts that failed, as numbers, or empty.
-    std::string StartErrors() const { return std::string(m_startErrors.begin(), m_startErrors.end()); }
+    const std::string &StartErrors() const { return m_startErrors; }
     HWND Window() const { return m_window; }
     HWND operator[](ControlId id) const { return GetDlgItem(m_window, kFirstId + id); }
     HWND Focus() const {
@@ -315,10 +315,10 @@ public:
         SendMessageTimeoutW((*this)[id], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
                             SMTO_ABORTIFHUNG, 5000, &result);
     }
-    // Brings the window to the front as the user would, by a click on an empty spot of it.
-    // A click on a bare spot of the window, as a user brings it to the front; on a busy
-    // machine the window manager may still be busy with the last activation and lose the
-    // click, and then the user clicks again (three times at most). Whether it came to the front.
+    // Brings the window to the front as the user would, by a click on an empty spot of it; on
+    // a busy machine the window manager may still be busy with the last activation and lose
+    // the click, and then the user clicks again (three times at most). Whether it came to the
+    // front.
     [[nodiscard]] bool Activate() {
         for (int attempt = 0; attempt < 3; ++attempt) {
             POINT spot{20, 300};
@@ -335,7 +335,7 @@ private:
     fs::path m_folder, m_log;
     PROCESS_INFORMATION m_process;
     bool m_started = false;
-    std::wstring m_startErrors;
+    std::string m_startErrors;
     HWND m_window = nullptr;
     DWORD m_thread = 0;
 };

@@ -658,11 +658,10 @@ private:
 };
 
 // The run holds the window's thread, yet what another window uncovers of it is painted again
-// at once: the hint memo, covered and uncovered during a run (of 2,000 tests whose files are
-// missing, which lasts long enough under wine), is yellow again before the run is over.
-// The run is long (minutes), so that it still runs when the test looks, however busy the
-// machine; a run of 2,000 once ended first. The test does not wait for its end: the run ends
-// with the program, which the fixture closes.
+// at once: the hint memo, covered and uncovered during a run, is yellow again before the run is
+// over. The run (9,999 tests whose files are missing) lasts minutes under wine, so that it still
+// runs when the test looks, however busy the machine (one of 2,000 once ended first); the test
+// does not wait for its end: the run ends with the program, which the fixture closes.
 TEST_F(Win32Window, WhatARunUncoversOfTheWindowIsPaintedAgain) {
     App().SetText(edtTo, L"9999");
     Click(C(btnMakeSeq));
