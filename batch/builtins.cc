@@ -8,11 +8,13 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
 #include "batch/file_copy.h"
 #include "batch/interpreter.h"
+#include "batch/rope.h"
 #include "batch/text.h"
 #include "batch/tokens.h"
 
@@ -64,16 +66,23 @@ std::string StatusText(PathStatus status) {
     return status == PathStatus::BadName ? kBadName : kPathNotFound;
 }
 
-struct Argument {
-    std::string text; // quotes removed
+// A builtin's text is a std::string_view, or a Rope when it is long; its names are strings or
+// ropes to match.
+template <typename In>
+using NameOf = std::conditional_t<std::is_same_v<In, Rope>, Rope, std::string>;
+
+template <typename Text> struct ArgumentOf {
+    Text text; // quotes removed
     bool isSwitch = false;
     bool joined = false; // a '+' stood before it
 };
+using Argument = ArgumentOf<std::string>;
 
 // Delimiters separate arguments, quotes group (and are removed), and for COPY a '+' outside
 // quotes joins the next name to the one before.
-std::vector<Argument> SplitArguments(std::string_view rest, bool plusJoins) {
-    std::vector<Argument> args;
+template <typename In>
+std::vector<ArgumentOf<NameOf<In>>> SplitArguments(const In &rest, bool plusJoins) {
+    std::vector<ArgumentOf<NameOf<In>>> args;
     bool join = false;
     for (size_t i = SkipDelimiters(rest); i < rest.size(); i = SkipDelimiters(rest, i)) {
         if (plusJoins && rest[i] == '+') {
@@ -81,10 +90,10 @@ std::vector<Argument> SplitArguments(std::string_view rest, bool plusJoins) {
             ++i;
             continue;
         }
-        const size_t length = WordEnd(rest.substr(i), Quotes::Grouped, plusJoins ? "+" : "");
-        args.push_back({RemoveQuotes(rest.substr(i, length)), rest[i] == '/', join});
+        const size_t end = WordEndFrom(rest, i, Quotes::Grouped, plusJoins ? "+" : "");
+        args.push_back({RemoveQuotes(rest.substr(i, end - i)), rest[i] == '/', join});
         join = false;
-        i += length;
+        i = end;
     }
     return args;
 }
@@ -157,14 +166,14 @@ int MakeFolders(Interpreter &shell, const WinPath &path, size_t count) {
     return 0;
 }
 
-void MakeDirectory(Interpreter &shell, std::string_view rest) {
-    const std::vector<Argument> args = SplitArguments(rest, false);
+template <typename In> void MakeDirectoryOf(Interpreter &shell, const In &rest) {
+    const auto args = SplitArguments(rest, false);
     if (args.empty()) {
         shell.Error(kIncorrect);
         return shell.Fail();
     }
     bool failed = false;
-    for (const Argument &arg : args) {
+    for (const auto &arg : args) {
         const WinPath path = shell.Files().Resolve(arg.text);
         if (arg.isSwitch || (path.device && !path.nul)) {
             shell.Error(arg.isSwitch ? kIncorrect : kBadName);
@@ -186,23 +195,31 @@ void MakeDirectory(Interpreter &shell, std::string_view rest) {
             continue;
         }
         if (path.Exists()) {
-            shell.Error("A subdirectory or file " + arg.text + " already exists.");
+            shell.Error("A subdirectory or file " + Flat(arg.text) + " already exists.");
             failed = true;
             continue;
         }
         if (int error = MakeFolders(shell, path, path.parts.size())) {
-            shell.Error(error == EEXIST ? "A subdirectory or file " + arg.text + " already exists."
-                                        : ErrnoText(error));
+            shell.Error(error == EEXIST
+                            ? "A subdirectory or file " + Flat(arg.text) + " already exists."
+                            : ErrnoText(error));
             failed = true;
         }
     }
     failed ? shell.Fail() : shell.Succeed();
 }
 
+void MakeDirectory(Interpreter &shell, std::string_view rest) {
+    MakeDirectoryOf(shell, rest);
+}
+void MakeDirectoryRope(Interpreter &shell, const Rope &rest) {
+    MakeDirectoryOf(shell, rest);
+}
+
 // ---- COPY -------------------------------------------------------------------------------
 
-struct CopySource {
-    std::string text;
+template <typename Text> struct CopySource {
+    Text text;
     char mode = 0; // 'a', 'b' or 0 for the default
 };
 
@@ -214,16 +231,17 @@ struct SourceFile {
     struct stat info {};
 };
 
-struct CopyJob {
-    std::vector<CopySource> sources;
-    std::string destination;
+template <typename Text> struct CopyJob {
+    std::vector<CopySource<Text>> sources;
+    Text destination;
     bool hasDestination = false;
     char destinationMode = 0;
     bool ask = false;
 };
 
 // Reads the switches and names; false when the command line is not a valid COPY.
-bool ParseCopy(Interpreter &shell, std::string_view rest, CopyJob &job) {
+template <typename In>
+bool ParseCopy(Interpreter &shell, const In &rest, CopyJob<NameOf<In>> &job) {
     bool yes = false, no = false;
     if (auto preset = shell.Variable("COPYCMD")) {
         const std::string p = AsciiLower(*preset);
@@ -233,9 +251,9 @@ bool ParseCopy(Interpreter &shell, std::string_view rest, CopyJob &job) {
     char mode = 0;
     char *lastMode = nullptr;
     // The names are moved into the job, not copied: a long one is held once.
-    for (Argument &arg : SplitArguments(rest, true)) {
+    for (auto &arg : SplitArguments(rest, true)) {
         if (arg.isSwitch) {
-            const std::string s = AsciiLower(arg.text);
+            const std::string s = AsciiLower(Flat(arg.text));
             if (s == "/a" || s == "/b") {
                 mode = s[1];
                 if (lastMode)
@@ -245,7 +263,7 @@ bool ParseCopy(Interpreter &shell, std::string_view rest, CopyJob &job) {
             } else if (s == "/-y") {
                 no = true, yes = false;
             } else if (s != "/v" && s != "/d" && s != "/n" && s != "/z" && s != "/l") {
-                shell.Error("Invalid switch - " + arg.text.substr(1));
+                shell.Error("Invalid switch - " + Flat(arg.text).substr(1));
                 return false;
             }
             continue;
@@ -274,7 +292,7 @@ bool ParseCopy(Interpreter &shell, std::string_view rest, CopyJob &job) {
 
 // The files a source names: one file, the files of a folder, or the matches of a pattern.
 // Gives the error text when it names nothing.
-std::string ExpandSource(Interpreter &shell, const CopySource &source, bool joining,
+std::string ExpandSource(Interpreter &shell, const CopySource<std::string> &source, bool joining,
                          std::vector<SourceFile> &files, bool &listed) {
     const bool ascii = source.mode == 'a' || (source.mode == 0 && joining);
     if (source.text.empty())
@@ -320,6 +338,23 @@ std::string ExpandSource(Interpreter &shell, const CopySource &source, bool join
     return {};
 }
 
+// A long name that names nothing is answered from its rope, where it is held once; any other is
+// made one string and read as above.
+std::string ExpandSource(Interpreter &shell, const CopySource<Rope> &source, bool joining,
+                         std::vector<SourceFile> &files, bool &listed) {
+    const size_t cut = source.text.find_last_of("\\/");
+    if (!source.text.empty() &&
+        !HasWildcard(cut == Rope::npos ? source.text : source.text.substr(cut + 1))) {
+        const WinPath path = shell.Files().Resolve(source.text);
+        if (path.status != PathStatus::Ok)
+            return StatusText(path.status);
+        if (!path.device && !path.Exists())
+            return path.ParentExists() ? kFileNotFound : kPathNotFound;
+    }
+    return ExpandSource(shell, CopySource<std::string>{source.text.Flat(), source.mode}, joining,
+                        files, listed);
+}
+
 // Where a file goes: into an existing folder under its own name, or to a file of the given
 // name whose folder exists. An empty text is the working folder.
 struct Target {
@@ -331,7 +366,7 @@ struct Target {
     std::string error;
 };
 
-Target ResolveTarget(Interpreter &shell, const CopyJob &job) {
+template <typename Text> Target ResolveTarget(Interpreter &shell, const CopyJob<Text> &job) {
     Target target;
     if (!job.hasDestination) {
         target.ok = target.intoFolder = true;
@@ -373,7 +408,7 @@ std::string FileNameOf(const std::string &posix) {
 
 // Checks that the destination may be written: not the source itself, not a folder, not
 // read-only, and (when asked) the user agrees to overwrite it.
-bool MayWrite(Interpreter &shell, CopyJob &job, const std::string &destination, bool absent,
+bool MayWrite(Interpreter &shell, bool &ask, const std::string &destination, bool absent,
               const std::vector<SourceFile *> &from, std::string &error, bool &skipped) {
     skipped = false;
     struct stat target {};
@@ -391,14 +426,14 @@ bool MayWrite(Interpreter &shell, CopyJob &job, const std::string &destination, 
         error = kAccessDenied;
         return false;
     }
-    if (!job.ask)
+    if (!ask)
         return true;
     const std::string shown = shell.Files().Shown(destination);
     switch (AskOverwrite(shell, "Overwrite " + shown + "? (Yes/No/All): ")) {
     case Overwrite::Yes:
         return true;
     case Overwrite::All: // this file and every later one of this COPY, without asking again
-        job.ask = false;
+        ask = false;
         return true;
     case Overwrite::No:
         shell.Io().Out("\r\n");
@@ -463,15 +498,15 @@ int WriteJoined(Interpreter &shell, const std::string &destination,
     return error;
 }
 
-void Copy(Interpreter &shell, std::string_view rest) {
-    CopyJob job;
+template <typename In> void CopyOf(Interpreter &shell, const In &rest) {
+    CopyJob<NameOf<In>> job;
     if (!ParseCopy(shell, rest, job))
         return shell.Fail();
     const bool plus = job.sources.size() > 1;
     std::vector<SourceFile> files;
     bool listed = false;
     std::string missing;
-    for (const CopySource &source : job.sources) {
+    for (const auto &source : job.sources) {
         const bool joiningHere = plus || (HasWildcard(source.text) && job.hasDestination);
         std::string error = ExpandSource(shell, source, joiningHere, files, listed);
         if (missing.empty())
@@ -519,7 +554,7 @@ void Copy(Interpreter &shell, std::string_view rest) {
         }
         std::string error;
         bool skipped = false;
-        if (!MayWrite(shell, job, dest, target.absent, from, error, skipped)) {
+        if (!MayWrite(shell, job.ask, dest, target.absent, from, error, skipped)) {
             if (!skipped) {
                 if (!error.empty())
                     shell.Error(error);
@@ -536,6 +571,13 @@ void Copy(Interpreter &shell, std::string_view rest) {
     }
     shell.Io().Out(Copied(copied));
     failed ? shell.Fail() : shell.Succeed();
+}
+
+void Copy(Interpreter &shell, std::string_view rest) {
+    CopyOf(shell, rest);
+}
+void CopyRope(Interpreter &shell, const Rope &rest) {
+    CopyOf(shell, rest);
 }
 
 // ---- DEL --------------------------------------------------------------------------------
@@ -634,25 +676,42 @@ void Delete(Interpreter &shell, std::string_view rest) {
 
 // ---- ECHO, CLS, REM, CALL ---------------------------------------------------------------
 
-void Echo(Interpreter &shell, std::string_view rest) {
+// What ECHO prints: one write of a short text, the pieces of a long one as they are.
+void Say(Interpreter &shell, std::string_view text) {
+    std::string line(text);
+    line += "\r\n";
+    shell.Io().Out(line);
+}
+void Say(Interpreter &shell, const Rope &text) {
+    for (std::string_view piece : text.Pieces())
+        shell.Io().Out(piece);
+    shell.Io().Out("\r\n");
+}
+
+template <typename In> void EchoOf(Interpreter &shell, const In &rest) {
     shell.Done();
-    const std::string_view body = rest.empty() ? rest : rest.substr(1);
+    const In body = rest.empty() ? rest : rest.substr(1);
     if (rest.empty() || IsBlank(rest[0])) {
         const size_t first = body.find_first_not_of(" \t");
-        if (first == std::string_view::npos) {
+        if (first == In::npos) {
             shell.Io().Out(shell.EchoOn() ? "ECHO is on.\r\n" : "ECHO is off.\r\n");
             return;
         }
-        const size_t last = body.find_last_not_of(" \t");
-        const std::string word = AsciiLower(body.substr(first, last - first + 1));
+        const size_t length = body.find_last_not_of(" \t") - first + 1;
+        const std::string word = length <= 3 ? AsciiLower(Flat(body.substr(first, length))) : "";
         if (word == "on" || word == "off") {
             shell.SetEcho(word == "on");
             return;
         }
     }
-    std::string line(body);
-    line += "\r\n";
-    shell.Io().Out(line);
+    Say(shell, body);
+}
+
+void Echo(Interpreter &shell, std::string_view rest) {
+    EchoOf(shell, rest);
+}
+void EchoRope(Interpreter &shell, const Rope &rest) {
+    EchoOf(shell, rest);
 }
 
 void ClearScreen(Interpreter &shell, std::string_view) {
@@ -685,6 +744,21 @@ constexpr Entry kBuiltins[] = {
 
 Builtin FindBuiltin(std::string_view name) {
     for (const Entry &entry : kBuiltins)
+        if (name == entry.name)
+            return entry.run;
+    return nullptr;
+}
+
+RopeBuiltin FindRopeBuiltin(std::string_view name) {
+    struct RopeEntry {
+        const char *name;
+        RopeBuiltin run;
+    };
+    static constexpr RopeEntry kRopeBuiltins[] = {{"copy", CopyRope},
+                                                  {"echo", EchoRope},
+                                                  {"md", MakeDirectoryRope},
+                                                  {"mkdir", MakeDirectoryRope}};
+    for (const RopeEntry &entry : kRopeBuiltins)
         if (name == entry.name)
             return entry.run;
     return nullptr;

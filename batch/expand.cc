@@ -76,7 +76,8 @@ bool ReadTildeParameter(std::string_view text, size_t i, const BatchArguments &a
     if (k >= text.size() || text[k] < '0' || text[k] > '9')
         return false;
     const size_t n = static_cast<size_t>(text[k] - '0');
-    result = ApplyTildeModifiers(text.substr(i + 2, k - i - 2), args.Value(n), {});
+    result = ApplyTildeModifiers(text.substr(i + 2, k - i - 2),
+                                 args.IsRope() ? args.Flat(n) : args.Value(n), {});
     length = k + 1 - i;
     return true;
 }
@@ -84,17 +85,34 @@ bool ReadTildeParameter(std::string_view text, size_t i, const BatchArguments &a
 } // namespace
 
 BatchArguments::BatchArguments(std::string name, std::string all)
-    : m_name(std::move(name)), m_all(std::move(all)) {
-    for (std::string_view word : Words(m_all))
-        m_words.emplace_back(static_cast<size_t>(word.data() - m_all.data()), word.size());
-}
+    : m_name(std::move(name)), m_all(std::move(all)), m_words(WordSpans(std::string_view(m_all))) {}
+
+BatchArguments::BatchArguments(std::string name, Rope all)
+    : m_name(std::move(name)), m_rope(std::move(all)), m_isRope(true), m_words(WordSpans(m_rope)) {}
 
 std::string_view BatchArguments::Value(size_t n) const {
     if (n == 0)
         return m_name;
-    if (n > m_words.size())
+    if (n > m_words.size() || m_isRope)
         return {};
     return std::string_view(m_all).substr(m_words[n - 1].first, m_words[n - 1].second);
+}
+
+Rope BatchArguments::Pieces(size_t n) const {
+    if (n == 0 || !m_isRope) {
+        Rope value;
+        value.Append(n == std::string_view::npos ? All() : Value(n));
+        return value;
+    }
+    if (n == std::string_view::npos)
+        return m_rope;
+    if (n > m_words.size())
+        return {};
+    return m_rope.substr(m_words[n - 1].first, m_words[n - 1].second);
+}
+
+std::string BatchArguments::Flat(size_t n) const {
+    return m_isRope ? Pieces(n).Flat() : std::string(Value(n));
 }
 
 bool IsTildeModifier(char c) {
@@ -153,34 +171,45 @@ std::string ApplyTildeModifiers(std::string_view modifiers, std::string_view val
     return out;
 }
 
-std::string ExpandBatchLine(std::string_view line, const BatchArguments &args,
-                            const VariableLookup &lookup) {
-    std::string out;
-    out.reserve(line.size() + 64);
+namespace {
+
+void AddArgument(std::string &out, const BatchArguments &args, size_t n) {
+    if (!args.IsRope())
+        out.append(n == std::string_view::npos ? args.All() : args.Value(n));
+    else
+        out.append(args.Pieces(n).Flat());
+}
+void AddArgument(Rope &out, const BatchArguments &args, size_t n) {
+    out.Append(args.Pieces(n));
+}
+
+template <typename Out>
+void ExpandBatchLineInto(Out &out, std::string_view line, const BatchArguments &args,
+                         const VariableLookup &lookup) {
     size_t i = 0;
     while (i < line.size()) {
         const size_t next = line.find('%', i);
         if (next == std::string_view::npos) {
-            out.append(line, i);
+            AddText(out, line.substr(i));
             break;
         }
-        out.append(line, i, next - i);
+        AddText(out, line.substr(i, next - i));
         i = next;
         const char c = i + 1 < line.size() ? line[i + 1] : '\0';
         if (c == '%') {
-            out += '%';
+            AddText(out, line.substr(i, 1));
             i += 2;
         } else if (c >= '0' && c <= '9') {
-            out += args.Value(static_cast<size_t>(c - '0'));
+            AddArgument(out, args, static_cast<size_t>(c - '0'));
             i += 2;
         } else if (c == '*') {
-            out += args.All();
+            AddArgument(out, args, std::string_view::npos);
             i += 2;
         } else {
             std::string result;
             size_t length = 0;
             if (c == '~' && ReadTildeParameter(line, i, args, result, length)) {
-                out += result;
+                AddMade(out, std::move(result));
                 i += length;
                 continue;
             }
@@ -190,10 +219,26 @@ std::string ExpandBatchLine(std::string_view line, const BatchArguments &args,
                 continue;
             }
             if (auto value = ExpandWithEdit(line.substr(i + 1, close - i - 1), lookup))
-                out += *value;
+                AddMade(out, std::move(*value));
             i = close + 1;
         }
     }
+}
+
+} // namespace
+
+std::string ExpandBatchLine(std::string_view line, const BatchArguments &args,
+                            const VariableLookup &lookup) {
+    std::string out;
+    out.reserve(line.size() + 64);
+    ExpandBatchLineInto(out, line, args, lookup);
+    return out;
+}
+
+Rope ExpandBatchLineToRope(std::string_view line, const BatchArguments &args,
+                           const VariableLookup &lookup) {
+    Rope out;
+    ExpandBatchLineInto(out, line, args, lookup);
     return out;
 }
 

@@ -94,6 +94,8 @@ namespace {
 /// held once and run again from memory.
 constexpr off_t kHeldScriptSize = 1 << 20;
 
+const CharSet kLineEnds("\n\x1a");
+
 // The lines of a big batch file, read from the file a block at a time: the same lines the
 // held copy of a small one gives.
 class StreamedLines {
@@ -108,12 +110,14 @@ public:
     bool Next(std::string &line) {
         line.clear();
         for (;;) {
-            const size_t end = m_block.find_first_of("\n\x1a", m_at);
+            const size_t end = FindFirstOf(m_block, kLineEnds, m_at);
             if (end != std::string::npos) {
                 line.append(m_block, m_at, end - m_at);
                 m_at = end + 1;
                 return true;
             }
+            if (line.empty())
+                line.reserve(m_block.size() - m_at + RestOfLine());
             line.append(m_block, m_at, std::string::npos);
             if (!Fill())
                 return !line.empty();
@@ -121,6 +125,30 @@ public:
     }
 
 private:
+    // How far the line that goes on past this block reaches into the file, read ahead without
+    // moving on, so that a long line is allocated once at its size and never held twice while
+    // it grows.
+    size_t RestOfLine() const {
+        const off_t here = lseek(m_fd, 0, SEEK_CUR);
+        if (here < 0)
+            return 0;
+        char buffer[64 * 1024];
+        size_t length = 0;
+        for (off_t at = here;;) {
+            const ssize_t n = pread(m_fd, buffer, sizeof buffer, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return length;
+            const std::string_view block(buffer, static_cast<size_t>(n));
+            const size_t end = FindFirstOf(block, kLineEnds);
+            if (end != std::string_view::npos)
+                return length + end;
+            length += block.size();
+            at += n;
+        }
+    }
+
     bool Fill() {
         constexpr size_t kBlock = 64 * 1024;
         m_block.resize(kBlock);
@@ -157,29 +185,33 @@ struct Interpreter::Bindings {
 
 namespace {
 
-// Replaces %v and %~modsv for the variables of the running FOR loops. The plain form is
-// measured first, so that a line that takes a long value several times is allocated once.
+// Replaces %v and %~modsv for the variables of the running FOR loops, into a string or a
+// rope. The plain form is measured first, so that a line that takes a long value several
+// times is allocated once, or is made a rope of views when that is long.
 template <typename Bindings>
-std::string SubstituteForVariables(std::string_view text, const Bindings &bindings,
-                                   const std::string &workingFolder) {
+size_t SubstitutedSize(std::string_view text, const Bindings &bindings) {
     size_t size = text.size();
     for (size_t i = text.find('%'); i != std::string_view::npos && i + 1 < text.size();
          i = text.find('%', i + 1))
         if (const std::string_view *value = bindings.Find(text[i + 1]))
             size += value->size();
-    std::string out;
-    out.reserve(size);
+    return size;
+}
+
+template <typename Out, typename Bindings>
+void SubstituteInto(Out &out, std::string_view text, const Bindings &bindings,
+                    const std::string &workingFolder) {
     size_t i = 0;
     for (;;) {
         const size_t next = text.find('%', i);
         if (next == std::string_view::npos || next + 1 >= text.size()) {
-            out.append(text, i);
-            return out;
+            AddText(out, text.substr(i));
+            return;
         }
-        out.append(text, i, next - i);
+        AddText(out, text.substr(i, next - i));
         i = next;
         if (const std::string_view *value = bindings.Find(text[i + 1])) {
-            out += *value;
+            AddText(out, *value);
             i += 2;
             continue;
         }
@@ -191,8 +223,8 @@ std::string SubstituteForVariables(std::string_view text, const Bindings &bindin
             bool done = false;
             for (size_t v = std::min(end, text.size() - 1); v >= i + 2 && !done; --v) {
                 if (const std::string_view *value = bindings.Find(text[v])) {
-                    out += ApplyTildeModifiers(text.substr(i + 2, v - i - 2), *value,
-                                               workingFolder);
+                    AddMade(out, ApplyTildeModifiers(text.substr(i + 2, v - i - 2), *value,
+                                                     workingFolder));
                     i = v + 1;
                     done = true;
                 }
@@ -200,9 +232,18 @@ std::string SubstituteForVariables(std::string_view text, const Bindings &bindin
             if (done)
                 continue;
         }
-        out += '%';
+        AddText(out, text.substr(i, 1));
         ++i;
     }
+}
+
+template <typename Bindings>
+std::string SubstituteForVariables(std::string_view text, const Bindings &bindings,
+                                   const std::string &workingFolder) {
+    std::string out;
+    out.reserve(SubstitutedSize(text, bindings));
+    SubstituteInto(out, text, bindings, workingFolder);
+    return out;
 }
 
 } // namespace
@@ -211,7 +252,57 @@ BatchArguments SplitBatchArguments(const std::string &name, std::string_view res
     return BatchArguments(name, std::string(rest.substr(SkipDelimiters(rest))));
 }
 
-Interpreter::Interpreter() {
+namespace {
+
+// The arguments of a batch file run by name: the text after its name. With owned (the string
+// that rest lies in), they take that string over, cut in place, instead of copying it.
+std::function<BatchArguments()> ArgumentsAfter(const std::string &token, std::string_view rest,
+                                               std::string *owned) {
+    return [&token, rest, owned] {
+        if (!owned)
+            return SplitBatchArguments(token, rest);
+        owned->erase(0, static_cast<size_t>(rest.data() - owned->data()) + SkipDelimiters(rest));
+        return BatchArguments(token, std::move(*owned));
+    };
+}
+
+// One level of CALL while it runs.
+struct CallLevel {
+    explicit CallLevel(size_t &calls) : m_calls(++calls) {}
+    ~CallLevel() { --m_calls; }
+    size_t &m_calls;
+};
+
+// Writes a line's rope into the string that its views are of, when no piece has to move
+// further on than where it stands: a long line of a streamed file is expanded in its own
+// string instead of into a second one. False, with the string as it was, when it cannot.
+bool FlattenOver(const Rope &rope, std::string &text) {
+    const char *const base = text.data();
+    auto offset = [&](std::string_view piece) {
+        return piece.data() >= base && piece.data() < base + text.size()
+                   ? static_cast<size_t>(piece.data() - base)
+                   : std::string::npos;
+    };
+    if (rope.size() > text.size())
+        return false;
+    size_t at = 0;
+    for (std::string_view piece : rope.Pieces()) {
+        if (const size_t from = offset(piece); from != std::string::npos && from < at)
+            return false;
+        at += piece.size();
+    }
+    at = 0;
+    for (std::string_view piece : rope.Pieces()) {
+        std::memmove(text.data() + at, piece.data(), piece.size());
+        at += piece.size();
+    }
+    text.resize(at);
+    return true;
+}
+
+} // namespace
+
+Interpreter::Interpreter(size_t longText) : m_longText(longText) {
     m_lookup = [this](std::string_view name) { return Variable(name); };
     // Names match without regard to case; of two that differ only in case, the first wins.
     for (char **entry = environ; entry && *entry; ++entry) {
@@ -353,6 +444,11 @@ void Interpreter::Run(const Node &node, const Bindings *bindings) {
         if (node.redirected)
             return Refuse("Redirection");
         if (bindings && node.text.find('%') != std::string::npos) {
+            if (SubstitutedSize(node.text, *bindings) > m_longText) {
+                Rope text;
+                SubstituteInto(text, node.text, *bindings, m_files.WorkingFolderWindows());
+                return Dispatch(text);
+            }
             std::string text =
                 SubstituteForVariables(node.text, *bindings, m_files.WorkingFolderWindows());
             return Dispatch(text, &text);
@@ -416,8 +512,8 @@ void Interpreter::RunFor(const Node &node, const Bindings *bindings) {
     const auto runItem = [&](std::string_view item) {
         const Bindings inner{node.variable, item, bindings};
         if (m_echoOn && !node.left->quiet)
-            EchoCommand(SubstituteForVariables(Rebuild(*node.left), inner,
-                                               m_files.WorkingFolderWindows()));
+            EchoCommand(
+                SubstituteForVariables(Rebuild(*node.left), inner, m_files.WorkingFolderWindows()));
         Run(*node.left, &inner);
         return m_frames.empty() || !m_frames.back()->leave;
     };
@@ -453,25 +549,44 @@ void Interpreter::Dispatch(std::string_view text, std::string *owned) {
     const std::string token(text.substr(0, tokenEnd));
     if (token.empty())
         return;
-    if (!RunBatchByName(token, text.substr(tokenEnd), false, owned))
+    if (!RunBatchByName(token, ArgumentsAfter(token, text.substr(tokenEnd), owned), false))
         NotRecognized(token);
+}
+
+void Interpreter::Dispatch(const Rope &text) {
+    // The longest builtin name has five letters; only CALL and the builtins that take a rope
+    // run from it, and anything else is made one string.
+    size_t end = 0;
+    while (end < text.size() && end <= 5 && !EndsCommandName(text[end]))
+        ++end;
+    if (end > 0 && end <= 5) {
+        const std::string name = AsciiLower(text.substr(0, end).Flat());
+        if (name == "call")
+            return Call(text.substr(end));
+        if (RopeBuiltin builtin = FindRopeBuiltin(name)) {
+            builtin(*this, text.substr(end));
+            return;
+        }
+    }
+    std::string flat = text.Flat();
+    Dispatch(flat, &flat);
 }
 
 void Interpreter::Call(std::string_view arguments) {
     Call(std::string(arguments));
 }
 
-void Interpreter::Call(std::string text) {
+void Interpreter::CheckCallDepth() {
     // Every CALL is a level, of a batch file or of a command ("call call echo x"), so a line
     // of thousands of CALLs stops at the limit instead of copying itself thousands of times.
     if (m_calls >= kMaxCallDepth)
         Recursion(m_calls);
     CheckDepth();
-    struct Level {
-        explicit Level(size_t &calls) : m_calls(++calls) {}
-        ~Level() { --m_calls; }
-        size_t &m_calls;
-    } level(m_calls);
+}
+
+void Interpreter::Call(std::string text) {
+    CheckCallDepth();
+    const CallLevel level(m_calls);
     // Each pass leaves a text it would not change alone, so a long CALL line is not copied
     // for nothing.
     if (const size_t carets = std::count(text.begin(), text.end(), '^')) {
@@ -499,13 +614,41 @@ void Interpreter::Call(std::string text) {
     const size_t tokenEnd = WordEnd(text);
     const std::string token = text.substr(0, tokenEnd);
     // A batch file of the name is looked for before the builtin commands, as cmd.exe does.
-    if (RunBatchByName(token, std::string_view(text).substr(tokenEnd), true, &text))
+    if (RunBatchByName(token, ArgumentsAfter(token, std::string_view(text).substr(tokenEnd), &text),
+                       true))
         return;
     Dispatch(text, &text);
 }
 
-bool Interpreter::RunBatchByName(const std::string &token, std::string_view rest, bool called,
-                                 std::string *owned) {
+void Interpreter::Call(Rope text) {
+    // Only a text without carets, percents or operators is left as it is by the passes above
+    // (but for its line ends).
+    if (text.find_first_of("^%&|<>") != Rope::npos)
+        return Call(text.Flat());
+    if (text.find('\r') != Rope::npos)
+        text = text.Without('\r');
+    CheckCallDepth();
+    const CallLevel level(m_calls);
+    const size_t start = SkipDelimiters(text);
+    if (start == text.size()) {
+        Done();
+        return;
+    }
+    text = text.substr(start);
+    if (text[0] == ':')
+        return Refuse("CALL of a label");
+    const size_t tokenEnd = WordEnd(text);
+    const std::string token = text.substr(0, tokenEnd).Flat();
+    const auto arguments = [&] {
+        return BatchArguments(token, text.substr(SkipDelimiters(text, tokenEnd)));
+    };
+    if (RunBatchByName(token, arguments, true))
+        return;
+    Dispatch(text);
+}
+
+bool Interpreter::RunBatchByName(const std::string &token,
+                                 const std::function<BatchArguments()> &arguments, bool called) {
     const std::string name = RemoveQuotes(token);
     if (name.empty())
         return false;
@@ -522,13 +665,7 @@ bool Interpreter::RunBatchByName(const std::string &token, std::string_view rest
         if (path.status != PathStatus::Ok || path.device || !path.IsFile())
             continue;
         const bool inBatch = !m_frames.empty();
-        if (owned) {
-            // The arguments take the text over: what comes before them is cut off in place.
-            owned->erase(0, static_cast<size_t>(rest.data() - owned->data()) + SkipDelimiters(rest));
-            RunBatchFile(path.Posix(), path.info, BatchArguments(token, std::move(*owned)));
-        } else {
-            RunBatchFile(path.Posix(), path.info, SplitBatchArguments(token, rest));
-        }
+        RunBatchFile(path.Posix(), path.info, arguments());
         // Without CALL, control goes to the other batch file and does not come back.
         if (!called && inBatch)
             m_frames.back()->leave = true;
@@ -602,8 +739,8 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
     m_frames.push_back(&frame);
     size_t next = 0;
     std::string read;
-    const LineSupplier more = [&](std::string &line) {
-        std::string_view raw;
+    // The next physical line as it stands in the file.
+    const auto readRaw = [&](std::string_view &raw) {
         if (streamed) {
             if (!streamed->Next(read))
                 return false;
@@ -613,6 +750,12 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
                 return false;
             raw = script->lines[next++];
         }
+        return true;
+    };
+    const LineSupplier more = [&](std::string &line) {
+        std::string_view raw;
+        if (!readRaw(raw))
+            return false;
         line = RemoveCarriageReturns(ExpandBatchLine(raw, frame.args, m_lookup));
         if (read.capacity() > kHeldScriptSize)
             std::string().swap(read); // a long line is not held twice while it runs
@@ -620,7 +763,40 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
     };
     try {
         std::string line;
-        while (!frame.leave && more(line)) {
+        std::string_view raw;
+        while (!frame.leave && readRaw(raw)) {
+            if (!frame.args.IsRope() && raw.size() <= m_longText) {
+                line = RemoveCarriageReturns(ExpandBatchLine(raw, frame.args, m_lookup));
+                if (read.capacity() > kHeldScriptSize)
+                    std::string().swap(read);
+            } else {
+                // A long line, or one with long arguments, is expanded as a rope of the file's
+                // line and the values it names; one plain command runs as that rope.
+                std::shared_ptr<std::string> owner;
+                if (streamed) {
+                    owner = std::make_shared<std::string>(std::move(read));
+                    read = std::string();
+                    raw = *owner;
+                }
+                Rope rope = ExpandBatchLineToRope(raw, frame.args, m_lookup);
+                if (owner)
+                    rope.Keep(owner);
+                if (rope.find('\r') != Rope::npos)
+                    rope = rope.Without('\r');
+                if (rope.size() > m_longText) {
+                    if (const size_t command = PlainCommandStart(rope); command != Rope::npos) {
+                        const Rope text = rope.substr(command);
+                        if (m_echoOn)
+                            EchoCommand(text.Flat());
+                        Dispatch(text);
+                        continue;
+                    }
+                }
+                if (!owner || frame.args.IsRope() || !FlattenOver(rope, *owner))
+                    line = rope.Flat();
+                else
+                    line = std::move(*owner);
+            }
             ParsedLine parsed = ParseLine(std::move(line), more);
             if (parsed.unclosed) {
                 // The unfinished block is thrown away and the file ends.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,10 +21,16 @@ namespace batch {
 /// Deepest CALL nesting before batch processing is aborted.
 inline constexpr size_t kMaxCallDepth = 256;
 
+/// A text the interpreter makes (a line with its parameters, a FOR body with its variable) is
+/// held in one string up to this length; a longer one is a rope of the values it names, so a
+/// long value named several times is held once.
+inline constexpr size_t kLongText = 64 * 1024;
+
 /// One interpreter process: its streams, its file-system view and its state.
 class Interpreter {
 public:
-    Interpreter();
+    /// longText: where texts become ropes (kLongText; 0 makes every one a rope).
+    explicit Interpreter(size_t longText = kLongText);
 
     /// Runs the string given with /C and gives the exit code.
     int RunCommandLine(std::string_view line);
@@ -48,9 +55,12 @@ public:
     /// Runs a command's text: a builtin, a batch file or an unknown name. With owned (the
     /// string that text is), a CALL may take the text over.
     void Dispatch(std::string_view text, std::string *owned);
+    void Dispatch(const Rope &text);
     /// CALL's second pass and the call itself.
     void Call(std::string_view arguments);
     void Call(std::string text);
+    /// A rope that the passes would not change calls as it is; any other is made one string.
+    void Call(Rope text);
 
 private:
     struct Script;
@@ -67,10 +77,11 @@ private:
     [[noreturn]] void Recursion(size_t count);
     void RunFor(const Node &node, const Bindings *bindings);
     void RunBatchFile(const std::string &path, const struct stat &info, BatchArguments args);
-    /// Runs the batch file that token names, if there is one. With owned (the string that rest
-    /// lies in), its arguments take that string over.
-    bool RunBatchByName(const std::string &token, std::string_view rest, bool called,
-                        std::string *owned = nullptr);
+    /// Runs the batch file that token names, if there is one, with the arguments made then.
+    bool RunBatchByName(const std::string &token, const std::function<BatchArguments()> &arguments,
+                        bool called);
+    /// Every CALL is a level; ends batch processing when one more would be too many.
+    void CheckCallDepth();
     /// The files a FOR item with wildcards stands for.
     std::vector<std::string> WildcardItems(std::string_view word);
     void EchoCommand(const std::string &text);
@@ -80,15 +91,16 @@ private:
     /// The lines of a batch file, read again only when the file changed.
     std::shared_ptr<const Script> Load(const std::string &path, const struct stat &info);
 
+    size_t m_longText;
     Console m_console;
     FileSystem m_files;
     int m_errorLevel = 0;
     bool m_lastOk = true;
     bool m_echoOn = true;
     std::vector<Frame *> m_frames;
-    size_t m_calls = 0;                // CALLs in progress, of batch files or commands
+    size_t m_calls = 0;             // CALLs in progress, of batch files or commands
     std::uintptr_t m_stackBase = 0; // where the stack stood when the command line began, or 0
-    size_t m_stackBudget = 0;          // how far below that the interpreter may go
+    size_t m_stackBudget = 0;       // how far below that the interpreter may go
     std::unordered_map<std::string, std::shared_ptr<const Script>> m_scripts;
     VariableLookup m_lookup;
     /// The environment by name and by upper-cased name: no command here changes it.

@@ -2,11 +2,12 @@
 //
 // This folder is the interpreter, a component of its own beside Velmora: it implements nothing
 // of the platform seam and depends on nothing of the program's but the error marks it shares
-// with the console. Its stages have a file each: lines and code pages (text), percent
-// expansion (expand), the words of a line, read the same way by every stage (tokens), the
-// command tree (parser), the commands and the FOR and CALL machinery (interpreter), the
-// builtins (builtins, file_copy, listing) and Windows names on a POSIX disk (paths). It is built where there is no cmd.exe, and it uses POSIX calls:
-// the disk, the console's terminal and the process's limits.
+// with the console. Its stages have a file each: lines and code pages (text), long texts held
+// as pieces of the texts they are made of (rope), percent expansion (expand), the words of a line,
+// read the same way by every stage (tokens), the command tree (parser), the commands and the FOR
+// and CALL machinery (interpreter), the builtins (builtins, file_copy, listing) and Windows names
+// on a POSIX disk (paths). It is built where there is no cmd.exe, and it uses POSIX calls: the
+// disk, the console's terminal and the process's limits.
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,11 @@
 
 #include "batch/interpreter.h"
 #include "batch/text.h"
+
+// Where the texts the interpreter makes become ropes; a test build makes every one a rope.
+#ifndef VELMORA_LONG_TEXT
+#define VELMORA_LONG_TEXT batch::kLongText
+#endif
 
 namespace {
 
@@ -95,7 +101,7 @@ int main(int argc, char **argv) {
     }
     while (i < tail.size() && batch::IsBlank(tail[i]))
         ++i;
-    batch::Interpreter interpreter;
+    batch::Interpreter interpreter(VELMORA_LONG_TEXT);
     if (const int error = interpreter.Files().WorkingFolderError()) {
         // Going on would act in another folder than the one the scripts were written to.
         std::fprintf(stderr,

@@ -13,6 +13,8 @@ namespace batch {
 namespace {
 
 constexpr const char *kIncorrect = "The syntax of the command is incorrect.";
+// What ends a run of ordinary characters in a command or a FOR set.
+const CharSet kCommandSpecials("\n\"^&|)<>");
 constexpr int kMaxNesting = 200;
 
 enum class Mode { Line, Block, Body };
@@ -45,6 +47,24 @@ public:
 
     std::unique_ptr<Node> ParseAll() { return ParseSequence(Mode::Line); }
     bool Unclosed() const { return m_unclosed; }
+
+    /// Gives the FOR commands their sets, once the line is read: the longest set takes the
+    /// line's own string over when it is most of it, so a long set is never held twice.
+    void FillSets() {
+        auto longest =
+            std::max_element(m_sets.begin(), m_sets.end(),
+                             [](const Span &a, const Span &b) { return a.length < b.length; });
+        for (auto it = m_sets.begin(); it != m_sets.end(); ++it)
+            if (it != longest || 2 * it->length < m_text.size())
+                it->node->text.assign(m_text, it->start, it->length);
+        if (longest != m_sets.end() && 2 * longest->length >= m_text.size()) {
+            std::string &set = longest->node->text;
+            set = std::move(m_text);
+            set.erase(longest->start + longest->length);
+            set.erase(0, longest->start);
+        }
+        m_sets.clear();
+    }
 
 private:
     bool AtEnd() const { return m_pos >= m_text.size(); }
@@ -302,7 +322,7 @@ private:
         while (!AtEnd()) {
             if (!quoted) {
                 // Ordinary characters go over in one piece.
-                const size_t special = m_text.find_first_of("\n\"^&|)<>", m_pos);
+                const size_t special = FindFirstOf(m_text, kCommandSpecials, m_pos);
                 const size_t stop = special == std::string::npos ? m_text.size() : special;
                 text.append(m_text, m_pos, stop - m_pos);
                 m_pos = stop;
@@ -369,8 +389,12 @@ private:
         if (Peek() != '(')
             throw AtCommandEnd() ? SyntaxError{kIncorrect} : Unexpected(NextToken());
         ++m_pos;
-        if (!ReadSet(node->text))
+        if (const size_t close = PlainSetEnd(); close != std::string::npos) {
+            m_sets.push_back({node.get(), m_pos, close - m_pos});
+            m_pos = close + 1;
+        } else if (!ReadSet(node->text)) {
             return nullptr;
+        }
         SkipDelimiters();
         if (!AtKeyword("do", "("))
             throw AtCommandEnd() ? SyntaxError{kIncorrect} : Unexpected(NextToken());
@@ -382,6 +406,37 @@ private:
         if (!node->left && !m_unclosed)
             throw SyntaxError{kIncorrect};
         return node;
+    }
+
+    // Where the set ends when it is the text up to there as it stands: no caret, no line
+    // break and no operator before its ')' (quotes are kept as they are); else npos.
+    size_t PlainSetEnd() const {
+        bool quoted = false;
+        for (size_t i = m_pos; i < m_text.size(); ++i) {
+            const char c = m_text[i];
+            if (c == '\n')
+                return std::string::npos;
+            if (quoted) {
+                quoted = c != '"';
+                continue;
+            }
+            switch (c) {
+            case '"':
+                quoted = true;
+                break;
+            case ')':
+                return i;
+            case '^':
+            case '&':
+            case '|':
+            case '<':
+            case '>':
+                return std::string::npos;
+            default:
+                break;
+            }
+        }
+        return std::string::npos;
     }
 
     // The set runs to the first ')' outside quotes; it may go on over following lines.
@@ -420,22 +475,56 @@ private:
                 throw Unexpected(OperatorAt());
             quoted = c == '"';
             // Ordinary characters go over in one piece: a long set is allocated once.
-            const size_t special = m_text.find_first_of("\n\"^)&|<>", m_pos + 1);
+            const size_t special = FindFirstOf(m_text, kCommandSpecials, m_pos + 1);
             const size_t stop = special == std::string::npos ? m_text.size() : special;
             set.append(m_text, m_pos, stop - m_pos);
             m_pos = stop;
         }
     }
 
+    // A set still to be copied out of the line.
+    struct Span {
+        Node *node;
+        size_t start, length;
+    };
+
     std::string m_text;
     size_t m_pos = 0;
+    std::vector<Span> m_sets;
     const LineSupplier &m_more;
     int m_depth = 0;   // open ( blocks, in which ) ends a command
     int m_nesting = 0; // blocks and FOR commands inside each other
     bool m_unclosed = false;
 };
 
+const CharSet kNotPlain("\"^&|()<>@:");
+const CharSet kBeforeCommand(" \t,;=\x0b\x0c\xff");
+
+// Most lines are one plain command: no quote, caret, operator, block, label or keyword.
+template <typename Text> size_t PlainCommandStartOf(const Text &line) {
+    if (FindFirstOf(line, kNotPlain) != Text::npos)
+        return std::string::npos;
+    const size_t command = FindFirstNotOf(line, kBeforeCommand);
+    if (command == Text::npos)
+        return std::string::npos;
+    const std::string word = Flat(line.substr(command, 4));
+    auto keyword = [&](std::string_view name) {
+        return word.size() >= name.size() && AsciiLower(word.substr(0, name.size())) == name &&
+               (word.size() == name.size() || IsDelimiter(word[name.size()]) ||
+                word[name.size()] == '.' || word[name.size()] == '/');
+    };
+    return keyword("for") || keyword("rem") ? std::string::npos : command;
+}
+
 } // namespace
+
+size_t PlainCommandStart(std::string_view line) {
+    return PlainCommandStartOf(line);
+}
+
+size_t PlainCommandStart(const Rope &line) {
+    return PlainCommandStartOf(line);
+}
 
 ParsedLine ParseLine(std::string first, const LineSupplier &more) {
     ParsedLine result;
@@ -443,40 +532,11 @@ ParsedLine ParseLine(std::string first, const LineSupplier &more) {
     // A line that starts with ')' while no block is open is skipped whole.
     if (start != std::string::npos && first[start] == ')')
         return result;
-    // Most lines are one plain command: no quote, caret, operator, block, label or keyword.
-    const bool plain = std::none_of(first.begin(), first.end(), [](char c) {
-        switch (c) {
-        case '"':
-        case '^':
-        case '&':
-        case '|':
-        case '(':
-        case ')':
-        case '<':
-        case '>':
-        case '@':
-        case ':':
-            return true;
-        default:
-            return false;
-        }
-    });
-    if (start != std::string::npos && plain) {
-        const size_t command = first.find_first_not_of(" \t,;=\x0b\x0c\xff");
-        const std::string_view word = command == std::string::npos
-                                          ? std::string_view()
-                                          : std::string_view(first).substr(command, 4);
-        auto keyword = [&](std::string_view name) {
-            return word.size() >= name.size() && AsciiLower(word.substr(0, name.size())) == name &&
-                   (word.size() == name.size() || IsDelimiter(word[name.size()]) ||
-                    word[name.size()] == '.' || word[name.size()] == '/');
-        };
-        if (command != std::string::npos && !keyword("for") && !keyword("rem")) {
-            result.node = std::make_unique<Node>();
-            first.erase(0, command);
-            result.node->text = std::move(first);
-            return result;
-        }
+    if (const size_t command = PlainCommandStart(first); command != std::string::npos) {
+        result.node = std::make_unique<Node>();
+        first.erase(0, command);
+        result.node->text = std::move(first);
+        return result;
     }
     Parser parser(std::move(first), more);
     auto node = parser.ParseAll();
@@ -484,6 +544,7 @@ ParsedLine ParseLine(std::string first, const LineSupplier &more) {
         result.unclosed = true;
         return result;
     }
+    parser.FillSets();
     result.node = std::move(node);
     return result;
 }

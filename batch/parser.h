@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/rope.h"
+
 namespace batch {
 
 /// A syntax error that ends the batch file; message is cmd's own text without its line end.
@@ -47,6 +49,11 @@ struct ParsedLine {
 /// Parses one logical line, pulling further lines for open blocks and trailing carets.
 /// Throws SyntaxError.
 ParsedLine ParseLine(std::string first, const LineSupplier &more);
+
+/// Where the command of a line that is one plain command begins (no quote, caret, operator,
+/// block, label, FOR or REM, which need the whole parse); npos for any other line.
+size_t PlainCommandStart(std::string_view line);
+size_t PlainCommandStart(const Rope &line);
 
 /// The command as cmd echoes it when ECHO is on.
 std::string Rebuild(const Node &node);

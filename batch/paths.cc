@@ -162,7 +162,28 @@ WinPath FileSystem::Resolve(std::string_view text, int *opened) {
     return path;
 }
 
-WinPath ReadPathName(std::string_view text, const std::vector<std::string> &workingFolder) {
+WinPath FileSystem::Resolve(const Rope &text) {
+    WinPath path = ReadPathName(text, m_cwdParts);
+    if (path.status != PathStatus::PathNotFound && !path.device)
+        LookUp(path);
+    return path;
+}
+
+namespace {
+
+// A name longer than this can never be on the disk or be made there: the system refuses any
+// path of PATH_MAX bytes or more with ENAMETOOLONG, whatever its file system. Read from a
+// rope, such a name is held as a stand-in of this length, which every system call refuses the
+// same way, so a name of millions of characters costs nothing to carry to its error.
+constexpr size_t kLongestName = 4096;
+
+const CharSet kSeparators("\\/");
+const CharSet kBadNameChars = CharSet::Where(IsBadNameChar);
+const CharSet kDroppedAtEnd(". ");
+
+template <typename Text>
+WinPath ReadPathNameOf(const Text &text, const std::vector<std::string> &workingFolder,
+                       bool standIns) {
     WinPath path;
     // A drive letter, \\server\share, \\?\ and \\.\ cannot exist on this system.
     if ((text.size() >= 2 && text[1] == ':') ||
@@ -178,30 +199,30 @@ WinPath ReadPathName(std::string_view text, const std::vector<std::string> &work
 
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && IsSeparator(text[i]))
-            ++i;
+        i = std::min(FindFirstNotOf(text, kSeparators, i), text.size());
         const size_t start = i;
-        while (i < text.size() && !IsSeparator(text[i]))
-            ++i;
+        i = std::min(FindFirstOf(text, kSeparators, i), text.size());
         if (i == start)
             continue;
-        std::string part(text.substr(start, i - start));
-        const bool last = i >= text.size() || text.find_first_not_of("\\/", i) == std::string::npos;
-        if (part == "..") {
+        const bool last = i >= text.size() || FindFirstNotOf(text, kSeparators, i) == Text::npos;
+        if (i - start == 2 && text[start] == '.' && text[start + 1] == '.') {
             if (!path.parts.empty())
                 path.parts.pop_back();
             known = std::min(known, path.parts.size());
             continue;
         }
         // Windows drops trailing dots and blanks from every name; "." and "..." name the folder.
-        while (!part.empty() && (part.back() == '.' || part.back() == ' '))
-            part.pop_back();
-        if (part.empty())
+        const size_t kept = FindLastNotOf(text, kDroppedAtEnd, i - 1);
+        const size_t end = kept == Text::npos || kept < start ? start : kept + 1;
+        if (end == start)
             continue;
-        if (std::any_of(part.begin(), part.end(), IsBadNameChar)) {
+        const Text name = text.substr(start, end - start);
+        if (FindFirstOf(name, kBadNameChars) != Text::npos) {
             path.status = PathStatus::BadName;
             break;
         }
+        std::string part =
+            standIns && name.size() > kLongestName ? std::string(kLongestName, '_') : Flat(name);
         bool nul = false;
         if (IsDeviceName(part, &nul)) {
             if (!last) {
@@ -221,6 +242,16 @@ WinPath ReadPathName(std::string_view text, const std::vector<std::string> &work
         std::equal(workingFolder.begin(), workingFolder.end(), path.parts.begin()))
         path.base = workingFolder.size();
     return path;
+}
+
+} // namespace
+
+WinPath ReadPathName(std::string_view text, const std::vector<std::string> &workingFolder) {
+    return ReadPathNameOf(text, workingFolder, false);
+}
+
+WinPath ReadPathName(const Rope &text, const std::vector<std::string> &workingFolder) {
+    return ReadPathNameOf(text, workingFolder, true);
 }
 
 namespace {

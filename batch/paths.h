@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/listing.h"
+#include "batch/rope.h"
 
 namespace batch {
 
@@ -54,6 +55,9 @@ struct WinPath {
 /// the working folder's components. existing counts the leading components known to exist
 /// (those of the working folder that were kept); nothing is looked up on the disk.
 WinPath ReadPathName(std::string_view text, const std::vector<std::string> &workingFolder);
+/// The same from a rope, where a name too long for any path is kept as a stand-in that the
+/// system refuses the same way (and that is never shown).
+WinPath ReadPathName(const Rope &text, const std::vector<std::string> &workingFolder);
 
 /// Resolves path names against the working folder and remembers folder listings, so that
 /// names are found without regard to case at the cost of one listing per folder.
@@ -63,6 +67,7 @@ public:
 
     /// Reads a path name (quotes already removed): ReadPathName, then LookUp.
     WinPath Resolve(std::string_view text, int *opened = nullptr);
+    WinPath Resolve(const Rope &text);
     /// The lookup step: which components of a read path exist, with their real case, and
     /// the status of the whole; a folder's listing answers where this process has one. With
     /// opened, a regular file found by the name as written is opened for reading rather than

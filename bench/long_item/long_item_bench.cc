@@ -1,15 +1,18 @@
 // The memory and time of a Create whose test sequence is one very long item, against the
 // script's size. For each size in MB (default 1, 5 and 20) it writes the real scripts for a
 // sequence of that one item, runs velmora-cmd /C "cr.bat" to its end and prints its peak
-// resident memory over the script's size and how long it took to end (the item is no name a
-// folder can have: the run ends in "The filename or extension is too long."). The goal is a
-// peak of at most 2x the script at any item length, as a long sequence of short items has.
+// resident memory over the script's size, what it holds beyond the baseline (the same run for
+// an item of one character, measured first) over the script's size, and how long it took to end
+// (the item is no name a folder can have: the run ends in "The filename or extension is too
+// long."). The goal is a peak of at most 2x the script at any item length, as a long sequence of
+// short items has.
 // long_item_bench [MB ...]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,9 +23,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::uintmax_t WriteScript(const fs::path &path, const std::vector<std::string> &lines) {
-    bench::WriteLines(path, lines);
-    return fs::file_size(path);
+// Writes the scripts for a sequence of one item of mb megabytes from a child process: the
+// interpreter is started from this one, and a child counts the pages of its parent that it
+// shares before it starts a program among its resident memory, so this process never holds
+// the item itself.
+void WriteScripts(const fs::path &dir, size_t bytes) {
+    const pid_t child = fork();
+    if (child == 0) {
+        core::CreateSettings settings;
+        settings.TestSeq.assign(bytes, '7');
+        bench::WriteLines(dir / "creach.bat", core::BuildEachScript());
+        bench::WriteLines(dir / "cr.bat", core::BuildDriverScript(settings));
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "cannot write the scripts\n");
+        std::exit(1);
+    }
 }
 
 } // namespace
@@ -33,18 +52,23 @@ int main(int argc, char **argv) {
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = {1, 5, 20};
-    const fs::path dir = fs::temp_directory_path() / ("velmora-long-item-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("velmora-long-item-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    std::printf("%8s %12s %12s %8s %8s\n", "item MB", "script MB", "peak MB", "peak", "s");
+    // The baseline: the same run for a sequence of one short item, the interpreter's own size.
+    WriteScripts(dir, 1);
+    const double baseline = bench::RunDriver(dir).peakBytes;
+    std::printf("baseline: %.1f MB for an item of one character\n", baseline / 1e6);
+    std::printf("%8s %12s %12s %8s %10s %8s\n", "item MB", "script MB", "peak MB", "peak",
+                "beyond", "s");
     for (const int mb : sizes) {
-        core::CreateSettings settings;
-        settings.TestSeq.assign(static_cast<size_t>(mb) << 20, '7');
-        bench::WriteLines(dir / "creach.bat", core::BuildEachScript());
-        const std::uintmax_t script = WriteScript(dir / "cr.bat", core::BuildDriverScript(settings));
+        WriteScripts(dir, static_cast<size_t>(mb) << 20);
+        const std::uintmax_t script = fs::file_size(dir / "cr.bat");
         const bench::DriverRun run = bench::RunDriver(dir);
         const double peak = run.peakBytes, seconds = run.seconds;
-        std::printf("%8d %12.1f %12.1f %7.1fx %8.2f\n", mb, script / 1e6, peak / 1e6,
-                    peak / static_cast<double>(script), seconds);
+        std::printf("%8d %12.1f %12.1f %7.1fx %9.2fx %8.2f\n", mb, script / 1e6, peak / 1e6,
+                    peak / static_cast<double>(script),
+                    (peak - baseline) / static_cast<double>(script), seconds);
         std::fflush(stdout);
     }
     fs::remove_all(dir);

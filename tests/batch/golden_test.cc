@@ -45,8 +45,7 @@ std::string DoneLines(std::initializer_list<const char *> indices) {
     return Crlf(out);
 }
 
-void Check(const Golden &g) {
-    SCOPED_TRACE(g.name);
+void CheckWith(const Golden &g, const std::string &program) {
     setenv("VELMORA_T", "set", 1);
     unsetenv("VELMORA_UNSET");
     TempDir dir;
@@ -63,7 +62,7 @@ void Check(const Golden &g) {
         WriteFile(dir / "creach.bat", Script(core::BuildEachScript()));
         WriteFile(dir / "cr.bat", Script(core::BuildDriverScript(settings)));
     }
-    const ProcessResult result = RunInterpreter(g.command, dir.path(), g.input);
+    const ProcessResult result = RunInterpreter(g.command, dir.path(), g.input, program);
     // PROMPT stands for the case's folder as cmd.exe prints it.
     std::string folder = fs::canonical(dir.path()).string();
     std::replace(folder.begin(), folder.end(), '/', '\\');
@@ -83,6 +82,15 @@ void Check(const Golden &g) {
     }
     for (const std::string &name : g.absent)
         EXPECT_FALSE(Exists(dir / name)) << name;
+}
+
+// Each case is run by both builds of the interpreter, which must answer alike.
+void Check(const Golden &g) {
+    SCOPED_TRACE(g.name);
+    for (const std::string &program : InterpreterPrograms()) {
+        SCOPED_TRACE(program);
+        CheckWith(g, program);
+    }
 }
 
 auto Seq(std::string seq) {
@@ -502,7 +510,9 @@ TEST(Commands, GiveCmdExeMessagesAndErrorlevels) {
          .expect = {{"b.txt", "old"}},
          .input = "No\n"},
         {.name = "COPY's question: All overwrites this file and every later one unasked",
-         .files = {{"src/a.in", "new a"}, {"src/b.in", "new b"}, {"dst/a.in", "old a"},
+         .files = {{"src/a.in", "new a"},
+                   {"src/b.in", "new b"},
+                   {"dst/a.in", "old a"},
                    {"dst/b.in", "old b"}},
          .command = "copy src\\*.in dst",
          .out = "src\\a.in\r\nOverwrite PROMPT\\dst\\a.in? (Yes/No/All): src\\b.in\r\n"
@@ -600,16 +610,18 @@ TEST(Commands, HugeAndDeeplyNestedLinesNeitherCrashNorOverflowTheStack) {
          Crlf("The syntax of the command is incorrect.\n"), 255},
         {"100 nested blocks run", shallow, 1, "", 0},
     };
-    for (const Case &c : table) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        WriteFile(dir / "cr.bat", c.script);
-        const ProcessResult result = RunInterpreter(kDriver, dir.path());
-        EXPECT_EQ(static_cast<size_t>(std::count(result.out.begin(), result.out.end(), '\n')),
-                  c.lines);
-        EXPECT_EQ(result.err, c.err);
-        EXPECT_EQ(result.code, c.code);
-    }
+    for (const Case &c : table)
+        for (const std::string &program : InterpreterPrograms()) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(program);
+            TempDir dir;
+            WriteFile(dir / "cr.bat", c.script);
+            const ProcessResult result = RunInterpreter(kDriver, dir.path(), "", program);
+            EXPECT_EQ(static_cast<size_t>(std::count(result.out.begin(), result.out.end(), '\n')),
+                      c.lines);
+            EXPECT_EQ(result.err, c.err);
+            EXPECT_EQ(result.code, c.code);
+        }
 }
 
 // Every mix of CALL, FOR and blocks ends with the recursion message before the stack is full.
@@ -642,15 +654,17 @@ TEST(Commands, CallsInsideNestedForsAndChainsOfCallsEndWithTheRecursionMessage) 
         {"300 CALLs on one line", calls, "", true},
         {"200 CALLs on one line run", few, "x\r\n", false},
     };
-    for (const Case &c : table) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        WriteFile(dir / "cr.bat", c.script);
-        const ProcessResult result = RunInterpreter(kDriver, dir.path());
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err.rfind(abort, 0) == 0, c.aborted) << result.err.substr(0, 200);
-        EXPECT_EQ(result.code, c.aborted ? 1 : 0);
-    }
+    for (const Case &c : table)
+        for (const std::string &program : InterpreterPrograms()) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(program);
+            TempDir dir;
+            WriteFile(dir / "cr.bat", c.script);
+            const ProcessResult result = RunInterpreter(kDriver, dir.path(), "", program);
+            EXPECT_EQ(result.out, c.out);
+            EXPECT_EQ(result.err.rfind(abort, 0) == 0, c.aborted) << result.err.substr(0, 200);
+            EXPECT_EQ(result.code, c.aborted ? 1 : 0);
+        }
 }
 
 // In a terminal, cls clears the screen but leaves the scroll-back with what came before.
@@ -681,18 +695,21 @@ TEST(Commands, ABigBatchFileRunsAsASmallOneDoes) {
     std::string padding;
     while (padding.size() <= (1u << 20))
         padding += "rem " + std::to_string(padding.size()) + " of the padding\r\n";
-    for (const std::string &body : bodies) {
-        SCOPED_TRACE(body.substr(0, 40));
-        TempDir small, big;
-        WriteFile(small / "t.bat", "@echo off\r\n" + body);
-        WriteFile(big / "t.bat", "@echo off\r\n" + padding + body);
-        const ProcessResult expected = RunInterpreter("\"t.bat\"  p q", small.path(), "");
-        const ProcessResult streamed = RunInterpreter("\"t.bat\"  p q", big.path(), "");
-        EXPECT_FALSE(expected.out.empty());
-        EXPECT_EQ(streamed.out, expected.out);
-        EXPECT_EQ(streamed.err, expected.err);
-        EXPECT_EQ(streamed.code, expected.code);
-    }
+    for (const std::string &body : bodies)
+        for (const std::string &program : InterpreterPrograms()) {
+            SCOPED_TRACE(body.substr(0, 40));
+            SCOPED_TRACE(program);
+            TempDir small, big;
+            WriteFile(small / "t.bat", "@echo off\r\n" + body);
+            WriteFile(big / "t.bat", "@echo off\r\n" + padding + body);
+            const ProcessResult expected = RunInterpreter("\"t.bat\"  p q", small.path(), "");
+            const ProcessResult streamed =
+                RunInterpreter("\"t.bat\"  p q", big.path(), "", program);
+            EXPECT_FALSE(expected.out.empty());
+            EXPECT_EQ(streamed.out, expected.out);
+            EXPECT_EQ(streamed.err, expected.err);
+            EXPECT_EQ(streamed.code, expected.code);
+        }
 }
 
 // Folders the run made are found again through another case, one by one and past the count

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/posix/interpreter_path.h"
 #include "tests/support/spawn.h"
@@ -33,9 +34,18 @@ std::string InterpreterProgram() {
     return path;
 }
 
+std::vector<std::string> InterpreterPrograms() {
+    const std::string program = InterpreterProgram();
+    const std::string ropes = program + "-ropes";
+    if (access(ropes.c_str(), X_OK) != 0)
+        throw std::runtime_error(ropes + " is not built beside the tests");
+    return {program, ropes};
+}
+
 ProcessResult RunInterpreter(const std::string &commandLine, const std::string &folder,
-                             const std::string &input) {
-    return RunProcess({InterpreterProgram(), "/C", commandLine}, folder, input);
+                             const std::string &input, const std::string &program) {
+    return RunProcess({program.empty() ? InterpreterProgram() : program, "/C", commandLine}, folder,
+                      input);
 }
 
 std::string Crlf(const std::string &text) {
