@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QProcess>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 
 #include "ui/qt/console_window.h"
@@ -67,6 +67,32 @@ exit 0
         QVERIFY(console.document()->blockCount() <= ConsoleWindow::kScrollBack);
         QVERIFY(console.toPlainText().endsWith("--- Done Test30000 ---"));
         QVERIFY(console.toPlainText().contains("--- Done Test29999 ---\n--- Done Test30000"));
+    }
+
+    // A line longer than the window shows is cut there, and says how much more it had: a
+    // line of a million characters does not stop the window for minutes, nor takes its
+    // weight in memory. It is cut the same when it comes in several reads, when it is read
+    // on while it grows, and when it is the last and has no line end.
+    void aLineLongerThanTheLongestIsCutAndSaysHowMuchMoreItHad() {
+        QTemporaryDir dir;
+        const QString interpreter = Interpreter(dir, R"(
+line() { head -c "$2" /dev/zero | tr '\0' "$1"; }
+line a 65536; printf '\r\n'
+line b 1000000; sleep 0.3; line b 1000000; printf ' end\r\n'
+printf 'after\r\n'
+line c 100000
+exit 0
+)");
+        ConsoleWindow console(interpreter, {});
+        QSignalSpy finished(&console, &ConsoleWindow::finished);
+        console.show();
+        QVERIFY(finished.wait(60000));
+        const qsizetype longest = ConsoleWindow::kLongestLine;
+        QCOMPARE(longest, 65536);
+        const QString expected = QString(longest, 'a') + "\n" + QString(longest, 'b') +
+                                 " [and 1,934,468 more characters]\nafter\n" +
+                                 QString(longest, 'c') + " [and 34,464 more characters]";
+        QCOMPARE(console.toPlainText(), expected);
     }
 
     // A display named by the environment that cannot be reached: the run goes on without a

@@ -164,8 +164,12 @@ ConsoleWindow::ConsoleWindow(StartedInterpreter run, const QString &interpreter,
     setReadOnly(true);
     setUndoRedoEnabled(false);
     setFont(ConsoleFont());
-    // Lines wrap at the window's width, as in a console: no horizontal scroll bar.
+    // Lines wrap at the window's width, as in a console: no horizontal scroll bar, and a row
+    // breaks at the last column whatever the word (which also lays out a line of millions of
+    // characters without a blank in it in one pass, where breaking between words looks for a
+    // blank again for every row).
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::black);
@@ -233,6 +237,7 @@ void ConsoleWindow::Ended() {
     // How it ended is told first; the last lines it printed show after.
     emit exited(m_exitCode);
     Show();
+    EndCutLine();
     m_ended = true;
     UpdateTitle();
     emit finished(m_exitCode);
@@ -275,8 +280,9 @@ void ConsoleWindow::ReadChannel() {
 
 void ConsoleWindow::ShowOutcome() {
     const QList<QByteArray> lines = m_outcome.split('\n');
-    const bool incomplete = !lines.isEmpty() && lines.first() == QByteArray(
-        platform::kOutcomeIncomplete.data(), platform::kOutcomeIncomplete.size());
+    const bool incomplete =
+        !lines.isEmpty() && lines.first() == QByteArray(platform::kOutcomeIncomplete.data(),
+                                                        platform::kOutcomeIncomplete.size());
     QString text;
     for (qsizetype i = 1; i < lines.size(); ++i)
         if (!lines[i].isEmpty())
@@ -331,8 +337,7 @@ void ConsoleWindow::closeEvent(QCloseEvent *event) {
     const QString done = m_testsDone == 1 ? tr("1 test is done so far.")
                                           : tr("%1 tests are done so far.").arg(count);
     const auto answer = QMessageBox::question(this, m_title, tr("Stop the run?") + "\n" + done,
-                                              QMessageBox::Yes | QMessageBox::No,
-                                              QMessageBox::No);
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     event->ignore();
     if (answer != QMessageBox::Yes || !Running())
         return;
@@ -363,6 +368,17 @@ void ConsoleWindow::Read() {
         return;
     }
     m_pending.append(buffer, got);
+    const std::string_view read(buffer, static_cast<std::size_t>(got));
+    const std::size_t lineEnd = read.rfind('\n');
+    m_pendingLine =
+        lineEnd == std::string_view::npos ? m_pendingLine + read.size() : read.size() - lineEnd - 1;
+    // A line far longer than is shown goes in at once, cut, so it is never held whole.
+    if (m_pendingLine > kLongestLine * 16) {
+        m_pendingLine = 0;
+        m_paint.stop();
+        Show();
+        return;
+    }
     // Painting is coalesced: a run prints far faster than anyone reads.
     if (!m_paint.isActive())
         m_paint.start();
@@ -388,6 +404,8 @@ void ConsoleWindow::Show() {
     if (formFeed >= 0) {
         clear();
         m_lineEnded = false;
+        m_lineShown = 0;
+        m_lineHidden = 0;
         m_outputLines = 0;
         m_errorLines = 0;
         m_typed.clear();
@@ -419,13 +437,68 @@ void ConsoleWindow::Show() {
     UpdateTitle();
 }
 
+namespace {
+
+QString NotShown(qint64 characters) {
+    return ConsoleWindow::tr(" [and %1 more characters]")
+        .arg(QString::fromStdString(core::Grouped(static_cast<std::uint64_t>(characters))));
+}
+
+} // namespace
+
+QString ConsoleWindow::CutLongLines(const QString &text) {
+    // Most texts have no line that goes past the longest: they go in as they are.
+    qsizetype shown = m_lineShown, from = 0;
+    bool fits = m_lineHidden == 0;
+    for (qsizetype at; fits && (at = text.indexOf('\n', from)) >= 0; from = at + 1, shown = 0)
+        fits = shown + (at - from) <= kLongestLine;
+    if (fits && shown + (text.size() - from) <= kLongestLine) {
+        m_lineShown = shown + (text.size() - from);
+        return text;
+    }
+    QString out;
+    for (from = 0; from <= text.size();) {
+        qsizetype at = text.indexOf('\n', from);
+        const qsizetype end = at < 0 ? text.size() : at;
+        qsizetype take = std::min(end - from, kLongestLine - m_lineShown);
+        if (take > 0 && take < end - from && text.at(from + take - 1).isHighSurrogate())
+            --take; // a character is never cut in two
+        out += QStringView(text).mid(from, take);
+        m_lineShown += take;
+        m_lineHidden += end - from - take;
+        if (at < 0)
+            break;
+        if (m_lineHidden > 0)
+            out += NotShown(m_lineHidden);
+        out += '\n';
+        m_lineShown = 0;
+        m_lineHidden = 0;
+        from = at + 1;
+    }
+    return out;
+}
+
+void ConsoleWindow::EndCutLine() {
+    if (m_lineHidden > 0) {
+        QScrollBar *bar = verticalScrollBar();
+        const bool following = bar->value() >= bar->maximum();
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(NotShown(m_lineHidden));
+        if (following)
+            FollowEnd();
+    }
+    m_lineShown = 0;
+    m_lineHidden = 0;
+}
+
 void ConsoleWindow::Append(const QString &text, bool error) {
     QScrollBar *bar = verticalScrollBar();
     const bool following = bar->value() >= bar->maximum();
     // Output goes in with a cursor of its own, so the user's selection stays.
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
-    QString body = text;
+    QString body = CutLongLines(text);
     // The line break that ends the last line waits for the next text, so the view has no
     // empty line at its end.
     const bool ended = body.endsWith('\n');
@@ -451,7 +524,21 @@ void ConsoleWindow::Append(const QString &text, bool error) {
     }
     m_lineEnded = ended;
     if (following)
-        bar->setValue(bar->maximum());
+        FollowEnd();
+}
+
+void ConsoleWindow::FollowEnd() {
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(bar->maximum());
+    // A line that wraps into many rows is measured once it is laid out, after this: the view
+    // goes to its end again then, unless the user scrolled away meanwhile.
+    QMetaObject::invokeMethod(
+        this,
+        [this, bar, at = bar->value()] {
+            if (bar->value() == at)
+                bar->setValue(bar->maximum());
+        },
+        Qt::QueuedConnection);
 }
 
 void ConsoleWindow::Trim() {
@@ -493,8 +580,7 @@ void ConsoleWindow::Trim() {
 }
 
 void ConsoleWindow::keyPressEvent(QKeyEvent *event) {
-    const bool controlShift =
-        event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+    const bool controlShift = event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
     if (event == QKeySequence::Copy || (controlShift && event->key() == Qt::Key_C)) {
         copy();
         return;
@@ -517,6 +603,7 @@ void ConsoleWindow::keyPressEvent(QKeyEvent *event) {
             const QByteArray line = (m_typed + '\n').toUtf8();
             (void)!write(m_run.input, line.constData(), static_cast<std::size_t>(line.size()));
             m_typed.clear();
+            EndCutLine();
             m_lineEnded = true;
             return;
         }

@@ -35,6 +35,9 @@ public:
     /// The lines of standard output the window keeps at least; older ones scroll away. Lines
     /// of the error stream are all kept, whatever their count.
     static constexpr int kScrollBack = 100000;
+    /// The characters of a line the window shows; of a longer one it says how many more there
+    /// were. A console neither lays out nor holds a line of millions of characters in time.
+    static constexpr qsizetype kLongestLine = 65536;
 
     /// Starts interpreter with arguments at once in the current folder.
     ConsoleWindow(const QString &interpreter, const QStringList &arguments,
@@ -91,6 +94,13 @@ private:
     void Kill();
     void Show(); // puts what was read since the last time into the view, in one step
     void Append(const QString &text, bool error);
+    /// The text with each line cut at the longest a line is shown, and where a cut line ends,
+    /// how much of it was not shown.
+    QString CutLongLines(const QString &text);
+    /// Ends a cut line that the next text will not end: says how much of it was not shown.
+    void EndCutLine();
+    /// Shows the end of the text, which the view follows while the user has not scrolled away.
+    void FollowEnd();
     void Trim(); // drops the oldest lines of standard output beyond the scroll-back
     void ReadChannel();
     void ShowOutcome(); // the outcome read from the channel, once it is whole
@@ -100,15 +110,18 @@ private:
     std::unique_ptr<QSocketNotifier> m_outputReady;
     QTimer m_paint;
     QByteArray m_pending;
-    bool m_inError = false; // between the interpreter's error marks
-    QString m_typed; // the line being typed: echoed, and sent at Enter
+    std::size_t m_pendingLine = 0; // bytes read of the line the run is printing
+    bool m_inError = false;        // between the interpreter's error marks
+    QString m_typed;               // the line being typed: echoed, and sent at Enter
     int m_exitCode = -1;
-    bool m_lineEnded = false; // the text shown so far ended with a line break
+    bool m_lineEnded = false;  // the text shown so far ended with a line break
+    qsizetype m_lineShown = 0; // characters of the last line shown so far
+    qint64 m_lineHidden = 0;   // and of it not shown
     bool m_wroteErrors = false;
     int m_outputLines = 0; // lines of standard output in the view
     int m_errorLines = 0;  // lines of the error stream in the view
     qint64 m_testsDone = 0;
-    QString m_title; // the script's path
+    QString m_title;           // the script's path
     bool m_ended = false;      // the interpreter has ended
     bool m_titleEnded = false; // the title says the run is over
     int m_channel = -1;
