@@ -50,11 +50,11 @@ std::string Reason(const Check &check, const std::string &item) {
     const std::string inputSource = ReplaceAll(check.settings.TmpInp, "#", item);
     const platform::FileState input = check.system.LookAt(inputSource);
     if (input.kind != Kind::File)
-        return inputSource + " not found";
+        return Abbreviated(inputSource) + " not found";
     const std::string outputSource = ReplaceAll(check.settings.TmpOut, "#", item);
     const platform::FileState output = check.system.LookAt(outputSource);
     if (output.kind != Kind::File)
-        return outputSource + " not found";
+        return Abbreviated(outputSource) + " not found";
     const std::string folder = "Test" + item;
     for (const auto &[target, source] :
          {std::pair{&check.inputTarget, &input}, std::pair{&check.outputTarget, &output}}) {
@@ -64,13 +64,14 @@ std::string Reason(const Check &check, const std::string &item) {
         // Only a test that is not complete pays for a look at its folder.
         if (copy.kind != Kind::File && check.system.LookAt(folder).kind != Kind::Folder)
             return "no folder";
-        return *target + (copy.kind == Kind::File ? " differs from its source" : " missing");
+        return Abbreviated(*target) +
+               (copy.kind == Kind::File ? " differs from its source" : " missing");
     }
     return {};
 }
 
-void CheckPart(const Check &check, const std::vector<std::string> &items, size_t begin,
-               size_t end, Part &part) {
+void CheckPart(const Check &check, const std::vector<std::string> &items, size_t begin, size_t end,
+               Part &part) {
     for (size_t i = begin; i < end; ++i) {
         const std::string &item = items[i];
         if (!check.namesPlain || !Plain(item, kItemSpecial)) {
@@ -84,7 +85,7 @@ void CheckPart(const Check &check, const std::vector<std::string> &items, size_t
         }
         ++part.incomplete;
         if (part.listed.size() < kListedIncomplete)
-            part.listed.push_back({"Test" + item, std::move(reason)});
+            part.listed.push_back({Abbreviated("Test" + item), std::move(reason)});
     }
 }
 
@@ -104,9 +105,9 @@ Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings)
     outcome.tests = items->size();
     Check check{system, settings, settings.Input + "." + settings.ExtInp,
                 settings.Output + "." + settings.ExtOut, false};
-    check.namesPlain = Plain(settings.TmpInp, kNameSpecial) && Plain(settings.TmpOut, kNameSpecial) &&
-                       Plain(check.inputTarget, kNameSpecial) &&
-                       Plain(check.outputTarget, kNameSpecial);
+    check.namesPlain =
+        Plain(settings.TmpInp, kNameSpecial) && Plain(settings.TmpOut, kNameSpecial) &&
+        Plain(check.inputTarget, kNameSpecial) && Plain(check.outputTarget, kNameSpecial);
     const size_t threads = std::clamp<size_t>(items->size() / kTestsPerThread, 1,
                                               std::max(1u, std::thread::hardware_concurrency()));
     std::vector<Part> parts(threads);
@@ -156,8 +157,8 @@ std::vector<std::string> OutcomeLines(const Outcome &outcome, platform::RunEnd e
     if (outcome.incomplete > 0) {
         count += " Incomplete: ";
         for (size_t i = 0; i < outcome.listed.size(); ++i)
-            count += (i ? ", " : "") + outcome.listed[i].folder + " (" +
-                     outcome.listed[i].reason + ")";
+            count +=
+                (i ? ", " : "") + outcome.listed[i].folder + " (" + outcome.listed[i].reason + ")";
         if (outcome.incomplete > outcome.listed.size())
             count += ", and " + Grouped(outcome.incomplete - outcome.listed.size()) + " more";
         count += ".";
@@ -175,8 +176,7 @@ std::string StoppedEarlyText(const Outcome &outcome) {
     if (!outcome.checked)
         return "The run was stopped before its end.";
     return "The run was stopped before its end: " + Grouped(outcome.complete) + " of " +
-           Grouped(outcome.tests) + (outcome.tests == 1 ? " test is" : " tests are") +
-           " complete.";
+           Grouped(outcome.tests) + (outcome.tests == 1 ? " test is" : " tests are") + " complete.";
 }
 
 } // namespace core

@@ -1,6 +1,8 @@
 // Text helpers shared by the script builders and the field hints.
 #include "core/text.h"
 
+#include <algorithm>
+
 namespace core {
 
 std::vector<std::string> SplitMarkedLines(std::string_view text) {
@@ -21,8 +23,13 @@ std::string ReplaceAll(std::string_view text, std::string_view placeholder,
                        std::string_view value) {
     if (placeholder.empty())
         return std::string(text);
+    // Measured first, so that a long value is copied once into a result of its final size.
+    size_t size = text.size();
+    for (size_t at = text.find(placeholder); at != std::string_view::npos;
+         at = text.find(placeholder, at + placeholder.size()))
+        size = size - placeholder.size() + value.size();
     std::string result;
-    result.reserve(text.size());
+    result.reserve(size);
     size_t from = 0;
     for (;;) {
         const size_t at = text.find(placeholder, from);
@@ -44,6 +51,26 @@ std::string Grouped(std::uint64_t number) {
         text += digits[i];
     }
     return text;
+}
+
+std::string Abbreviated(std::string_view name) {
+    if (name.size() <= kLongestShownName)
+        return std::string(name);
+    // Cut between characters: a UTF-8 continuation byte is never the first or last kept.
+    auto continuation = [&](size_t i) {
+        return (static_cast<unsigned char>(name[i]) & 0xc0) == 0x80;
+    };
+    size_t head = 60, tail = name.size() - 20;
+    while (head > 0 && continuation(head))
+        --head;
+    while (tail < name.size() && continuation(tail))
+        ++tail;
+    const size_t characters =
+        static_cast<size_t>(std::count_if(name.begin(), name.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+        }));
+    return std::string(name.substr(0, head)) + "..." + std::string(name.substr(tail)) + " (" +
+           Grouped(characters) + " characters)";
 }
 
 } // namespace core

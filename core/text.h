@@ -21,4 +21,10 @@ std::string ReplaceAll(std::string_view text, std::string_view placeholder, std:
 /// The number with a comma between each group of three digits: "98,999".
 std::string Grouped(std::uint64_t number);
 
+/// A name as a message shows it: whole up to kLongestShownName bytes; a longer one as its
+/// start and end around "..." and its length in characters, so that a message about a name
+/// of millions of characters stays a line.
+inline constexpr std::size_t kLongestShownName = 100;
+std::string Abbreviated(std::string_view name);
+
 } // namespace core

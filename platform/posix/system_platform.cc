@@ -1,10 +1,11 @@
 // The platform on POSIX systems: batch files run through velmora-cmd, the stand-in for cmd.exe.
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
-#include <optional>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <strings.h>
@@ -19,9 +20,10 @@
 
 #include "batch/paths.h"
 #include "platform/command_line.h"
-#include "platform/run_channel.h"
-#include "platform/system.h"
 #include "platform/posix/interpreter_path.h"
+#include "platform/run_channel.h"
+#include "platform/script_bytes.h"
+#include "platform/system.h"
 
 extern char **environ;
 
@@ -134,8 +136,8 @@ struct Started {
 // Starts program and waits for it. With ownRun, the program ends when this process does (a
 // run never outlives the Velmora that holds it); with channel, the program gets that socket
 // as its run channel.
-Started SpawnAndWait(const std::string &program, const std::vector<std::string> &args,
-                     bool ownRun, int channel = -1) {
+Started SpawnAndWait(const std::string &program, const std::vector<std::string> &args, bool ownRun,
+                     int channel = -1) {
     std::vector<char *> argv;
     argv.reserve(args.size() + 1);
     for (const std::string &arg : args)
@@ -231,7 +233,9 @@ FileState StateOf(const struct stat &info) {
 // the working folder: none empty, "." or "..", none with the trailing dot or blank Windows
 // drops, no device name, no drive.
 bool PlainRelativeName(const std::string &name, std::string &posix) {
-    if (name.empty() || name.find_first_of(":/") != std::string::npos)
+    // A name as long as a path may be is no name on the disk: the interpreter's reading of it
+    // answers alone.
+    if (name.empty() || name.size() >= PATH_MAX || name.find_first_of(":/") != std::string::npos)
         return false;
     posix = name;
     size_t begin = 0;
@@ -313,7 +317,10 @@ public:
         const std::lock_guard<std::mutex> lock(m_filesLock);
         if (!m_files)
             m_files = std::make_unique<batch::FileSystem>();
-        const batch::WinPath path = m_files->Resolve(name);
+        // Read as pieces of the name: a part too long for any path is not copied out of it.
+        batch::Rope pieces;
+        pieces.Append(name);
+        const batch::WinPath path = m_files->Resolve(pieces);
         if (path.status != batch::PathStatus::Ok || path.device || !path.Exists())
             return {};
         return StateOf(path.info);
@@ -324,9 +331,9 @@ public:
         for (const std::string &line : lines)
             text.append(line).append("\n");
         if (m_channel >= 0) {
-            const bool sent = SendAll(m_channel, std::string(incomplete ? kOutcomeIncomplete
-                                                                        : kOutcomeComplete) +
-                                                     "\n" + text);
+            const bool sent =
+                SendAll(m_channel, std::string(incomplete ? kOutcomeIncomplete : kOutcomeComplete) +
+                                       "\n" + text);
             CloseChannel(); // the end of the stream ends the outcome
             if (sent)
                 return;
@@ -341,9 +348,7 @@ public:
     }
 
     void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) override {
-        std::string bytes;
-        for (const std::string &line : lines)
-            bytes.append(line).append("\r\n");
+        const std::string bytes = ScriptBytes(lines);
         const int fd = OpenScript(name);
         size_t done = 0;
         while (done < bytes.size()) {
@@ -452,7 +457,8 @@ bool Answers(const std::string &name) {
     if (socket < 0)
         return false;
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
-    const bool answered = connect(socket, reinterpret_cast<const sockaddr *>(&address), length) == 0;
+    const bool answered =
+        connect(socket, reinterpret_cast<const sockaddr *>(&address), length) == 0;
     close(socket);
     return answered;
 }
@@ -500,7 +506,9 @@ std::string DisplayProblem() {
                 : std::string("the Wayland display ") + wayland + " cannot be opened";
 }
 
-bool DisplayAvailable() { return DisplayProblem().empty(); }
+bool DisplayAvailable() {
+    return DisplayProblem().empty();
+}
 
 std::uint64_t PhysicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);

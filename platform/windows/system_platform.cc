@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/script_bytes.h"
 #include "platform/system.h"
 #include "platform/windows/run_console.h"
 #include "platform/windows/wide.h"
@@ -205,9 +206,7 @@ public:
     void Sleep(int milliseconds) override { ::Sleep(static_cast<DWORD>(milliseconds)); }
 
     void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) override {
-        std::string bytes;
-        for (const std::string &line : lines)
-            bytes.append(line).append("\r\n");
+        const std::string bytes = ScriptBytes(lines);
         const std::wstring wide = Wide(name);
         const HANDLE file = OpenScript(wide, name);
         size_t done = 0;
@@ -257,8 +256,8 @@ private:
             m_job = CreateJobObjectW(nullptr, nullptr);
             JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
             limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-            if (m_job && !SetInformationJobObject(m_job, JobObjectExtendedLimitInformation,
-                                                  &limits, sizeof limits)) {
+            if (m_job && !SetInformationJobObject(m_job, JobObjectExtendedLimitInformation, &limits,
+                                                  sizeof limits)) {
                 CloseHandle(m_job);
                 m_job = nullptr;
             }
@@ -269,7 +268,7 @@ private:
     QuestionHandler m_question;
     RunConsole m_console;
     HANDLE m_job = nullptr;
-    bool m_endedEarly = false; // the last batch run ended before its end
+    bool m_endedEarly = false;  // the last batch run ended before its end
     std::vector<HANDLE> m_held; // the scripts of the run, open until it ends
 };
 
@@ -284,9 +283,13 @@ void PrepareProcess() {} // Windows gives every process its COMSPEC
 void PrepareLargeBuffer(void *, std::size_t) {}
 
 // Every Windows session has a desktop.
-bool DisplayAvailable() { return true; }
+bool DisplayAvailable() {
+    return true;
+}
 
-std::string DisplayProblem() { return {}; }
+std::string DisplayProblem() {
+    return {};
+}
 
 std::uint64_t PhysicalMemory() {
     MEMORYSTATUSEX status{};

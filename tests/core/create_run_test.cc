@@ -1,5 +1,6 @@
 // The Create command over a recording platform: the exact calls, their order and failures.
 #include "core/create_run.h"
+#include "core/text.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,31 @@ TEST(CreateRun, TheOutcomeNamesTheIncompleteTestsAndCountsTheRest) {
         << many.outcome[0];
 }
 
+// A test of a name too long to read is named by its start, its end and its length, cut between
+// characters: the outcome of one item of millions of characters stays a line.
+TEST(CreateRun, TheOutcomeShortensANameTooLongToRead) {
+    RecordingPlatform system;
+    core::CreateSettings settings;
+    const std::string item = "a" + [] {
+        std::string umlauts;
+        for (int i = 0; i < 600; ++i)
+            umlauts += "\xc3\xa4"; // ä
+        return umlauts;
+    }();
+    settings.TestSeq = item;
+    core::CreateRun(system, settings);
+    std::string head, tail;
+    for (int i = 0; i < 27; ++i)
+        head += "\xc3\xa4";
+    for (int i = 0; i < 10; ++i)
+        tail += "\xc3\xa4";
+    // "Testa" and 27 umlauts are 59 bytes: the 60th would cut the next one in two.
+    EXPECT_EQ(system.outcome, Lines{"0 of 1 test is complete. Incomplete: Testa" + head + "..." +
+                                    tail + " (605 characters) (test.ina" + head.substr(0, 52) +
+                                    "..." + tail + " (608 characters) not found)."});
+    EXPECT_EQ(core::Abbreviated(std::string(100, 'x')), std::string(100, 'x'));
+}
+
 // A run that ended early says so first, and the window's warning carries the count.
 TEST(CreateRun, ARunThatEndedEarlySaysHowAndCounts) {
     const struct {
@@ -189,7 +215,8 @@ TEST(CreateRun, ARunThatEndedEarlySaysHowAndCounts) {
         EXPECT_TRUE(report.StoppedEarly());
         ASSERT_EQ(system.outcome.size(), 2u);
         EXPECT_EQ(system.outcome[0], c.line);
-        EXPECT_TRUE(system.outcome[1].starts_with("2 of 10 tests are complete. Incomplete: Test03"));
+        EXPECT_TRUE(
+            system.outcome[1].starts_with("2 of 10 tests are complete. Incomplete: Test03"));
         EXPECT_EQ(core::StoppedEarlyText(report.outcome),
                   "The run was stopped before its end: 2 of 10 tests are complete.");
     }
