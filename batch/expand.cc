@@ -174,10 +174,13 @@ std::string ApplyTildeModifiers(std::string_view modifiers, std::string_view val
 namespace {
 
 void AddArgument(std::string &out, const BatchArguments &args, size_t n) {
-    if (!args.IsRope())
+    if (!args.IsRope()) {
         out.append(n == std::string_view::npos ? args.All() : args.Value(n));
-    else
-        out.append(args.Pieces(n).Flat());
+        return;
+    }
+    const Rope value = args.Pieces(n);
+    for (std::string_view piece : value.Pieces())
+        out.append(piece);
 }
 void AddArgument(Rope &out, const BatchArguments &args, size_t n) {
     out.Append(args.Pieces(n));

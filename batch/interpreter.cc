@@ -444,13 +444,15 @@ void Interpreter::Run(const Node &node, const Bindings *bindings) {
         if (node.redirected)
             return Refuse("Redirection");
         if (bindings && node.text.find('%') != std::string::npos) {
-            if (SubstitutedSize(node.text, *bindings) > m_longText) {
+            const size_t size = SubstitutedSize(node.text, *bindings);
+            if (size > m_longText) {
                 Rope text;
                 SubstituteInto(text, node.text, *bindings, m_files.WorkingFolderWindows());
                 return Dispatch(text);
             }
-            std::string text =
-                SubstituteForVariables(node.text, *bindings, m_files.WorkingFolderWindows());
+            std::string text;
+            text.reserve(size);
+            SubstituteInto(text, node.text, *bindings, m_files.WorkingFolderWindows());
             return Dispatch(text, &text);
         }
         return Dispatch(node.text, nullptr);
@@ -752,13 +754,18 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
         }
         return true;
     };
+    // The line through the percent phase, in one string.
+    const auto expand = [&](std::string_view raw) {
+        std::string line = RemoveCarriageReturns(ExpandBatchLine(raw, frame.args, m_lookup));
+        if (read.capacity() > kHeldScriptSize)
+            std::string().swap(read); // a long line is not held twice while it runs
+        return line;
+    };
     const LineSupplier more = [&](std::string &line) {
         std::string_view raw;
         if (!readRaw(raw))
             return false;
-        line = RemoveCarriageReturns(ExpandBatchLine(raw, frame.args, m_lookup));
-        if (read.capacity() > kHeldScriptSize)
-            std::string().swap(read); // a long line is not held twice while it runs
+        line = expand(raw);
         return true;
     };
     try {
@@ -766,9 +773,7 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
         std::string_view raw;
         while (!frame.leave && readRaw(raw)) {
             if (!frame.args.IsRope() && raw.size() <= m_longText) {
-                line = RemoveCarriageReturns(ExpandBatchLine(raw, frame.args, m_lookup));
-                if (read.capacity() > kHeldScriptSize)
-                    std::string().swap(read);
+                line = expand(raw);
             } else {
                 // A long line, or one with long arguments, is expanded as a rope of the file's
                 // line and the values it names; one plain command runs as that rope.

@@ -5,36 +5,41 @@
 
 namespace batch {
 
-size_t FindFirstOf(std::string_view text, const CharSet &set, size_t from) {
+namespace {
+
+// The first character at or after from, or the last at or before it, whose being in set is in.
+size_t Forward(std::string_view text, const CharSet &set, size_t from, bool in) {
     for (size_t i = from; i < text.size(); ++i)
-        if (set(text[i]))
+        if (set(text[i]) == in)
             return i;
     return std::string_view::npos;
+}
+
+size_t Backward(std::string_view text, const CharSet &set, size_t from, bool in) {
+    if (text.empty())
+        return std::string_view::npos;
+    for (size_t i = std::min(from, text.size() - 1) + 1; i-- > 0;)
+        if (set(text[i]) == in)
+            return i;
+    return std::string_view::npos;
+}
+
+} // namespace
+
+size_t FindFirstOf(std::string_view text, const CharSet &set, size_t from) {
+    return Forward(text, set, from, true);
 }
 
 size_t FindFirstNotOf(std::string_view text, const CharSet &set, size_t from) {
-    for (size_t i = from; i < text.size(); ++i)
-        if (!set(text[i]))
-            return i;
-    return std::string_view::npos;
+    return Forward(text, set, from, false);
 }
 
 size_t FindLastOf(std::string_view text, const CharSet &set, size_t from) {
-    if (text.empty())
-        return std::string_view::npos;
-    for (size_t i = std::min(from, text.size() - 1) + 1; i-- > 0;)
-        if (set(text[i]))
-            return i;
-    return std::string_view::npos;
+    return Backward(text, set, from, true);
 }
 
 size_t FindLastNotOf(std::string_view text, const CharSet &set, size_t from) {
-    if (text.empty())
-        return std::string_view::npos;
-    for (size_t i = std::min(from, text.size() - 1) + 1; i-- > 0;)
-        if (!set(text[i]))
-            return i;
-    return std::string_view::npos;
+    return Backward(text, set, from, false);
 }
 
 Rope::Rope(std::string text) {
