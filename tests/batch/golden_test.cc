@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/scripts.h"
+#include "platform/script_bytes.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -30,11 +31,11 @@ struct Golden {
     std::string input;
 };
 
-std::string Script(const std::vector<std::string> &lines) {
-    std::string bytes;
-    for (const std::string &line : lines)
-        bytes += line + "\r\n";
-    return bytes;
+// The driver script alone, run by program in a folder of its own.
+ProcessResult RunDriver(const std::string &script, const std::string &program) {
+    TempDir dir;
+    WriteFile(dir / "cr.bat", script);
+    return RunInterpreter(kDriver, dir.path(), "", program);
 }
 
 std::string DoneLines(std::initializer_list<const char *> indices) {
@@ -59,8 +60,8 @@ void CheckWith(const Golden &g, const std::string &program) {
     if (g.settings) {
         core::CreateSettings settings;
         g.settings(settings);
-        WriteFile(dir / "creach.bat", Script(core::BuildEachScript()));
-        WriteFile(dir / "cr.bat", Script(core::BuildDriverScript(settings)));
+        WriteFile(dir / "creach.bat", platform::ScriptBytes(core::BuildEachScript()));
+        WriteFile(dir / "cr.bat", platform::ScriptBytes(core::BuildDriverScript(settings)));
     }
     const ProcessResult result = RunInterpreter(g.command, dir.path(), g.input, program);
     // PROMPT stands for the case's folder as cmd.exe prints it.
@@ -614,9 +615,7 @@ TEST(Commands, HugeAndDeeplyNestedLinesNeitherCrashNorOverflowTheStack) {
         for (const std::string &program : InterpreterPrograms()) {
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(program);
-            TempDir dir;
-            WriteFile(dir / "cr.bat", c.script);
-            const ProcessResult result = RunInterpreter(kDriver, dir.path(), "", program);
+            const ProcessResult result = RunDriver(c.script, program);
             EXPECT_EQ(static_cast<size_t>(std::count(result.out.begin(), result.out.end(), '\n')),
                       c.lines);
             EXPECT_EQ(result.err, c.err);
@@ -658,9 +657,7 @@ TEST(Commands, CallsInsideNestedForsAndChainsOfCallsEndWithTheRecursionMessage) 
         for (const std::string &program : InterpreterPrograms()) {
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(program);
-            TempDir dir;
-            WriteFile(dir / "cr.bat", c.script);
-            const ProcessResult result = RunInterpreter(kDriver, dir.path(), "", program);
+            const ProcessResult result = RunDriver(c.script, program);
             EXPECT_EQ(result.out, c.out);
             EXPECT_EQ(result.err.rfind(abort, 0) == 0, c.aborted) << result.err.substr(0, 200);
             EXPECT_EQ(result.code, c.aborted ? 1 : 0);

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "core/scripts.h"
+#include "platform/script_bytes.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -19,13 +20,6 @@ namespace {
 
 // Over the length from which the interpreter holds a text it makes as a rope.
 constexpr size_t kLong = 70000;
-
-std::string Crlf(const std::vector<std::string> &lines) {
-    std::string bytes;
-    for (const std::string &line : lines)
-        bytes += line + "\r\n";
-    return bytes;
-}
 
 std::string Repeat(const std::string &text, size_t times) {
     std::string out;
@@ -64,16 +58,12 @@ Outcome RunIn(const std::map<std::string, std::string> &files, const std::string
 } // namespace
 
 TEST(LongTexts, DoWhatTheSameTextsInOneStringDo) {
-    core::CreateSettings one;
-    one.TestSeq = std::string(kLong, '7');
-    core::CreateSettings streamed; // a driver too big to hold, whose line is expanded in place
-    streamed.TestSeq = std::string(1100000, '7');
-    const std::string each = Crlf(core::BuildEachScript());
+    const std::string each = platform::ScriptBytes(core::BuildEachScript());
     const std::string ups = Repeat("d\\..\\", kLong / 5);
     auto driver = [&](const std::string &seq) {
         core::CreateSettings settings;
         settings.TestSeq = seq;
-        return Crlf(core::BuildDriverScript(settings));
+        return platform::ScriptBytes(core::BuildDriverScript(settings));
     };
     auto withTen = [](std::map<std::string, std::string> files) {
         for (auto &[name, content] : TenTestFiles())
@@ -88,10 +78,11 @@ TEST(LongTexts, DoWhatTheSameTextsInOneStringDo) {
         std::string err; // what velmora-cmd must say, when the case checks it
     } cases[] = {
         {"a sequence of one long item",
-         withTen({{"cr.bat", Crlf(core::BuildDriverScript(one))}, {"creach.bat", each}}),
+         withTen({{"cr.bat", driver(std::string(kLong, '7'))}, {"creach.bat", each}}),
          tooLong + notFound + notFound},
+        // Too big to hold: the driver's line is expanded in place.
         {"a driver too big to hold, of one item",
-         withTen({{"cr.bat", Crlf(core::BuildDriverScript(streamed))}, {"creach.bat", each}}),
+         withTen({{"cr.bat", driver(std::string(1100000, '7'))}, {"creach.bat", each}}),
          tooLong + notFound + notFound},
         {"a long item of short names that comes down to a test's own",
          withTen({{"cr.bat", driver(ups + "01 02")}, {"creach.bat", each}}), ""},
@@ -102,22 +93,23 @@ TEST(LongTexts, DoWhatTheSameTextsInOneStringDo) {
                   {"creach.bat", each}}),
          ""},
         {"md of a long name, of one with a part too long, and of a long path that exists",
-         {{"cr.bat", Crlf({"@echo off", "md " + std::string(kLong, 'm'),
-                           "md a\\" + std::string(kLong, 'n') + "\\b", "md " + ups + "a",
-                           "md " + ups + "e\\f"})}},
+         {{"cr.bat", platform::ScriptBytes({"@echo off", "md " + std::string(kLong, 'm'),
+                                            "md a\\" + std::string(kLong, 'n') + "\\b",
+                                            "md " + ups + "a", "md " + ups + "e\\f"})}},
          ""},
         {"copy of a long name that exists, that is missing, and whose folder is missing",
-         {{"cr.bat", Crlf({"@echo off", "copy " + ups + "src.txt " + ups + "dst.txt",
-                           "copy " + ups + "missing.txt x", "copy " + ups + "no\\src.txt x",
-                           "copy src.txt+" + ups + "src.txt joined.txt"})},
+         {{"cr.bat",
+           platform::ScriptBytes({"@echo off", "copy " + ups + "src.txt " + ups + "dst.txt",
+                                  "copy " + ups + "missing.txt x", "copy " + ups + "no\\src.txt x",
+                                  "copy src.txt+" + ups + "src.txt joined.txt"})},
           {"src.txt", "source\r\n"}},
          ""},
         {"echo of a long text with the echo on, and CALL with long arguments",
-         {{"cr.bat",
-           Crlf({"echo " + std::string(kLong, 'e') + " end", "@echo off",
-                 "for %%i in (" + std::string(kLong, 'i') + ") do call t.bat a %%i \"b c\" %%i"})},
-          {"t.bat", Crlf({"@echo off", "echo 1=%1", "echo 3=%3", "echo 5=%5", "echo all=%*",
-                          "echo %~3", "echo Test%2 %4x"})}},
+         {{"cr.bat", platform::ScriptBytes({"echo " + std::string(kLong, 'e') + " end", "@echo off",
+                                            "for %%i in (" + std::string(kLong, 'i') +
+                                                ") do call t.bat a %%i \"b c\" %%i"})},
+          {"t.bat", platform::ScriptBytes({"@echo off", "echo 1=%1", "echo 3=%3", "echo 5=%5",
+                                           "echo all=%*", "echo %~3", "echo Test%2 %4x"})}},
          ""},
     };
     const std::vector<std::string> programs = InterpreterPrograms();

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "core/scripts.h"
+#include "platform/script_bytes.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -37,14 +38,8 @@ std::map<std::string, std::string> Tree(const std::string &root) {
 void Lay(const std::string &dir, const std::map<std::string, std::string> &files,
          const core::CreateSettings &settings) {
     LayFiles(dir, files);
-    auto write = [&](const char *name, const std::vector<std::string> &lines) {
-        std::string bytes;
-        for (const std::string &line : lines)
-            bytes += line + "\r\n";
-        WriteFile(dir + "/" + name, bytes);
-    };
-    write("creach.bat", core::BuildEachScript());
-    write("cr.bat", core::BuildDriverScript(settings));
+    WriteFile(dir + "/creach.bat", platform::ScriptBytes(core::BuildEachScript()));
+    WriteFile(dir + "/cr.bat", platform::ScriptBytes(core::BuildDriverScript(settings)));
 }
 
 struct Case {
