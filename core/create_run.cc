@@ -21,7 +21,7 @@ RunReport CreateRun(platform::Platform &system, const CreateSettings &settings) 
     report.end = system.Execute(kDriverScriptName, "");
     // Read back before the deletes, while the run still holds its console.
     report.outcome = CheckOutcome(system, settings);
-    system.ReportOutcome(OutcomeLines(report.outcome, report.end), report.outcome.incomplete > 0);
+    system.ReportOutcome(OutcomeLines(report.outcome, report.end), report.outcome.Unfinished());
     RunCommand(system, "del", kDriverScriptName);
     RunCommand(system, "del", kEachScriptName);
     return report;

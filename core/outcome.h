@@ -22,13 +22,20 @@ struct IncompleteTest {
 struct Outcome {
     /// False when the test list is more than a plain list: its tests cannot be told apart.
     bool checked = true;
+    /// tests counts each folder once, however many items of the list name it.
     std::size_t tests = 0, complete = 0, incomplete = 0, notChecked = 0;
+    /// Items that named a folder an earlier item named, and the first such folder.
+    std::size_t repeats = 0;
+    std::string firstRepeat;
+    /// True when the console should stay for the user to read: something is not complete.
+    bool Unfinished() const { return !checked || incomplete > 0 || notChecked > 0; }
     /// The first kListedIncomplete incomplete tests, in the list's order.
     std::vector<IncompleteTest> listed;
 };
 
 /// Checks each test of the list as the driver's loop takes it: complete when its folder holds
-/// both targets and each matches its source in size and last write time. A test whose names
+/// both targets, none a link, and each matches its source in size and last write time. The
+/// folders are read once each, not a name at a time. A test whose names
 /// the interpreter would expand or rewrite is counted as not checked.
 Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings);
 

@@ -156,6 +156,35 @@ std::string LaterPasses(const CreateSettings &settings, std::string text) {
 
 } // namespace
 
+namespace {
+
+// The items the loop runs for one item of the set as written: outside quotes a caret is used
+// up and the character after it taken as it stands, but a delimiter so kept still parts the
+// items (01^,02 runs 01 and 02).
+void AddRunItems(std::string_view written, std::vector<std::string> &items) {
+    std::string item;
+    bool quoted = false;
+    for (size_t at = 0; at < written.size(); ++at) {
+        char c = written[at];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && c == '^' && at + 1 < written.size()) {
+            c = written[++at];
+            if (IsSetDelimiter(c)) {
+                if (!item.empty())
+                    items.push_back(std::move(item));
+                item.clear();
+                continue;
+            }
+        }
+        item += c;
+    }
+    if (!item.empty())
+        items.push_back(std::move(item));
+}
+
+} // namespace
+
 std::optional<std::vector<std::string>> LoopItems(const CreateSettings &settings) {
     const std::string list = LaterPasses(settings, settings.TestSeq);
     if (list.find(kLineMarker) != std::string::npos)
@@ -166,7 +195,7 @@ std::optional<std::vector<std::string>> LoopItems(const CreateSettings &settings
     std::vector<std::string> items;
     items.reserve(spans->size());
     for (const Span &span : *spans)
-        items.emplace_back(list, span.begin, span.end - span.begin);
+        AddRunItems(std::string_view(list).substr(span.begin, span.end - span.begin), items);
     return items;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +31,15 @@ struct FileState {
     std::int64_t modified = 0;
 };
 
+/// One name in a folder and what it leads to.
+struct FolderEntry {
+    std::string name; ///< as the folder holds it
+    FileState state;  ///< what the name leads to, a link followed
+    /// A symbolic link or junction, or a file with more than one name: writing to it would
+    /// reach another name's file too.
+    bool linked = false;
+};
+
 /// How a run of a batch file ended.
 enum class RunEnd {
     Finished,      // the interpreter reached the end of the scripts (or it is no batch file)
@@ -54,6 +64,12 @@ public:
     /// What the name (as the scripts write it, with backslashes) leads to now. May be called
     /// from several threads at once.
     virtual FileState LookAt(const std::string &name) = 0;
+    /// The names in a folder (as the scripts write it, with backslashes; empty for the
+    /// working folder), read at once: nothing when it is no folder. May be called from
+    /// several threads at once.
+    virtual std::optional<std::vector<FolderEntry>> ReadFolder(const std::string &name) = 0;
+    /// The name as this system compares names: two names of one form are one name.
+    virtual std::string FoldName(const std::string &name) = 0;
     /// Adds the run's outcome to the end of its console. The console stays open when some
     /// test is incomplete, when the run wrote errors or ended early; otherwise it closes.
     virtual void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) = 0;

@@ -76,6 +76,11 @@ public:
         return m_inner->Execute(program, arguments);
     }
     platform::FileState LookAt(const std::string &name) override { return m_inner->LookAt(name); }
+    std::optional<std::vector<platform::FolderEntry>>
+    ReadFolder(const std::string &name) override {
+        return m_inner->ReadFolder(name);
+    }
+    std::string FoldName(const std::string &name) override { return m_inner->FoldName(name); }
     void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) override {
         m_inner->ReportOutcome(lines, incomplete);
     }

@@ -1,8 +1,10 @@
 // The platform on POSIX systems: batch files run through velmora-cmd, the stand-in for cmd.exe.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include "batch/paths.h"
+#include "batch/text.h"
 #include "platform/command_line.h"
 #include "platform/posix/interpreter_path.h"
 #include "platform/run_channel.h"
@@ -325,6 +328,43 @@ public:
             return {};
         return StateOf(path.info);
     }
+
+    std::optional<std::vector<FolderEntry>> ReadFolder(const std::string &name) override {
+        std::string posix = name.empty() ? std::string(".") : name;
+        std::replace(posix.begin(), posix.end(), '\\', '/');
+        const int folder = open(posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return std::nullopt;
+        DIR *listing = fdopendir(folder);
+        if (!listing) {
+            close(folder);
+            return std::nullopt;
+        }
+        std::vector<FolderEntry> entries;
+        while (const dirent *found = readdir(listing)) {
+            const std::string_view leaf = found->d_name;
+            if (leaf == "." || leaf == "..")
+                continue;
+            FolderEntry entry;
+            entry.name = leaf;
+            struct stat own {}, info{};
+            if (fstatat(folder, found->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // gone meanwhile
+            if (S_ISLNK(own.st_mode)) {
+                entry.linked = true;
+                if (fstatat(folder, found->d_name, &info, 0) == 0)
+                    entry.state = StateOf(info);
+            } else {
+                entry.linked = S_ISREG(own.st_mode) && own.st_nlink > 1;
+                entry.state = StateOf(own);
+            }
+            entries.push_back(std::move(entry));
+        }
+        closedir(listing);
+        return entries;
+    }
+
+    std::string FoldName(const std::string &name) override { return batch::FoldCase(name); }
 
     void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) override {
         std::string text;

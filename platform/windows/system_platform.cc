@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,54 @@ public:
             (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
             data.ftLastWriteTime.dwLowDateTime);
         return state;
+    }
+
+    std::optional<std::vector<FolderEntry>> ReadFolder(const std::string &name) override {
+        const std::wstring pattern = Wide(name.empty() ? std::string("*") : name + "\\*");
+        WIN32_FIND_DATAW found{};
+        // One enumeration gives every name with its kind, size and time.
+        const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                               FindExSearchNameMatch, nullptr,
+                                               FIND_FIRST_EX_LARGE_FETCH);
+        if (search == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND) // a folder without even "." (a drive's root)
+                return std::vector<FolderEntry>();
+            return std::nullopt;
+        }
+        std::vector<FolderEntry> entries;
+        do {
+            const std::wstring leaf = found.cFileName;
+            if (leaf == L"." || leaf == L"..")
+                continue;
+            FolderEntry entry;
+            entry.name = Narrow(leaf);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                // The entry is the link itself: what it leads to is what the scripts reach.
+                entry.linked = true;
+                entry.state = LookAt(name.empty() ? entry.name : name + "\\" + entry.name);
+            } else {
+                entry.state.kind = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                                       ? FileState::Kind::Folder
+                                       : FileState::Kind::File;
+                entry.state.size =
+                    (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+                entry.state.modified = static_cast<std::int64_t>(
+                    (static_cast<std::uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+                    found.ftLastWriteTime.dwLowDateTime);
+            }
+            entries.push_back(std::move(entry));
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return entries;
+    }
+
+    std::string FoldName(const std::string &name) override {
+        // The system's own upper case, as the file system compares names.
+        std::wstring wide = Wide(name);
+        if (!wide.empty())
+            CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+        return Narrow(wide);
     }
 
     void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) override {

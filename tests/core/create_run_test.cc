@@ -162,10 +162,11 @@ TEST(CreateRun, TheOutcomeNamesTheIncompleteTestsAndCountsTheRest) {
     core::CreateRun(many, settings);
     ASSERT_EQ(many.outcome.size(), 1u);
     EXPECT_TRUE(many.outcome[0].starts_with(
-        "0 of 25 tests are complete. Incomplete: Test1 (test.in missing), Test2 (test.in2 not "
-        "found),"))
+        "0 of 25 tests are complete. Incomplete: Test1 (test.in missing), Test2 (test.in2 and "
+        "test.ou2 not found),"))
         << many.outcome[0];
-    EXPECT_TRUE(many.outcome[0].ends_with("Test20 (test.in20 not found), and 5 more."))
+    EXPECT_TRUE(
+        many.outcome[0].ends_with("Test20 (test.in20 and test.ou20 not found), and 5 more."))
         << many.outcome[0];
 }
 
@@ -188,9 +189,11 @@ TEST(CreateRun, TheOutcomeShortensANameTooLongToRead) {
     for (int i = 0; i < 10; ++i)
         tail += "\xc3\xa4";
     // "Testa" and 27 umlauts are 59 bytes: the 60th would cut the next one in two.
-    EXPECT_EQ(system.outcome, Lines{"0 of 1 test is complete. Incomplete: Testa" + head + "..." +
-                                    tail + " (605 characters) (test.ina" + head.substr(0, 52) +
-                                    "..." + tail + " (608 characters) not found)."});
+    EXPECT_EQ(system.outcome,
+              Lines{"0 of 1 test is complete. Incomplete: Testa" + head + "..." + tail +
+                    " (605 characters) (test.ina" + head.substr(0, 52) + "..." + tail +
+                    " (608 characters) and test.oua" + head.substr(0, 52) + "..." + tail +
+                    " (608 characters) not found)."});
     EXPECT_EQ(core::Abbreviated(std::string(100, 'x')), std::string(100, 'x'));
 }
 
@@ -228,28 +231,108 @@ TEST(CreateRun, ARunThatEndedEarlySaysHowAndCounts) {
 }
 
 // Items the loop would expand as patterns or whose names the interpreter rewrites are counted
-// apart, never guessed; a list that is more than a list is not checked at all.
+// apart, never guessed, and keep the console; a caret the loop uses up is no such character;
+// a list that is more than a list is not checked at all.
 TEST(CreateRun, PatternsAndRewrittenNamesAreNotChecked) {
     RecordingPlatform system;
     core::CreateSettings settings;
-    settings.TestSeq = "01 0* \"02\" 0^3 %x% 0?";
-    LayComplete(system, {"01"});
+    settings.TestSeq = "01 0* \"02\" 0^3 %x% 0? 0^^4";
+    LayComplete(system, {"01", "03"});
     core::CreateRun(system, settings);
     EXPECT_EQ(system.outcome,
-              (Lines{"1 of 6 tests are complete.",
+              (Lines{"2 of 7 tests are complete.",
                      "5 tests were not checked: their names hold a pattern or characters the "
                      "interpreter rewrites."}));
-    EXPECT_FALSE(system.outcomeIncomplete);
+    EXPECT_TRUE(system.outcomeIncomplete);
 
+    // Names that all hold a blank: nothing could be checked, and nothing is counted.
     RecordingPlatform blanks;
-    settings.TestSeq = "01";
+    settings.TestSeq = "01,02";
     settings.TmpInp = "test in#";
     core::CreateRun(blanks, settings);
-    EXPECT_EQ(blanks.outcome[0], "0 of 1 test is complete.");
+    EXPECT_EQ(blanks.outcome, Lines{"2 tests were not checked: their names hold a pattern or "
+                                    "characters the interpreter rewrites."});
+    EXPECT_TRUE(blanks.outcomeIncomplete);
 
     RecordingPlatform operators;
     settings.TestSeq = "01&02";
     core::CreateRun(operators, settings);
     EXPECT_EQ(operators.outcome,
               Lines{"The tests were not checked: the test list is more than a list of names."});
+}
+
+// Each folder is one test, however many items name it: a repeated item counts once and is
+// said; two items of other case that find other files share a folder, and neither is whole;
+// a link in a copy's place is no copy; the loop's own reading of the list is counted.
+TEST(CreateRun, EachFolderCountsOnceAndOnlyRealCopiesAreComplete) {
+    const struct {
+        const char *list;
+        std::vector<std::string> laid;  // complete tests on the disk
+        std::vector<std::string> extra; // sources of these names besides
+        std::vector<std::string> links; // names on the disk that are links
+        Lines outcome;
+    } cases[] = {
+        {"01,02,03,03",
+         {"01", "02", "03"},
+         {},
+         {},
+         {"3 of 3 tests are complete.",
+          "1 item of the list named a folder again (Test03): a folder holds the copies of the "
+          "last item that named it, and counts once."}},
+        {"01 01 01 02",
+         {"01", "02"},
+         {},
+         {},
+         {"2 of 2 tests are complete.",
+          "2 items of the list named a folder again (Test01, ...): a folder holds the copies of "
+          "the last item that named it, and counts once."}},
+        // The system finds test.inA as test.ina: the same test, named twice.
+        {"a,A",
+         {"a"},
+         {},
+         {},
+         {"1 of 1 test is complete.",
+          "1 item of the list named a folder again (TestA): a folder holds the copies of the "
+          "last item that named it, and counts once."}},
+        // Files of both cases: two tests in one folder, which holds only one's copies.
+        {"a,A",
+         {"a"},
+         {"A"},
+         {},
+         {"0 of 1 test is complete. Incomplete: Testa (one folder for TestA too, whose files are "
+          "others).",
+          "1 item of the list named a folder again (TestA): a folder holds the copies of the "
+          "last item that named it, and counts once."}},
+        {"01,02",
+         {"01", "02"},
+         {},
+         {"Test02\\test.in"},
+         {"1 of 2 tests are complete. Incomplete: Test02 (test.in is a link, not a copy)."}},
+        {"01^,02", {"01", "02"}, {}, {}, {"2 of 2 tests are complete."}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.list);
+        RecordingPlatform system;
+        for (const std::string &item : c.laid)
+            LayComplete(system, {item});
+        for (const std::string &item : c.extra) {
+            system.disk["test.in" + item] = File(11, 101);
+            system.disk["test.ou" + item] = File(21, 201);
+        }
+        system.links.insert(c.links.begin(), c.links.end());
+        core::CreateSettings settings;
+        settings.TestSeq = c.list;
+        const core::RunReport report = core::CreateRun(system, settings);
+        EXPECT_EQ(system.outcome, c.outcome);
+        EXPECT_EQ(system.outcomeIncomplete, report.outcome.incomplete > 0);
+    }
+}
+
+// The outcome reads each folder once, not a name at a time: the working folder, and each
+// test's folder that exists.
+TEST(CreateRun, TheOutcomeReadsEachFolderOnce) {
+    RecordingPlatform system;
+    LayComplete(system, {"01", "02", "03"});
+    core::CreateRun(system, core::CreateSettings{});
+    EXPECT_EQ(system.foldersRead, (Lines{"", "Test01", "Test02", "Test03"}));
 }

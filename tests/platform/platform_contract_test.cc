@@ -183,10 +183,15 @@ TEST(PlatformContract, TheOutcomeIsCheckedOnTheDiskAfterTheRealScripts) {
         {"\"02\"", {{"test.in02", "i02"}, {"test.ou02", "o02"}}, nullptr},
         {"0*", {}, nullptr},
         {"%x%", {}, nullptr},
-        {"0^7", {}, nullptr},
+        {"0^^7", {}, nullptr},
+        // The loop uses the caret up: the test is 08.
+        {"0^8", {{"test.in08", "i08"}, {"test.ou08", "o08"}}, ""},
+        {"09", {}, "test.in09 and test.ou09 not found"},
         {"03", {{"test.ou03", "o03"}}, "test.in03 not found"},
         // A stale copy from an earlier run whose source is gone now.
-        {"04", {{"Test04/test.in", "old"}, {"Test04/test.out", "old"}}, "test.in04 not found"},
+        {"04",
+         {{"test.ou04", "o04"}, {"Test04/test.in", "old"}, {"Test04/test.out", "old"}},
+         "test.in04 not found"},
         // A file in the folder's place: MD cannot make it.
         {"05", {{"test.in05", "i05"}, {"test.ou05", "o05"}, {"Test05", "a file"}}, "no folder"},
         // A folder in the copy's place: COPY puts the file into it.
@@ -237,6 +242,31 @@ TEST(PlatformContract, TheOutcomeIsCheckedOnTheDiskAfterTheRealScripts) {
     EXPECT_EQ(outcome.notChecked, notChecked);
     EXPECT_EQ(outcome.incomplete, expected.size());
 }
+
+#ifndef _WIN32
+// A copy's place that leads to the test's own source, by a symbolic or a hard link, cannot be
+// copied onto: it stays a link, and the test is not complete.
+TEST(PlatformContract, ALinkToTheTestsOwnSourceIsNoCopy) {
+    platform::PrepareProcess();
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    LayFiles(dir.path(), {{"test.in01", "i01"}, {"test.ou01", "o01"}, {"test.in02", "i02"},
+                          {"test.ou02", "o02"}, {"Test01/test.out", ""}, {"Test02/test.out", ""}});
+    std::filesystem::create_symlink("../test.in01", dir / "Test01/test.in");
+    std::filesystem::create_hard_link(dir / "test.in02", dir / "Test02/test.in");
+    core::CreateSettings settings;
+    settings.TestSeq = "01,02";
+    auto system = System();
+    const core::RunReport report = core::CreateRun(*system, settings);
+    std::vector<std::string> listed;
+    for (const core::IncompleteTest &test : report.outcome.listed)
+        listed.push_back(test.folder + " (" + test.reason + ")");
+    EXPECT_EQ(listed, (std::vector<std::string>{"Test01 (test.in is a link, not a copy)",
+                                                "Test02 (test.in is a link, not a copy)"}));
+    EXPECT_EQ(ReadFile(dir / "test.in01"), "i01");
+    EXPECT_EQ(ReadFile(dir / "test.in02"), "i02");
+}
+#endif
 
 TEST(PlatformContract, AnUnwritableScriptStopsTheRunBeforeAnythingRuns) {
     platform::PrepareProcess();

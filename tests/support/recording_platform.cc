@@ -29,6 +29,37 @@ platform::FileState RecordingPlatform::LookAt(const std::string &name) {
     return it == disk.end() ? platform::FileState{} : it->second;
 }
 
+std::optional<std::vector<platform::FolderEntry>>
+RecordingPlatform::ReadFolder(const std::string &name) {
+    {
+        static std::mutex lock; // the outcome reads folders from several threads
+        const std::lock_guard<std::mutex> held(lock);
+        foldersRead.push_back(name);
+    }
+    if (!name.empty()) {
+        const auto folder = disk.find(name);
+        if (folder == disk.end() || folder->second.kind != platform::FileState::Kind::Folder)
+            return std::nullopt;
+    }
+    const std::string prefix = name.empty() ? std::string() : name + "\\";
+    std::vector<platform::FolderEntry> entries;
+    for (auto it = disk.lower_bound(prefix); it != disk.end() && it->first.starts_with(prefix);
+         ++it) {
+        const std::string leaf = it->first.substr(prefix.size());
+        if (leaf.find('\\') == std::string::npos)
+            entries.push_back({leaf, it->second, links.count(it->first) > 0});
+    }
+    return entries;
+}
+
+std::string RecordingPlatform::FoldName(const std::string &name) {
+    std::string folded = name;
+    for (char &c : folded)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return folded;
+}
+
 void RecordingPlatform::ReportOutcome(const std::vector<std::string> &lines, bool incomplete) {
     calls.push_back("report");
     outcome = lines;

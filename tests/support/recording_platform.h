@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,11 @@ public:
     std::string Environment(const std::string &name) override;
     platform::RunEnd Execute(const std::string &program, const std::string &arguments) override;
     platform::FileState LookAt(const std::string &name) override;
+    /// The names of disk directly under the folder; a folder is a Folder entry of disk (the
+    /// working folder always is one).
+    std::optional<std::vector<platform::FolderEntry>> ReadFolder(const std::string &name) override;
+    /// ASCII letters in upper case.
+    std::string FoldName(const std::string &name) override;
     void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) override;
     void Sleep(int milliseconds) override;
     void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) override;
@@ -38,6 +45,10 @@ public:
     platform::RunEnd runEnd = platform::RunEnd::Finished;
     /// What LookAt finds, by name as the scripts write it; any other name is missing.
     std::map<std::string, platform::FileState> disk;
+    /// Names of disk that are links.
+    std::set<std::string> links;
+    /// The folders ReadFolder was asked for, in order.
+    std::vector<std::string> foldersRead;
     /// The outcome lines of the last report, and whether it said incomplete.
     std::vector<std::string> outcome;
     bool outcomeIncomplete = false;

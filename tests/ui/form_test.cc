@@ -229,6 +229,7 @@ TEST_F(FormTest, ARunStoppedEarlyWarnsWithTheCountAndAFinishedOneDoesNot) {
         const platform::FileState in{platform::FileState::Kind::File, 3, 7};
         system->disk[std::string("test.in") + item] = in;
         system->disk[std::string("test.ou") + item] = in;
+        system->disk[std::string("Test") + item] = {platform::FileState::Kind::Folder, 0, 0};
         system->disk[std::string("Test") + item + "\\test.in"] = in;
         system->disk[std::string("Test") + item + "\\test.out"] = in;
     }
