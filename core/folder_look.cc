@@ -31,7 +31,42 @@ bool IsDevice(std::string_view part) {
            stem[3] >= '1' && stem[3] <= '9';
 }
 
+bool Ascii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// FNV-1a over the bytes of a folded name.
+std::uint64_t Hash(std::string_view folded, bool upper) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : folded) {
+        hash ^= static_cast<unsigned char>(upper ? AsciiUpper(c) : c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 } // namespace
+
+// Names of ASCII characters fold alike on every system, by their letters' upper case, and
+// need no copy; other names fold as the system folds them.
+std::uint64_t FolderLook::FoldedHash(std::string_view name) {
+    if (Ascii(name))
+        return Hash(name, true);
+    return Hash(m_system.FoldName(std::string(name)), false);
+}
+
+bool FolderLook::SameName(std::string_view a, std::string_view b) {
+    if (Ascii(a) && Ascii(b))
+        return EqualsAscii(a, b);
+    return m_system.FoldName(std::string(a)) == m_system.FoldName(std::string(b));
+}
 
 bool PlainFolderName(std::string_view name) {
     if (name.empty() || name.find_first_of(":/*?\"<>|") != std::string_view::npos)
@@ -55,7 +90,9 @@ FolderLook::Folder FolderLook::ReadOnce(const std::string &folder) {
         read.entries = std::move(*entries);
         read.byFolded.reserve(read.entries.size());
         for (size_t i = 0; i < read.entries.size(); ++i)
-            read.byFolded.emplace(m_system.FoldName(read.entries[i].name), i);
+            read.byFolded.emplace_back(FoldedHash(read.entries[i].name),
+                                       static_cast<std::uint32_t>(i));
+        std::sort(read.byFolded.begin(), read.byFolded.end());
     }
     return read;
 }
@@ -75,10 +112,14 @@ const FolderLook::Folder &FolderLook::Read(const std::string &folder) {
 }
 
 platform::FolderEntry FolderLook::FindIn(const Folder &folder, const std::string &leaf) {
-    const auto [begin, end] = folder.byFolded.equal_range(m_system.FoldName(leaf));
+    const std::uint64_t hash = FoldedHash(leaf);
     const platform::FolderEntry *chosen = nullptr;
-    for (auto it = begin; it != end; ++it) {
+    for (auto it = std::lower_bound(folder.byFolded.begin(), folder.byFolded.end(),
+                                    std::pair<std::uint64_t, std::uint32_t>(hash, 0));
+         it != folder.byFolded.end() && it->first == hash; ++it) {
         const platform::FolderEntry &entry = folder.entries[it->second];
+        if (!SameName(entry.name, leaf))
+            continue; // another form of the same hash
         if (entry.name == leaf)
             return entry; // an exact match first, as the system finds it
         // Of several names of one form, the one that sorts first, whatever the listing's order.
@@ -87,13 +128,13 @@ platform::FolderEntry FolderLook::FindIn(const Folder &folder, const std::string
     }
     if (chosen)
         return *chosen;
-    return {leaf, {}, false};
+    return {leaf, {}, true};
 }
 
 platform::FolderEntry FolderLook::Find(std::string_view name) {
     if (!PlainFolderName(name)) {
         const std::string whole(name);
-        return {whole, m_system.LookAt(whole), false};
+        return {whole, m_system.LookAt(whole), true};
     }
     std::string folder; // the real path of the folder read so far
     for (size_t begin = 0;;) {
@@ -102,10 +143,17 @@ platform::FolderEntry FolderLook::Find(std::string_view name) {
         platform::FolderEntry entry = FindIn(Read(folder), part);
         if (!folder.empty())
             entry.name = folder + "\\" + entry.name;
-        if (end == name.size())
+        if (end == name.size()) {
+            // What the listing left out is looked up by the real name, which is found at once.
+            if (!entry.stated)
+                entry.state = m_system.LookAt(entry.name);
+            entry.stated = true;
             return entry;
+        }
+        if (entry.state.kind == platform::FileState::Kind::Other && !entry.stated)
+            entry.state = m_system.LookAt(entry.name); // a link, perhaps to a folder
         if (entry.state.kind != platform::FileState::Kind::Folder)
-            return {std::string(name), {}, false};
+            return {std::string(name), {}, true};
         folder = entry.name;
         begin = end + 1;
     }

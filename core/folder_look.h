@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -22,8 +24,8 @@ public:
     FolderLook &operator=(const FolderLook &) = delete;
 
     /// What the name (as the scripts write it, relative to the working folder) leads to, and
-    /// its real path, each part as its folder names it. A name of a form the folders cannot answer
-    /// (a pattern,
+    /// its real path, each part as its folder names it; its state is always read. A name of a form
+    /// the folders cannot answer (a pattern,
     /// "..", a leading backslash, a drive, a device) is looked up by itself. Safe to call
     /// from several threads at once.
     platform::FolderEntry Find(std::string_view name);
@@ -32,17 +34,21 @@ public:
     struct Folder {
         bool exists = false;
         std::vector<platform::FolderEntry> entries;
-        /// Index into entries by folded name: the exact-case match is chosen at Find.
-        std::unordered_multimap<std::string, std::size_t> byFolded;
+        /// (hash of the folded name, index into entries), sorted: the names of one form are
+        /// neighbours, and the exact-case match is chosen at Find.
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> byFolded;
     };
     const Folder &Read(const std::string &folder);
     /// The entries of a folder, read now and not kept.
     Folder ReadOnce(const std::string &folder);
 
-    /// The folded form of a name, as the system compares names.
-    std::string Fold(const std::string &name) { return m_system.FoldName(name); }
+    /// The hash of a name's folded form, as the system compares names.
+    std::uint64_t FoldedHash(std::string_view name);
+    /// True when the two names are one name to the system.
+    bool SameName(std::string_view a, std::string_view b);
 
-    /// The entry of leaf in folder as the interpreter finds it; a Missing state when none.
+    /// The entry of leaf in folder as the interpreter finds it, as the listing gave it; a
+    /// Missing state when none.
     platform::FolderEntry FindIn(const Folder &folder, const std::string &leaf);
 
 private:

@@ -3,28 +3,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 
 #include "core/folder_look.h"
+#include "core/test_list.h"
 #include "core/text.h"
 
 namespace core {
 
 namespace {
-
-// Characters the interpreter expands or rewrites on the way from the loop to COPY (quotes,
-// percent and caret, the delayed expansion mark, operators), wildcards that make an item a
-// pattern, and the delimiters that would cut a name into several arguments of CALL.
-constexpr std::string_view kItemSpecial = "\"%^!&|<>*?";
-constexpr std::string_view kNameSpecial = "\"%^!&|<>*? \t,;=";
-
-bool Plain(std::string_view text, std::string_view special) {
-    return text.find_first_of(special) == std::string_view::npos;
-}
 
 bool SameFile(const platform::FileState &a, const platform::FileState &b) {
     return a.size == b.size && a.modified == b.modified;
@@ -32,63 +21,12 @@ bool SameFile(const platform::FileState &a, const platform::FileState &b) {
 
 using Kind = platform::FileState::Kind;
 
-// The items of the list that name one folder: the folder is one test, however many name it.
-struct Group {
-    std::uint32_t first;         // the item that named it first
-    std::uint32_t other = kNone; // the first item that names it in another way
-    static constexpr std::uint32_t kNone = UINT32_MAX;
-};
-
-// The folders of the list in the order the list first names them, and how many items
-// named a folder again.
-struct Groups {
-    std::vector<Group> groups;
-    std::size_t repeats = 0;
-    std::uint32_t firstRepeat = Group::kNone;
-};
-
-Groups GroupByFolder(platform::Platform &system, const std::vector<std::string> &items) {
-    Groups out;
-    out.groups.reserve(items.size());
-    // By the folded folder name's hash; the rare equal hash of two forms goes on to the next.
-    std::unordered_map<std::size_t, std::uint32_t> byHash;
-    byHash.reserve(items.size());
-    std::vector<std::size_t> hashes; // of each group's folded name
-    hashes.reserve(items.size());
-    for (std::uint32_t i = 0; i < items.size(); ++i) {
-        const std::string folded = system.FoldName(items[i]);
-        std::size_t hash = std::hash<std::string>()(folded);
-        for (;;) {
-            const auto [at, added] =
-                byHash.try_emplace(hash, static_cast<std::uint32_t>(out.groups.size()));
-            if (added) {
-                out.groups.push_back({i});
-                break;
-            }
-            Group &group = out.groups[at->second];
-            if (system.FoldName(items[group.first]) != folded) {
-                ++hash;
-                continue;
-            }
-            ++out.repeats;
-            if (out.firstRepeat == Group::kNone)
-                out.firstRepeat = i;
-            if (group.other == Group::kNone && items[i] != items[group.first])
-                group.other = i;
-            break;
-        }
-    }
-    return out;
-}
-
-// The item rules and names of one run, shared by every test of it.
+// What every test of one run shares.
 struct Check {
     platform::Platform &system;
     FolderLook &look;
     const CreateSettings &settings;
-    const std::vector<std::string> &items;
-    std::string inputTarget, outputTarget;
-    bool namesPlain;
+    const TestList &list;
 };
 
 // The outcome of a stretch of the folders: its counts and its first incomplete tests.
@@ -104,20 +42,25 @@ std::string Joined(const std::vector<std::string> &parts, std::string_view last)
     return text;
 }
 
-// What a target in the test's folder is, against the source it is a copy of.
-std::optional<std::string> CopyProblem(const Check &check, FolderLook::Folder &folder,
-                                       const std::string &folderName, const std::string &target,
+// What a target in the test's folder is, against the source it is a copy of. The copy is
+// looked for by its own name first, which finds it where the run made it; only a miss reads
+// the folder, for a name of other case.
+std::optional<std::string> CopyProblem(const Check &check, const std::string &folder,
+                                       const std::string &target,
                                        const platform::FolderEntry &source) {
-    platform::FolderEntry copy;
-    if (target.find('\\') == std::string::npos)
-        copy = check.look.FindIn(folder, target);
-    else // a target in a folder of its own inside the test's
-        copy.state = check.system.LookAt(folderName + "\\" + target);
+    const std::string path = folder + "\\" + target;
+    platform::FileState copy = check.system.LookAt(path);
+    if (copy.kind == Kind::Missing && PlainFolderName(target) &&
+        target.find('\\') == std::string::npos) {
+        const platform::FolderEntry found = check.look.FindIn(check.look.ReadOnce(folder), target);
+        if (found.state.kind != Kind::Missing)
+            copy = found.stated ? found.state : check.system.LookAt(folder + "\\" + found.name);
+    }
     if (copy.linked)
         return Abbreviated(target) + " is a link, not a copy";
-    if (copy.state.kind != Kind::File)
+    if (copy.kind != Kind::File)
         return Abbreviated(target) + " missing";
-    if (!SameFile(copy.state, source.state))
+    if (!SameFile(copy, source.state))
         return Abbreviated(target) + " differs from its source";
     return std::nullopt;
 }
@@ -138,20 +81,19 @@ std::string Reason(const Check &check, const std::string &item) {
     const platform::FolderEntry folderEntry = check.look.Find("Test" + item);
     if (folderEntry.state.kind != Kind::Folder)
         return "no folder";
-    // Each test's folder is read once, for both copies, and not kept.
-    FolderLook::Folder folder = check.look.ReadOnce(folderEntry.name);
     std::vector<std::string> problems;
     for (const auto &[target, source] :
-         {std::pair{&check.inputTarget, &input}, std::pair{&check.outputTarget, &output}})
-        if (auto problem = CopyProblem(check, folder, folderEntry.name, *target, *source))
+         {std::pair{&check.list.inputTarget, &input}, std::pair{&check.list.outputTarget, &output}})
+        if (auto problem = CopyProblem(check, folderEntry.name, *target, *source))
             problems.push_back(std::move(*problem));
     return Joined(problems, ", ");
 }
 
 // Two items of other case name one folder: one test when they find the same files, two
 // tests in one folder, neither whole, when they find others.
-std::string SharedFolderReason(const Check &check, const Group &group) {
-    const std::string &first = check.items[group.first], &other = check.items[group.other];
+std::string SharedFolderReason(const Check &check, const TestGroup &group) {
+    const std::string &first = check.list.items[group.first];
+    const std::string &other = check.list.items[group.other];
     for (const std::string *form : {&check.settings.TmpInp, &check.settings.TmpOut})
         if (check.look.Find(ReplaceAll(*form, "#", first)).name !=
             check.look.Find(ReplaceAll(*form, "#", other)).name)
@@ -159,76 +101,50 @@ std::string SharedFolderReason(const Check &check, const Group &group) {
     return {};
 }
 
-void CheckPart(const Check &check, const std::vector<Group> &groups, size_t begin, size_t end,
-               Part &part) {
+void CheckPart(const Check &check, size_t begin, size_t end, Part &part) {
     for (size_t i = begin; i < end; ++i) {
-        const Group &group = groups[i];
-        const std::string &item = check.items[group.first];
-        if (!check.namesPlain || !Plain(item, kItemSpecial) ||
-            (group.other != Group::kNone && !Plain(check.items[group.other], kItemSpecial))) {
+        const TestGroup &group = check.list.groups[i];
+        if (!check.list.Checkable(group)) {
             ++part.notChecked;
             continue;
         }
         std::string reason;
-        if (group.other != Group::kNone)
+        if (group.other != TestGroup::kNone)
             reason = SharedFolderReason(check, group);
         if (reason.empty())
-            reason = Reason(check, item);
+            reason = Reason(check, check.list.items[group.first]);
         if (reason.empty()) {
             ++part.complete;
             continue;
         }
         ++part.incomplete;
         if (part.listed.size() < kListedIncomplete)
-            part.listed.push_back({Abbreviated("Test" + item), std::move(reason)});
+            part.listed.push_back({Abbreviated(check.list.Folder(group)), std::move(reason)});
     }
 }
-
-// Below this many tests one thread checks them all; above, the looks are spread over the
-// machine's processors.
-constexpr size_t kTestsPerThread = 20000;
 
 } // namespace
 
 Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings) {
     Outcome outcome;
-    const std::optional<std::vector<std::string>> items = LoopItems(settings);
-    if (!items) {
+    FolderLook look(system);
+    // The working folder is read while the list is grouped: both take a while at 10^6 tests.
+    std::thread reading([&look] { look.Read(""); });
+    const TestList list = ReadTestList(look, settings);
+    reading.join();
+    if (!list.plain) {
         outcome.checked = false;
         return outcome;
     }
-    const Groups grouped = GroupByFolder(system, *items);
-    outcome.tests = grouped.groups.size();
-    outcome.repeats = grouped.repeats;
-    if (grouped.firstRepeat != Group::kNone)
-        outcome.firstRepeat = Abbreviated("Test" + (*items)[grouped.firstRepeat]);
-    FolderLook look(system);
-    Check check{system,
-                look,
-                settings,
-                *items,
-                settings.Input + "." + settings.ExtInp,
-                settings.Output + "." + settings.ExtOut,
-                false};
-    check.namesPlain =
-        Plain(settings.TmpInp, kNameSpecial) && Plain(settings.TmpOut, kNameSpecial) &&
-        Plain(check.inputTarget, kNameSpecial) && Plain(check.outputTarget, kNameSpecial);
-    const std::vector<Group> &groups = grouped.groups;
-    const size_t threads = std::clamp<size_t>(groups.size() / kTestsPerThread, 1,
-                                              std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<Part> parts(threads);
-    const size_t each = (groups.size() + threads - 1) / threads;
-    {
-        std::vector<std::thread> workers;
-        for (size_t t = 1; t < threads; ++t)
-            workers.emplace_back(CheckPart, std::cref(check), std::cref(groups),
-                                 std::min(groups.size(), t * each),
-                                 std::min(groups.size(), (t + 1) * each), std::ref(parts[t]));
-        CheckPart(check, groups, 0, std::min(groups.size(), each), parts[0]);
-        for (std::thread &worker : workers)
-            worker.join();
-    }
-    for (Part &part : parts) {
+    outcome.tests = list.groups.size();
+    outcome.repeats = list.repeats;
+    if (list.firstRepeat != TestGroup::kNone)
+        outcome.firstRepeat = Abbreviated("Test" + list.items[list.firstRepeat]);
+    const Check check{system, look, settings, list};
+    for (Part &part :
+         SpreadOver<Part>(list.groups.size(), [&](size_t begin, size_t end, Part &part) {
+             CheckPart(check, begin, end, part);
+         })) {
         outcome.complete += part.complete;
         outcome.incomplete += part.incomplete;
         outcome.notChecked += part.notChecked;

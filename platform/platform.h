@@ -29,15 +29,18 @@ struct FileState {
     std::uint64_t size = 0;
     /// The last write time in the system's own units: two files' times are equal or not.
     std::int64_t modified = 0;
+    /// The name is a symbolic link or junction, or a file with more than one name: writing to
+    /// it would reach another name's file too. The rest of the state is what it leads to.
+    bool linked = false;
 };
 
 /// One name in a folder and what it leads to.
 struct FolderEntry {
     std::string name; ///< as the folder holds it
-    FileState state;  ///< what the name leads to, a link followed
-    /// A symbolic link or junction, or a file with more than one name: writing to it would
-    /// reach another name's file too.
-    bool linked = false;
+    FileState state;
+    /// False when the listing told only the kind (File, Folder or Other) and LookAt of the name
+    /// gives the rest: where that costs a call a name, the listing leaves it to the caller.
+    bool stated = true;
 };
 
 /// How a run of a batch file ended.

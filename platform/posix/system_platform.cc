@@ -315,8 +315,18 @@ public:
         // first, and costs one look.
         struct stat info {};
         std::string posix;
-        if (PlainRelativeName(name, posix) && stat(posix.c_str(), &info) == 0)
-            return StateOf(info);
+        if (PlainRelativeName(name, posix) && lstat(posix.c_str(), &info) == 0) {
+            if (!S_ISLNK(info.st_mode)) {
+                FileState state = StateOf(info);
+                state.linked = S_ISREG(info.st_mode) && info.st_nlink > 1;
+                return state;
+            }
+            FileState state;
+            if (stat(posix.c_str(), &info) == 0)
+                state = StateOf(info);
+            state.linked = true;
+            return state;
+        }
         const std::lock_guard<std::mutex> lock(m_filesLock);
         if (!m_files)
             m_files = std::make_unique<batch::FileSystem>();
@@ -332,31 +342,24 @@ public:
     std::optional<std::vector<FolderEntry>> ReadFolder(const std::string &name) override {
         std::string posix = name.empty() ? std::string(".") : name;
         std::replace(posix.begin(), posix.end(), '\\', '/');
-        const int folder = open(posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0)
+        DIR *listing = opendir(posix.c_str());
+        if (!listing)
             return std::nullopt;
-        DIR *listing = fdopendir(folder);
-        if (!listing) {
-            close(folder);
-            return std::nullopt;
-        }
         std::vector<FolderEntry> entries;
         while (const dirent *found = readdir(listing)) {
             const std::string_view leaf = found->d_name;
             if (leaf == "." || leaf == "..")
                 continue;
-            FolderEntry entry;
-            entry.name = leaf;
-            struct stat own {}, info{};
-            if (fstatat(folder, found->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0)
-                continue; // gone meanwhile
-            if (S_ISLNK(own.st_mode)) {
-                entry.linked = true;
-                if (fstatat(folder, found->d_name, &info, 0) == 0)
-                    entry.state = StateOf(info);
+            // The listing tells the kind; a file's size and time cost a call each, which the
+            // caller makes for the names it needs (LookAt), on as many threads as it likes.
+            FolderEntry entry{std::string(leaf), {}, false};
+            if (found->d_type == DT_DIR) {
+                entry.state.kind = FileState::Kind::Folder;
+                entry.stated = true;
+            } else if (found->d_type == DT_REG) {
+                entry.state.kind = FileState::Kind::File;
             } else {
-                entry.linked = S_ISREG(own.st_mode) && own.st_nlink > 1;
-                entry.state = StateOf(own);
+                entry.state.kind = FileState::Kind::Other;
             }
             entries.push_back(std::move(entry));
         }

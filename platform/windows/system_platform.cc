@@ -189,8 +189,15 @@ public:
     FileState LookAt(const std::string &name) override {
         WIN32_FILE_ATTRIBUTE_DATA data{};
         FileState state;
-        if (!GetFileAttributesExW(Wide(name).c_str(), GetFileExInfoStandard, &data))
+        const std::wstring wide = Wide(name);
+        if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
             return state;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            // A symbolic link or junction: what it leads to, read through it.
+            state = LinkTarget(wide);
+            state.linked = true;
+            return state;
+        }
         state.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileState::Kind::Folder
                                                                         : FileState::Kind::File;
         state.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -204,9 +211,9 @@ public:
         const std::wstring pattern = Wide(name.empty() ? std::string("*") : name + "\\*");
         WIN32_FIND_DATAW found{};
         // One enumeration gives every name with its kind, size and time.
-        const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                               FindExSearchNameMatch, nullptr,
-                                               FIND_FIRST_EX_LARGE_FETCH);
+        const HANDLE search =
+            FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                             nullptr, FIND_FIRST_EX_LARGE_FETCH);
         if (search == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_NOT_FOUND) // a folder without even "." (a drive's root)
@@ -222,7 +229,6 @@ public:
             entry.name = Narrow(leaf);
             if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
                 // The entry is the link itself: what it leads to is what the scripts reach.
-                entry.linked = true;
                 entry.state = LookAt(name.empty() ? entry.name : name + "\\" + entry.name);
             } else {
                 entry.state.kind = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -299,6 +305,29 @@ public:
     ~WindowsPlatform() override { EndRun(); }
 
 private:
+    // What the link of that name leads to; Missing when it leads nowhere.
+    static FileState LinkTarget(const std::wstring &name) {
+        FileState state;
+        const HANDLE target =
+            CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (target == INVALID_HANDLE_VALUE)
+            return state;
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileInformationByHandle(target, &info)) {
+            state.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                             ? FileState::Kind::Folder
+                             : FileState::Kind::File;
+            state.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+            state.modified = static_cast<std::int64_t>(
+                (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                info.ftLastWriteTime.dwLowDateTime);
+        }
+        CloseHandle(target);
+        return state;
+    }
+
     // The job of the run's processes, which ends them when this program ends.
     HANDLE Job() {
         if (!m_job) {

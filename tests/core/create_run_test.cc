@@ -328,11 +328,12 @@ TEST(CreateRun, EachFolderCountsOnceAndOnlyRealCopiesAreComplete) {
     }
 }
 
-// The outcome reads each folder once, not a name at a time: the working folder, and each
-// test's folder that exists.
-TEST(CreateRun, TheOutcomeReadsEachFolderOnce) {
+// The outcome reads the working folder once, not a name at a time; a test's folder is read
+// only when a copy is not there by its own name, for a name of other case.
+TEST(CreateRun, TheOutcomeReadsTheWorkingFolderOnce) {
     RecordingPlatform system;
     LayComplete(system, {"01", "02", "03"});
+    system.disk.erase("Test02\\test.in");
     core::CreateRun(system, core::CreateSettings{});
-    EXPECT_EQ(system.foldersRead, (Lines{"", "Test01", "Test02", "Test03"}));
+    EXPECT_EQ(system.foldersRead, (Lines{"", "Test02"}));
 }

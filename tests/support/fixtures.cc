@@ -2,8 +2,8 @@
 #include "tests/support/fixtures.h"
 
 #include <filesystem>
-#include <thread>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "tests/support/temp_dir.h"
 

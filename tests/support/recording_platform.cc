@@ -26,7 +26,11 @@ platform::RunEnd RecordingPlatform::Execute(const std::string &program,
 
 platform::FileState RecordingPlatform::LookAt(const std::string &name) {
     const auto it = disk.find(name);
-    return it == disk.end() ? platform::FileState{} : it->second;
+    if (it == disk.end())
+        return {};
+    platform::FileState state = it->second;
+    state.linked = links.count(name) > 0;
+    return state;
 }
 
 std::optional<std::vector<platform::FolderEntry>>
@@ -47,7 +51,7 @@ RecordingPlatform::ReadFolder(const std::string &name) {
          ++it) {
         const std::string leaf = it->first.substr(prefix.size());
         if (leaf.find('\\') == std::string::npos)
-            entries.push_back({leaf, it->second, links.count(it->first) > 0});
+            entries.push_back({leaf, LookAt(it->first), true});
     }
     return entries;
 }
