@@ -3,9 +3,9 @@
 
 namespace core {
 
-bool ConfirmCreate(platform::Platform &system) {
+bool ConfirmCreate(platform::Platform &system, const std::string &explanation) {
     // Only an explicit Yes starts a run: a closed question must not overwrite test folders.
-    return system.Question(kQuestionText) == platform::Answer::Yes;
+    return system.Question(kQuestionText, explanation) == platform::Answer::Yes;
 }
 
 RunReport CreateRun(platform::Platform &system, const CreateSettings &settings) {

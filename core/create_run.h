@@ -14,8 +14,9 @@ inline constexpr const char *kEachScriptName = "creach.bat";
 inline constexpr const char *kDriverScriptName = "cr.bat";
 inline constexpr int kPauseAfterCommand = 111;
 
-/// Asks "Do Create?"; true only when the answer is Yes (a dismissed question is No).
-bool ConfirmCreate(platform::Platform &system);
+/// Asks "Do Create?", with the explanation under it; true only when the answer is Yes (a
+/// dismissed question is No).
+bool ConfirmCreate(platform::Platform &system, const std::string &explanation = {});
 
 /// What a Create run did: how the driver ended, and what it made.
 struct RunReport {

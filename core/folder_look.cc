@@ -3,31 +3,21 @@
 
 #include <algorithm>
 
+#include "core/text.h"
+
 namespace core {
 
 namespace {
-
-bool EqualsAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        x = x >= 'a' && x <= 'z' ? static_cast<char>(x - 'a' + 'A') : x;
-        y = y >= 'a' && y <= 'z' ? static_cast<char>(y - 'a' + 'A') : y;
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 // A device name stands for the device in every folder, with any extension.
 bool IsDevice(std::string_view part) {
     const std::string_view stem = part.substr(0, part.find('.'));
     for (const std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
-        if (EqualsAscii(stem, device))
+        if (EqualsAsciiFolded(stem, device))
             return true;
     return stem.size() == 4 &&
-           (EqualsAscii(stem.substr(0, 3), "COM") || EqualsAscii(stem.substr(0, 3), "LPT")) &&
+           (EqualsAsciiFolded(stem.substr(0, 3), "COM") ||
+            EqualsAsciiFolded(stem.substr(0, 3), "LPT")) &&
            stem[3] >= '1' && stem[3] <= '9';
 }
 
@@ -64,7 +54,7 @@ std::uint64_t FolderLook::FoldedHash(std::string_view name) {
 
 bool FolderLook::SameName(std::string_view a, std::string_view b) {
     if (Ascii(a) && Ascii(b))
-        return EqualsAscii(a, b);
+        return EqualsAsciiFolded(a, b);
     return m_system.FoldName(std::string(a)) == m_system.FoldName(std::string(b));
 }
 
@@ -131,7 +121,7 @@ platform::FolderEntry FolderLook::FindIn(const Folder &folder, const std::string
     return {leaf, {}, true};
 }
 
-platform::FolderEntry FolderLook::Find(std::string_view name) {
+platform::FolderEntry FolderLook::Find(std::string_view name, bool state) {
     if (!PlainFolderName(name)) {
         const std::string whole(name);
         return {whole, m_system.LookAt(whole), true};
@@ -145,9 +135,10 @@ platform::FolderEntry FolderLook::Find(std::string_view name) {
             entry.name = folder + "\\" + entry.name;
         if (end == name.size()) {
             // What the listing left out is looked up by the real name, which is found at once.
-            if (!entry.stated)
+            if (!entry.stated && state) {
                 entry.state = m_system.LookAt(entry.name);
-            entry.stated = true;
+                entry.stated = true;
+            }
             return entry;
         }
         if (entry.state.kind == platform::FileState::Kind::Other && !entry.stated)

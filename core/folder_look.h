@@ -24,11 +24,11 @@ public:
     FolderLook &operator=(const FolderLook &) = delete;
 
     /// What the name (as the scripts write it, relative to the working folder) leads to, and
-    /// its real path, each part as its folder names it; its state is always read. A name of a form
-    /// the folders cannot answer (a pattern,
-    /// "..", a leading backslash, a drive, a device) is looked up by itself. Safe to call
-    /// from several threads at once.
-    platform::FolderEntry Find(std::string_view name);
+    /// its real path, each part as its folder names it. Without state, only its kind may be
+    /// known (FolderEntry::stated), which costs no look of its own. A name of a form the
+    /// folders cannot answer (a pattern, "..", a leading backslash, a drive, a device) is
+    /// looked up by itself. Safe to call from several threads at once.
+    platform::FolderEntry Find(std::string_view name, bool state = true);
 
     /// The entries of a folder (empty for the working folder), each folder read once.
     struct Folder {

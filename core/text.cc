@@ -73,4 +73,23 @@ std::string Abbreviated(std::string_view name) {
            Grouped(characters) + " characters)";
 }
 
+std::string JoinLines(const std::vector<std::string> &lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text.append(i ? "\n" : "").append(lines[i]);
+    return text;
+}
+
+bool EqualsAsciiFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+        const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 } // namespace core

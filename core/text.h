@@ -18,6 +18,12 @@ std::vector<std::string> SplitMarkedLines(std::string_view text);
 /// searched again by the same call.
 std::string ReplaceAll(std::string_view text, std::string_view placeholder, std::string_view value);
 
+/// The lines, each but the last followed by a line break.
+std::string JoinLines(const std::vector<std::string> &lines);
+
+/// True when the two texts are equal but for the case of ASCII letters.
+bool EqualsAsciiFolded(std::string_view a, std::string_view b);
+
 /// The number with a comma between each group of three digits: "98,999".
 std::string Grouped(std::uint64_t number);
 

@@ -56,8 +56,10 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
-    /// Asks a modal yes/no question.
-    virtual Answer Question(const std::string &text) = 0;
+    /// Asks a modal yes/no question; the explanation, when there is one, stands under it.
+    virtual Answer Question(const std::string &text, const std::string &explanation) = 0;
+    /// The full path of the working folder, as the system writes paths.
+    virtual std::string WorkingFolder() = 0;
     /// The value of an environment variable, or an empty text when it is not set.
     virtual std::string Environment(const std::string &name) = 0;
     /// Starts program with the argument text and waits for it; start failures and the exit
@@ -88,6 +90,7 @@ public:
 };
 
 /// Shows the question to the user; the window installs one, the default answers No.
-using QuestionHandler = std::function<Answer(const std::string &text)>;
+using QuestionHandler =
+    std::function<Answer(const std::string &text, const std::string &explanation)>;
 
 } // namespace platform

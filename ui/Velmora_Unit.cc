@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/create_run.h"
+#include "core/preview.h"
 #include "core/sequence.h"
 #include "core/text.h"
 #include "ui/field/field_kind.h"
@@ -68,16 +69,16 @@ public:
     WindowPlatform(Widgets &widgets, std::unique_ptr<platform::Platform> inner)
         : m_widgets(widgets), m_inner(std::move(inner)) {}
 
-    platform::Answer Question(const std::string &text) override {
-        return m_widgets.AskQuestion(text);
+    platform::Answer Question(const std::string &text, const std::string &explanation) override {
+        return m_widgets.AskQuestion(text, explanation);
     }
+    std::string WorkingFolder() override { return m_inner->WorkingFolder(); }
     std::string Environment(const std::string &name) override { return m_inner->Environment(name); }
     platform::RunEnd Execute(const std::string &program, const std::string &arguments) override {
         return m_inner->Execute(program, arguments);
     }
     platform::FileState LookAt(const std::string &name) override { return m_inner->LookAt(name); }
-    std::optional<std::vector<platform::FolderEntry>>
-    ReadFolder(const std::string &name) override {
+    std::optional<std::vector<platform::FolderEntry>> ReadFolder(const std::string &name) override {
         return m_inner->ReadFolder(name);
     }
     std::string FoldName(const std::string &name) override { return m_inner->FoldName(name); }
@@ -100,7 +101,9 @@ TfrmMain::TfrmMain(Widgets &widgets, System system)
       m_system(std::make_unique<WindowPlatform>(widgets, std::move(system.platform))),
       m_physicalMemory(system.physicalMemory), m_prepareLargeBuffer(system.prepareLargeBuffer) {}
 
-std::uint64_t TfrmMain::LongFieldLimit() const { return LongEditLimit(m_physicalMemory); }
+std::uint64_t TfrmMain::LongFieldLimit() const {
+    return LongEditLimit(m_physicalMemory);
+}
 
 TfrmMain::~TfrmMain() = default;
 
@@ -160,7 +163,13 @@ void TfrmMain::FocusOut(ControlId id, FocusCause cause) {
 // ---- Create, Exit and the mirrored output name ------------------------------------------
 
 void TfrmMain::btnCreateClick() {
-    if (!core::ConfirmCreate(*m_system))
+    const core::CreateSettings settings = ReadCreateSettings();
+    // A Create that would lose data is refused before anything is asked or written.
+    if (const auto refusal = core::LossOfData(*m_system, settings)) {
+        m_widgets.ShowWarning(*refusal);
+        return;
+    }
+    if (!core::ConfirmCreate(*m_system, core::CreatePreview(*m_system, settings)))
         return;
     std::optional<std::string> failure;
     core::RunReport report;
@@ -172,7 +181,7 @@ void TfrmMain::btnCreateClick() {
             ~Busy() { widgets.ShowBusy(false); }
         } busy(m_widgets);
         try {
-            report = core::CreateRun(*m_system, ReadCreateSettings());
+            report = core::CreateRun(*m_system, settings);
         } catch (const std::exception &error) {
             failure = error.what();
         }
@@ -215,10 +224,9 @@ core::CreateSettings TfrmMain::ReadCreateSettings() const {
 // ---- Make and the digits-only fields ------------------------------------------------------
 
 void TfrmMain::btnMakeSeqClick() {
-    core::SequenceResult result =
-        core::MakeSequenceWithin(m_widgets.Text(edtFrom), m_widgets.Text(edtTo),
-                                 m_widgets.Checked(chkAddZero), m_widgets.TextLimit(edtTestSeq),
-                                 m_prepareLargeBuffer);
+    core::SequenceResult result = core::MakeSequenceWithin(
+        m_widgets.Text(edtFrom), m_widgets.Text(edtTo), m_widgets.Checked(chkAddZero),
+        m_widgets.TextLimit(edtTestSeq), m_prepareLargeBuffer);
     if (result.kind == core::SequenceResult::Kind::Made)
         m_widgets.SetText(edtTestSeq, std::move(result.text));
     else if (result.kind == core::SequenceResult::Kind::TooLarge)
@@ -235,8 +243,7 @@ void TfrmMain::FilterDigits(ControlId id) {
         // Before the change everything was a digit, one byte and one UTF-16 unit each.
         const int caret = m_widgets.Caret(id);
         const int at = static_cast<int>(change->at);
-        const int newCaret =
-            caret <= at ? caret : at + CaretAfterDigitsOnly(inserted, caret - at);
+        const int newCaret = caret <= at ? caret : at + CaretAfterDigitsOnly(inserted, caret - at);
         m_widgets.ReplaceRange(id, change->at, inserted.size(), digits);
         m_widgets.SetCaret(id, newCaret);
         return;

@@ -49,8 +49,9 @@ public:
     /// The longest text, in characters, that the edit can take on this machine.
     virtual std::uint64_t TextLimit(ControlId id) const = 0;
 
-    /// The modal "Do Create?" question.
-    virtual platform::Answer AskQuestion(const std::string &text) = 0;
+    /// The modal "Do Create?" question, with its explanation under it.
+    virtual platform::Answer AskQuestion(const std::string &text,
+                                         const std::string &explanation) = 0;
     /// The error box with OK and Cancel; true when the answer is Cancel.
     virtual bool ShowErrorAndAskCancel(const std::string &text) = 0;
     /// A warning with OK.

@@ -259,8 +259,19 @@ class PosixPlatform final : public Platform {
 public:
     explicit PosixPlatform(QuestionHandler question) : m_question(std::move(question)) {}
 
-    Answer Question(const std::string &text) override {
-        return m_question ? m_question(text) : Answer::No;
+    Answer Question(const std::string &text, const std::string &explanation) override {
+        return m_question ? m_question(text, explanation) : Answer::No;
+    }
+
+    std::string WorkingFolder() override {
+        std::string path(PATH_MAX, '\0');
+        while (!getcwd(path.data(), path.size())) {
+            if (errno != ERANGE)
+                return {};
+            path.resize(path.size() * 2);
+        }
+        path.resize(std::strlen(path.c_str()));
+        return path;
     }
 
     std::string Environment(const std::string &name) override {

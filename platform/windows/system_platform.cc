@@ -146,8 +146,22 @@ class WindowsPlatform final : public Platform {
 public:
     explicit WindowsPlatform(QuestionHandler question) : m_question(std::move(question)) {}
 
-    Answer Question(const std::string &text) override {
-        return m_question ? m_question(text) : Answer::No;
+    Answer Question(const std::string &text, const std::string &explanation) override {
+        return m_question ? m_question(text, explanation) : Answer::No;
+    }
+
+    std::string WorkingFolder() override {
+        std::wstring path(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD size = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+            if (size == 0)
+                return {};
+            if (size < path.size()) {
+                path.resize(size);
+                return Narrow(path);
+            }
+            path.resize(size);
+        }
     }
 
     std::string Environment(const std::string &name) override {

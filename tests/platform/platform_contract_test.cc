@@ -29,15 +29,15 @@ std::unique_ptr<platform::Platform> System() {
 std::string SystemText(int code) {
 #ifdef _WIN32
     wchar_t *buffer = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t *>(&buffer), 0,
-                   nullptr);
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
     std::wstring text = buffer ? buffer : L"";
     LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
         text.pop_back();
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, narrow.data(), size, nullptr, nullptr);
     narrow.pop_back();
@@ -134,11 +134,13 @@ TEST(PlatformContract, SleepPausesAtLeastThatLongAndTheDefaultQuestionAnswersNo)
     const auto start = std::chrono::steady_clock::now();
     System()->Sleep(111);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(111));
-    EXPECT_EQ(System()->Question("Do Create?"), platform::Answer::No);
-    auto asked = platform::CreateSystemPlatform([](const std::string &text) {
-        return text == "Do Create?" ? platform::Answer::Yes : platform::Answer::No;
-    });
-    EXPECT_EQ(asked->Question("Do Create?"), platform::Answer::Yes);
+    EXPECT_EQ(System()->Question("Do Create?", ""), platform::Answer::No);
+    auto asked =
+        platform::CreateSystemPlatform([](const std::string &text, const std::string &explanation) {
+            return text == "Do Create?" && explanation == "why" ? platform::Answer::Yes
+                                                                : platform::Answer::No;
+        });
+    EXPECT_EQ(asked->Question("Do Create?", "why"), platform::Answer::Yes);
 }
 
 // A script one platform holds is refused to another, before anything is written, until the
@@ -174,9 +176,9 @@ TEST(PlatformContract, TheOutcomeIsCheckedOnTheDiskAfterTheRealScripts) {
     TempDir dir;
     ScopedWorkingDir cwd(dir.path());
     struct Row {
-        const char *item;                  // as the list holds it
+        const char *item;                         // as the list holds it
         std::map<std::string, std::string> files; // laid before the run
-        const char *reason;                // "" complete, nullptr not checked
+        const char *reason;                       // "" complete, nullptr not checked
     } rows[] = {
         {"1", {{"test.in1", "i1"}, {"test.ou1", "o1"}}, ""},
         {"01", {{"test.in01", "i01"}, {"test.ou01", "o01"}}, ""},
@@ -195,12 +197,14 @@ TEST(PlatformContract, TheOutcomeIsCheckedOnTheDiskAfterTheRealScripts) {
         // A file in the folder's place: MD cannot make it.
         {"05", {{"test.in05", "i05"}, {"test.ou05", "o05"}, {"Test05", "a file"}}, "no folder"},
         // A folder in the copy's place: COPY puts the file into it.
-        {"06", {{"test.in06", "i06"}, {"test.ou06", "o06"}, {"Test06/test.in/", ""}},
+        {"06",
+         {{"test.in06", "i06"}, {"test.ou06", "o06"}, {"Test06/test.in/", ""}},
          "test.in missing"},
 #ifndef _WIN32
         // A read-only copy from an earlier run that this run's COPY cannot replace. (Wine
         // run by root, as here, writes a read-only file, which Windows refuses.)
-        {"07", {{"test.in07", "i07"}, {"test.ou07", "o07"}, {"Test07/test.in", "old"}},
+        {"07",
+         {{"test.in07", "i07"}, {"test.ou07", "o07"}, {"Test07/test.in", "old"}},
          "test.in differs from its source"},
 #endif
     };
@@ -214,8 +218,8 @@ TEST(PlatformContract, TheOutcomeIsCheckedOnTheDiskAfterTheRealScripts) {
     // The earlier run's copy is older than its source: the check compares sizes and times, and
     // two files written one after the other can share a time to the file system's tick.
     const std::filesystem::path stale = dir / "Test07/test.in";
-    std::filesystem::last_write_time(stale,
-                                     std::filesystem::last_write_time(stale) - std::chrono::hours(1));
+    std::filesystem::last_write_time(stale, std::filesystem::last_write_time(stale) -
+                                                std::chrono::hours(1));
     std::filesystem::permissions(stale, std::filesystem::perms::owner_read);
 #endif
     auto system = System();
@@ -250,8 +254,12 @@ TEST(PlatformContract, ALinkToTheTestsOwnSourceIsNoCopy) {
     platform::PrepareProcess();
     TempDir dir;
     ScopedWorkingDir cwd(dir.path());
-    LayFiles(dir.path(), {{"test.in01", "i01"}, {"test.ou01", "o01"}, {"test.in02", "i02"},
-                          {"test.ou02", "o02"}, {"Test01/test.out", ""}, {"Test02/test.out", ""}});
+    LayFiles(dir.path(), {{"test.in01", "i01"},
+                          {"test.ou01", "o01"},
+                          {"test.in02", "i02"},
+                          {"test.ou02", "o02"},
+                          {"Test01/test.out", ""},
+                          {"Test02/test.out", ""}});
     std::filesystem::create_symlink("../test.in01", dir / "Test01/test.in");
     std::filesystem::create_hard_link(dir / "test.in02", dir / "Test02/test.in");
     core::CreateSettings settings;

@@ -5,8 +5,10 @@
 
 namespace testing_support {
 
-platform::Answer RecordingPlatform::Question(const std::string &text) {
+platform::Answer RecordingPlatform::Question(const std::string &text,
+                                             const std::string &explanation) {
     calls.push_back("question " + text);
+    this->explanation = explanation;
     return answer;
 }
 

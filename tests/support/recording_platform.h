@@ -15,7 +15,9 @@ namespace testing_support {
 /// Records each call as one text line; answers and failures are set by the test.
 class RecordingPlatform : public platform::Platform {
 public:
-    platform::Answer Question(const std::string &text) override;
+    /// Records the question's text; its explanation is kept in explanation.
+    platform::Answer Question(const std::string &text, const std::string &explanation) override;
+    std::string WorkingFolder() override { return workingFolder; }
     std::string Environment(const std::string &name) override;
     platform::RunEnd Execute(const std::string &program, const std::string &arguments) override;
     platform::FileState LookAt(const std::string &name) override;
@@ -36,6 +38,8 @@ public:
     std::map<std::string, std::vector<std::string>> files;
     std::map<std::string, std::string> environment;
     platform::Answer answer = platform::Answer::Yes;
+    std::string explanation;
+    std::string workingFolder = "/home/user/tests";
     /// A file name whose write throws IoError with failText.
     std::string failWrite;
     std::string failText = "Permission denied";

@@ -64,8 +64,8 @@ public:
     }
     void ReplaceRange(ControlId id, std::size_t at, std::size_t removed,
                       const std::string &text) override {
-        log.push_back(std::string("replace ") + Control(id).name + " " + std::to_string(at) +
-                      " " + std::to_string(removed) + " " + text);
+        log.push_back(std::string("replace ") + Control(id).name + " " + std::to_string(at) + " " +
+                      std::to_string(removed) + " " + text);
         std::string whole = texts[id];
         whole.replace(at, removed, text);
         if (whole == texts[id])
@@ -82,10 +82,12 @@ public:
     bool Checked(ControlId id) const override { return checked[id]; }
     void SetLines(ControlId, const std::vector<std::string> &lines) override { memo = lines; }
     std::uint64_t TextLimit(ControlId) const override { return limit; }
-    platform::Answer AskQuestion(const std::string &text) override {
+    platform::Answer AskQuestion(const std::string &text, const std::string &why) override {
         log.push_back("ask " + text + " / memo " + (memo.empty() ? "" : memo[0]));
+        explanation = why;
         return answer;
     }
+    std::string explanation; // of the last question
     bool ShowErrorAndAskCancel(const std::string &text) override {
         log.push_back("error " + text);
         return cancelError;
@@ -218,6 +220,29 @@ TEST_F(FormTest, OnlyYesRunsCreateWithTheFieldTextsAndTheQuestionKeepsTheHint) {
     const core::CreateSettings expected{"1,1a", "test.in#", "data", "", "test.ou#", "data", "out"};
     EXPECT_EQ(system->files["cr.bat"], core::BuildDriverScript(expected));
     EXPECT_EQ(system->calls.size(), 11u); // writes, run, outcome, two deletes with pauses, end
+}
+
+// The question explains what the Create will make of the folder; a Create whose copies would
+// be named alike is refused with a warning that says what to change, before anything is asked
+// or written.
+TEST_F(FormTest, TheQuestionExplainsAndACreateThatWouldLoseDataIsRefused) {
+    widgets.answer = platform::Answer::No;
+    form->Clicked(btnCreate);
+    EXPECT_EQ(
+        widgets.explanation.rfind("Folder: /home/user/tests\n10 tests: Test01 ... Test10.", 0), 0u)
+        << widgets.explanation;
+    widgets.log.clear();
+    widgets.SetText(edtInput, "input");
+    widgets.texts[edtExtInp] = "txt";
+    widgets.texts[edtExtOut] = "TXT";
+    widgets.answer = platform::Answer::Yes;
+    form->Clicked(btnCreate);
+    ASSERT_EQ(widgets.log.size(), 1u);
+    EXPECT_EQ(widgets.log[0],
+              "warning Both copies of each test would be named input.txt: in every Test folder "
+              "the output copy would overwrite the input copy.\nGive the output copy another "
+              "extension, or the input copy another name or extension.");
+    EXPECT_TRUE(system->calls.empty());
 }
 
 // A run that ended before the end of its scripts gets the one warning, once its clean-up is
@@ -388,7 +413,8 @@ TEST_F(FormTest, HandlersLookAtTheChangeAloneWhenTheEditReportsIt) {
     widgets.knowsChanges = true;
     widgets.texts[edtFrom] = "12";
     widgets.carets[edtFrom] = 1;
-    widgets.Type(edtFrom, "a\xD9\xA3" "3"); // a letter, an Arabic-Indic three, a three
+    widgets.Type(edtFrom, "a\xD9\xA3"
+                          "3"); // a letter, an Arabic-Indic three, a three
     EXPECT_EQ(widgets.texts[edtFrom], "132");
     EXPECT_EQ(widgets.carets[edtFrom], 2); // after the digit typed
     EXPECT_EQ(widgets.log.back(), "replace edtFrom 1 4 3");
@@ -417,7 +443,7 @@ TEST_F(FormTest, OnlyTheClickThatEntersAFieldSelectsItsText) {
     form->FocusIn(edtTmpInp, FocusCause::Move); // the click's own focus
     EXPECT_TRUE(form->ClickEntered(edtTmpInp));
     EXPECT_FALSE(form->ClickEntered(edtTmpInp)); // a second click places the caret
-    form->FocusIn(edtInput, FocusCause::Move); // by Tab: its key comes after the focus
+    form->FocusIn(edtInput, FocusCause::Move);   // by Tab: its key comes after the focus
     form->InputArrived();
     EXPECT_FALSE(form->ClickEntered(edtInput));
     form->FocusIn(edtTmpOut, FocusCause::Activation); // a click that activates the window

@@ -19,8 +19,8 @@
 #include "core/scripts.h"
 #include "core/text.h"
 #include "tests/support/recording_platform.h"
-#include "ui/field/field_kind.h"
 #include "ui/Velmora_Unit.h"
+#include "ui/field/field_kind.h"
 #include "ui/qt/long_line_edit.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/message_box.h"
@@ -423,10 +423,24 @@ private slots:
         QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
         QVERIFY(m_system->calls.empty());
         QCOMPARE(MessageBoxes::LastText(), QString("Do Create?"));
+        // Under the question, what the Create will make of the folder.
+        QVERIFY2(MessageBoxes::LastExplanation().startsWith(
+                     "Folder: /home/user/tests\n10 tests: Test01 ... Test10.\n"),
+                 qPrintable(MessageBoxes::LastExplanation()));
         QCOMPARE(MessageBoxes::LastTitle(),
                  QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
         QCOMPARE(Child<QLineEdit>(Window(), "edtTestSeq")->text(),
                  QString("01,02,03,04,05,06,07,08,09,10"));
+    }
+
+    void copiesNamedAlikeAreRefusedBeforeTheQuestion() {
+        Child<QLineEdit>(Window(), "edtExtOut")->setText("IN");
+        MessageBoxes::SetNextAnswer(QMessageBox::Ok);
+        QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
+        QVERIFY(MessageBoxes::LastText().startsWith(
+            "Both copies of each test would be named test.in: in every Test folder"));
+        QVERIFY(m_system->calls.empty());
+        Child<QLineEdit>(Window(), "edtExtOut")->setText("out");
     }
 
     void escapeOrClosingTheQuestionIsNo() {

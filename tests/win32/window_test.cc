@@ -30,8 +30,8 @@ protected:
         folder = fs::temp_directory_path() / L"velmora-window" / Wide(info->name());
         fs::remove_all(folder);
         app = std::make_unique<Velmora>(folder, Logged() ? Build::Logged : Build::Shipped);
-        ASSERT_TRUE(app->Started()) << "velmora.exe did not show its window (failed starts: "
-                                    << app->StartErrors() << ")";
+        ASSERT_TRUE(app->Started())
+            << "velmora.exe did not show its window (failed starts: " << app->StartErrors() << ")";
     }
     virtual bool Logged() const { return false; }
     void TearDown() override {
@@ -521,7 +521,23 @@ TEST_F(Win32Window, TheQuestionRunsCreateOnlyForYes) {
         Click(C(btnCreate));
         const HWND box = AwaitBox(App().Window());
         ASSERT_TRUE(box);
-        EXPECT_NE(DialogText(box).find(L"Do Create?"), std::wstring::npos);
+        EXPECT_NE(DialogText(box).find(L"Do Create?|"), std::wstring::npos);
+        // Under the question, a line each, what the Create will make of the folder; the
+        // buttons below it.
+        const HWND explanation = GetDlgItem(box, 12);
+        EXPECT_EQ(TextOf(explanation).rfind(L"Folder: ", 0), 0u) << TextOf(explanation);
+        EXPECT_NE(TextOf(explanation)
+                      .find(L"\r\n10 tests: Test01 ... Test10.\r\nEach has both "
+                            L"files."),
+                  std::wstring::npos)
+            << TextOf(explanation);
+        RECT question{}, under{}, yes{};
+        GetWindowRect(GetDlgItem(box, 11), &question);
+        GetWindowRect(explanation, &under);
+        GetWindowRect(ButtonOf(box, IDYES), &yes);
+        EXPECT_LE(question.top, under.top);
+        EXPECT_GE(under.bottom - under.top, 3 * 8) << "three lines at least";
+        EXPECT_LE(under.bottom, yes.top);
         EXPECT_EQ(TextOf(box), L"velmora");
         EXPECT_TRUE(GetWindowLongW(ButtonOf(box, IDYES), GWL_STYLE) & BS_DEFPUSHBUTTON);
         EXPECT_EQ(App().Memo(), L"Click to create the Test folders.");
@@ -549,6 +565,23 @@ TEST_F(Win32Window, TheQuestionRunsCreateOnlyForYes) {
         EXPECT_EQ(ReadFile(folder / ("Test" + index) / "test.in"), "input " + index);
         EXPECT_EQ(ReadFile(folder / ("Test" + index) / "test.out"), "output " + index);
     }
+}
+
+// Copies that would be named alike are refused with a warning before the question: nothing is
+// written.
+TEST_F(Win32Window, CopiesNamedAlikeAreRefusedBeforeAnythingIsWritten) {
+    MakeTestFiles(folder);
+    App().SetText(edtExtOut, L"IN");
+    Click(C(btnCreate));
+    const HWND box = AwaitBox(App().Window());
+    ASSERT_TRUE(box);
+    EXPECT_NE(DialogText(box).find(L"Both copies of each test would be named test.in:"),
+              std::wstring::npos)
+        << DialogText(box);
+    Key(VK_RETURN);
+    ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
+    EXPECT_FALSE(fs::exists(folder / "cr.bat"));
+    EXPECT_FALSE(fs::exists(folder / "Test01"));
 }
 
 namespace {

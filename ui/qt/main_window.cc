@@ -520,8 +520,10 @@ std::uint64_t MainWindow::TextLimit(ControlId id) const {
     return m_long[id] ? m_form->LongFieldLimit() : 0;
 }
 
-platform::Answer MainWindow::AskQuestion(const std::string &text) {
-    return MessageBoxes::AskYesNo(this, QString::fromStdString(text));
+platform::Answer MainWindow::AskQuestion(const std::string &text,
+                                         const std::string &explanation) {
+    return MessageBoxes::AskYesNo(this, QString::fromStdString(text),
+                                  QString::fromStdString(explanation));
 }
 
 bool MainWindow::ShowErrorAndAskCancel(const std::string &text) {

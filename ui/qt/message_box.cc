@@ -16,15 +16,19 @@ namespace {
 
 QMessageBox::StandardButton g_nextAnswer = QMessageBox::NoButton;
 std::function<void()> g_whileOpen;
-QString g_lastText, g_lastTitle;
+QString g_lastText, g_lastExplanation, g_lastTitle;
 
 QMessageBox::StandardButton Run(QMessageBox &box) {
     // Ctrl+C copies the box's text, as a Windows message box does: a count or a file name
     // can be pasted elsewhere.
     QShortcut copy(QKeySequence::Copy, &box);
-    QObject::connect(&copy, &QShortcut::activated, &box,
-                     [&box] { QGuiApplication::clipboard()->setText(box.text()); });
+    QObject::connect(&copy, &QShortcut::activated, &box, [&box] {
+        const QString more = box.informativeText();
+        QGuiApplication::clipboard()->setText(more.isEmpty() ? box.text()
+                                                             : box.text() + "\n\n" + more);
+    });
     g_lastText = box.text();
+    g_lastExplanation = box.informativeText();
     g_lastTitle = box.windowTitle();
     if (g_nextAnswer != QMessageBox::NoButton) {
         const QMessageBox::StandardButton answer = g_nextAnswer;
@@ -51,9 +55,10 @@ QString ApplicationTitle() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-platform::Answer AskYesNo(QWidget *parent, const QString &text) {
+platform::Answer AskYesNo(QWidget *parent, const QString &text, const QString &explanation) {
     QMessageBox box(QMessageBox::Information, ApplicationTitle(), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
+    box.setInformativeText(explanation);
     box.button(QMessageBox::Yes)->setText(QObject::tr("&Yes"));
     box.button(QMessageBox::No)->setText(QObject::tr("&No"));
     box.setDefaultButton(QMessageBox::Yes);
@@ -87,6 +92,9 @@ void SetNextAnswer(QMessageBox::StandardButton button, std::function<void()> whi
 
 QString LastText() {
     return g_lastText;
+}
+QString LastExplanation() {
+    return g_lastExplanation;
 }
 QString LastTitle() {
     return g_lastTitle;

@@ -15,7 +15,8 @@ namespace MessageBoxes {
 QString ApplicationTitle();
 
 /// The question with the information icon and Yes (default) and No; Escape and closing are No.
-platform::Answer AskYesNo(QWidget *parent, const QString &text);
+/// The explanation, when there is one, stands under the question.
+platform::Answer AskYesNo(QWidget *parent, const QString &text, const QString &explanation = {});
 
 /// The error box with the error icon and OK and Cancel; true when the answer is Cancel.
 bool ShowErrorAndAskCancel(QWidget *parent, const QString &text);
@@ -29,6 +30,7 @@ void SetNextAnswer(QMessageBox::StandardButton button, std::function<void()> whi
 
 /// For tests: the text and title of the last box shown.
 QString LastText();
+QString LastExplanation();
 QString LastTitle();
 
 } // namespace MessageBoxes

@@ -1,6 +1,8 @@
 // The window's boxes on Win32.
 #include "ui/win32/dialogs.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/windows/wide.h"
@@ -9,7 +11,7 @@ namespace ui::win32 {
 
 namespace {
 
-constexpr int kIconId = 10, kTextId = 11;
+constexpr int kIconId = 10, kTextId = 11, kExplanationId = 12;
 
 // A dialog template built in memory: words, with each item on a 4-byte boundary.
 class Template {
@@ -50,8 +52,56 @@ private:
 };
 
 struct Question {
-    std::wstring text, title;
+    std::wstring text, explanation, title;
 };
+
+// Makes the explanation's static as tall as its lines need at the box's width, and moves
+// the buttons and the box's bottom below it.
+void FitExplanation(HWND dialog) {
+    const HWND explanation = GetDlgItem(dialog, kExplanationId);
+    if (!explanation)
+        return;
+    RECT place{};
+    GetWindowRect(explanation, &place);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&place), 2);
+    const int length = GetWindowTextLengthW(explanation);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(explanation, text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    const HDC dc = GetDC(explanation);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(explanation, WM_GETFONT, 0, 0)));
+    RECT need{0, 0, place.right - place.left, 0};
+    DrawTextW(dc, text.c_str(), length, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(explanation, dc);
+    const int grow = std::max(0L, need.bottom - (place.bottom - place.top));
+    if (grow == 0)
+        return;
+    SetWindowPos(explanation, nullptr, 0, 0, place.right - place.left, need.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    for (const int id : {IDYES, IDNO}) {
+        const HWND button = GetDlgItem(dialog, id);
+        RECT at{};
+        GetWindowRect(button, &at);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&at), 2);
+        SetWindowPos(button, nullptr, at.left, at.top + grow, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + grow,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    // Centred again on its owner at its new size.
+    const HWND owner = GetWindow(dialog, GW_OWNER);
+    RECT around{};
+    if (owner && GetWindowRect(owner, &around)) {
+        GetWindowRect(dialog, &frame);
+        const int x = around.left + ((around.right - around.left) - (frame.right - frame.left)) / 2;
+        const int y = around.top + ((around.bottom - around.top) - (frame.bottom - frame.top)) / 2;
+        SetWindowPos(dialog, nullptr, std::max(0, x), std::max(0, y), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER);
+    }
+}
 
 INT_PTR CALLBACK QuestionProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -59,6 +109,10 @@ INT_PTR CALLBACK QuestionProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
         const auto *question = reinterpret_cast<const Question *>(lParam);
         SetWindowTextW(dialog, question->title.c_str());
         SetDlgItemTextW(dialog, kTextId, question->text.c_str());
+        if (!question->explanation.empty()) {
+            SetDlgItemTextW(dialog, kExplanationId, question->explanation.c_str());
+            FitExplanation(dialog);
+        }
         SendDlgItemMessageW(dialog, kIconId, STM_SETICON,
                             reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_INFORMATION)), 0);
         SetFocus(GetDlgItem(dialog, IDYES));
@@ -94,12 +148,16 @@ std::wstring ApplicationTitle() {
     return name;
 }
 
-platform::Answer AskYesNo(HWND owner, const std::string &text) {
+platform::Answer AskYesNo(HWND owner, const std::string &text, const std::string &explanation) {
+    // With an explanation the box is wider, and the explanation's static, under the question,
+    // grows to its lines once the box has its font.
+    const bool explained = !explanation.empty();
+    const short width = explained ? 280 : 180, below = explained ? 12 : 0;
     Template dialog;
     dialog.Dword(DS_MODALFRAME | DS_CENTER | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU);
     dialog.Dword(0);
-    dialog.Word(4); // items
-    for (short value : {0, 0, 180, 62})
+    dialog.Word(explained ? 5 : 4); // items
+    for (short value : {short(0), short(0), width, short(62 + below)})
         dialog.Word(static_cast<WORD>(value));
     dialog.Word(0); // no menu
     dialog.Word(0); // the standard class
@@ -107,10 +165,19 @@ platform::Answer AskYesNo(HWND owner, const std::string &text) {
     dialog.Word(8);
     dialog.Text(L"MS Shell Dlg");
     dialog.Item(SS_ICON, 10, 10, 20, 20, kIconId, 0x0082, L"");
-    dialog.Item(SS_LEFT, 40, 14, 130, 20, kTextId, 0x0082, L"");
-    dialog.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 38, 40, 50, 14, IDYES, 0x0080, L"&Yes");
-    dialog.Item(BS_PUSHBUTTON | WS_TABSTOP, 94, 40, 50, 14, IDNO, 0x0080, L"&No");
-    Question question{platform::Wide(text), ApplicationTitle()};
+    dialog.Item(SS_LEFT, 40, 14, static_cast<short>(width - 50), 20, kTextId, 0x0082, L"");
+    if (explained)
+        dialog.Item(SS_LEFT | SS_NOPREFIX, 40, 26, static_cast<short>(width - 50), 8,
+                    kExplanationId, 0x0082, L"");
+    const short buttons = static_cast<short>(width / 2 - 52);
+    dialog.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, buttons, static_cast<short>(40 + below), 50, 14,
+                IDYES, 0x0080, L"&Yes");
+    dialog.Item(BS_PUSHBUTTON | WS_TABSTOP, static_cast<short>(buttons + 56),
+                static_cast<short>(40 + below), 50, 14, IDNO, 0x0080, L"&No");
+    std::wstring lines;
+    for (const wchar_t c : platform::Wide(explanation))
+        lines += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
+    Question question{platform::Wide(text), std::move(lines), ApplicationTitle()};
     const INT_PTR answer =
         DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Data(), owner, QuestionProcedure,
                                 reinterpret_cast<LPARAM>(&question));

@@ -801,8 +801,9 @@ std::uint64_t MainWindow::TextLimit(ControlId id) const {
     return m_long[id] ? m_form->LongFieldLimit() : 0;
 }
 
-platform::Answer MainWindow::AskQuestion(const std::string &text) {
-    return AskYesNo(m_window, text);
+platform::Answer MainWindow::AskQuestion(const std::string &text,
+                                         const std::string &explanation) {
+    return AskYesNo(m_window, text, explanation);
 }
 
 bool MainWindow::ShowErrorAndAskCancel(const std::string &text) {

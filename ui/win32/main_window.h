@@ -70,7 +70,7 @@ private:
     void ReplaceRange(ControlId id, std::size_t at, std::size_t removed,
                       const std::string &text) override;
     std::uint64_t TextLimit(ControlId id) const override;
-    platform::Answer AskQuestion(const std::string &text) override;
+    platform::Answer AskQuestion(const std::string &text, const std::string &explanation) override;
     bool ShowErrorAndAskCancel(const std::string &text) override;
     void ShowWarning(const std::string &text) override;
     void EndProcess(int code) override;
