@@ -2,6 +2,7 @@
 // lies beside it, with its own arguments, shows what the scripts print, and ends with the
 // interpreter's exit code when it ends.
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -92,9 +93,15 @@ int Detach() {
     while (got < 0 && errno == EINTR);
     if (got == 1)
         std::_Exit(code);
-    // The child ended or became the interpreter without saying: its own status tells.
+    // The child ended or became the interpreter without saying: its own status tells. A
+    // window killed by a signal ends this process by the same signal, so that the program
+    // that waits for the run sees that it was killed, not that it finished.
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
     }
     std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
 }
@@ -184,23 +191,22 @@ int main(int argc, char **argv) {
             return;
         }
         if (channel >= 0)
-            return; // the outcome decides
-        // A run that wrote errors keeps its window until the user closes it, so the user can
-        // read which tests failed; another closes a moment after its last lines show.
-        if (console.WroteErrors() && seen)
+            return; // the outcome comes first
+        if (seen)
             console.ShowEnded();
         else
             closeSoon();
     });
-    // With its outcome, a run that left a test incomplete, wrote errors or ended early keeps
-    // its window; another closes by itself. On a window-free platform no one could read or
-    // close a window that stays.
-    QObject::connect(&console, &ui::qt::ConsoleWindow::outcomeShown, [&](bool keep) {
-        if (keep && seen)
+    // Every run's window stays with its outcome until the user presses a key or closes it, or
+    // the next Create closes it. On a window-free platform no one could read or close it.
+    QObject::connect(&console, &ui::qt::ConsoleWindow::outcomeShown, [&](bool) {
+        if (seen)
             console.ShowEnded();
         else
             closeSoon();
     });
+    QObject::connect(&console, &ui::qt::ConsoleWindow::closeAsked, &application,
+                     &QApplication::quit);
     if (detached)
         LetGoOfStreams(); // the window's own process, detached from the run's
     console.show();

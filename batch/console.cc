@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace batch {
@@ -26,8 +27,20 @@ void WriteAll(int fd, std::string_view text) {
 
 } // namespace
 
+namespace {
+
+// A pipe or socket has a reader waiting for each line (the run's console window): it shows
+// it at once, and a line written is never lost with the interpreter, however it ends. A file
+// or /dev/null takes the output in blocks.
+bool SomeoneReadsLines(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+}
+
+} // namespace
+
 Console::Console()
-    : m_outIsTerminal(isatty(1) == 1),
+    : m_outIsTerminal(isatty(1) == 1), m_outReadByLine(SomeoneReadsLines(1)),
       m_markErrors(std::getenv(platform::kErrorMarksVariable) != nullptr) {
     m_buffer.reserve(kBufferSize);
 }
@@ -43,7 +56,7 @@ void Console::Out(std::string_view text) {
         WriteAll(1, text);
     else
         m_buffer.append(text);
-    if (m_outIsTerminal)
+    if (m_outIsTerminal || (m_outReadByLine && !text.empty() && text.back() == '\n'))
         Flush();
 }
 

@@ -25,7 +25,8 @@ public:
 private:
     std::string m_buffer;
     bool m_outIsTerminal;
-    bool m_markErrors; // error texts go between the marks of platform/error_marks.h
+    bool m_outReadByLine; // a pipe or socket: each line goes out when it ends
+    bool m_markErrors;    // error texts go between the marks of platform/error_marks.h
 };
 
 } // namespace batch

@@ -43,16 +43,6 @@ std::string ReplaceAll(std::string_view text, std::string_view placeholder,
     return result;
 }
 
-std::string Grouped(std::uint64_t number) {
-    std::string digits = std::to_string(number), text;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ',';
-        text += digits[i];
-    }
-    return text;
-}
-
 std::string Abbreviated(std::string_view name) {
     if (name.size() <= kLongestShownName)
         return std::string(name);

@@ -25,7 +25,16 @@ std::string JoinLines(const std::vector<std::string> &lines);
 bool EqualsAsciiFolded(std::string_view a, std::string_view b);
 
 /// The number with a comma between each group of three digits: "98,999".
-std::string Grouped(std::uint64_t number);
+inline std::string Grouped(std::uint64_t number) {
+    const std::string digits = std::to_string(number);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
+}
 
 /// A name as a message shows it: whole up to kLongestShownName bytes; a longer one as its
 /// start and end around "..." and its length in characters, so that a message about a name

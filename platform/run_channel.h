@@ -1,6 +1,8 @@
 // What Velmora and the console window of its run say to each other on Linux, over the socket
 // Velmora gives the console: the console says how the interpreter ended, Velmora answers with
-// the outcome lines, and either end closing its side early tells the other it is gone.
+// the outcome lines, and either end closing its side early tells the other it is gone. After
+// the outcome the console stays; the next Create's "close" closes it, and Velmora's end alone
+// does not.
 #pragma once
 
 #include <string_view>
@@ -15,9 +17,12 @@ constexpr int kRunChannelDescriptor = 3;
 
 /// The console's line once the interpreter has ended: "end " + the word, then a line break.
 constexpr std::string_view kEndLine = "end ";
-/// Velmora's answer: the heading line, then one line each, then the end of the stream.
+/// Velmora's answer: the heading line, then one line each, then kOutcomeEnd.
 constexpr std::string_view kOutcomeComplete = "outcome complete";
 constexpr std::string_view kOutcomeIncomplete = "outcome incomplete";
+constexpr std::string_view kOutcomeEnd = "outcome end";
+/// Velmora's line that closes the console of its last run, when a new run starts.
+constexpr std::string_view kCloseLine = "close";
 
 inline std::string_view EndWord(RunEnd end) {
     switch (end) {

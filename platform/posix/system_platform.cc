@@ -387,8 +387,11 @@ public:
         if (m_channel >= 0) {
             const bool sent =
                 SendAll(m_channel, std::string(incomplete ? kOutcomeIncomplete : kOutcomeComplete) +
-                                       "\n" + text);
-            CloseChannel(); // the end of the stream ends the outcome
+                                       "\n" + text + std::string(kOutcomeEnd) + "\n");
+            // The console stays with its outcome; the next run's start closes it.
+            CloseShownConsole(false);
+            m_shownConsole = m_channel;
+            m_channel = -1;
             if (sent)
                 return;
         }
@@ -427,9 +430,22 @@ public:
         m_files.reset();
     }
 
-    ~PosixPlatform() override { EndRun(); }
+    ~PosixPlatform() override {
+        EndRun();
+        CloseShownConsole(false); // the last run's console outlives this program
+    }
 
 private:
+    // Lets go of the console of the last run, which closes when told to.
+    void CloseShownConsole(bool close) noexcept {
+        if (m_shownConsole < 0)
+            return;
+        if (close)
+            SendAll(m_shownConsole, std::string(kCloseLine) + "\n");
+        ::close(m_shownConsole);
+        m_shownConsole = -1;
+    }
+
     void CloseChannel() noexcept {
         if (m_channel >= 0)
             close(m_channel);
@@ -447,6 +463,7 @@ private:
             return started.ran ? EndOfStatus(started.status) : RunEnd::Finished;
         }
         CloseChannel();
+        CloseShownConsole(true); // a new run's console takes the last one's place
         int pair[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
             pair[0] = pair[1] = -1;
@@ -462,13 +479,17 @@ private:
         if (told)
             return *told;
         // A console that ran the interpreter in its own place (no display to show) or ended
-        // without a word: its own status tells.
+        // without a word: its own status tells. One ended by a signal was killed with its
+        // window, and the run with it.
         CloseChannel();
+        if (started.ran && WIFSIGNALED(started.status) && WTERMSIG(started.status) != SIGINT)
+            return RunEnd::ConsoleClosed;
         return started.ran ? EndOfStatus(started.status) : RunEnd::Finished;
     }
 
     QuestionHandler m_question;
-    int m_channel = -1; // Velmora's end of the run channel to the console window
+    int m_channel = -1;      // Velmora's end of the run channel to the console window
+    int m_shownConsole = -1; // the channel of the last run's console, which shows its outcome
     std::unique_ptr<batch::FileSystem> m_files; // the outcome's lookups, as the interpreter's
     std::mutex m_filesLock;
     std::vector<int> m_held; // the scripts of the run, locked until it ends

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The run's console window on an X display with a window manager, as a user meets it: a run
-# whose scripts report errors keeps its window open, titled with the script's path and saying
-# the run is over, while the program that started the run gets the exit code at once; a run
-# without errors closes its window by itself. console_screen_test.sh BUILD_DIR
+# keeps its window open, titled with the script's path and saying the run is over, while the
+# program that started the run gets the exit code at once: with errors until it is closed, and
+# without until a key is pressed, as its last line says. console_screen_test.sh BUILD_DIR
 set -euo pipefail
 support="$(cd "$(dirname "$0")/../support" && pwd)"
 export VELMORA_DESKTOP="$support/desktop.sh"
@@ -46,15 +46,19 @@ for _ in $(seq 50); do
 done
 [ -z "$(ours "velmora-console /C")" ] || fail "closing the window did not end it"
 
-# A run without errors closes its window.
+# A run without errors stays too, until a key is pressed.
 mkdir -p "$work/clean" && cd "$work/clean"
 printf 'md Test01\r\n' > cr.bat
 "$build/bin/velmora-console" /C '"cr.bat"  ' < /dev/null > /dev/null 2>&1 || fail "exit code $?"
-sleep 1.5
-if xdotool search --onlyvisible --name "cr.bat" > /dev/null 2>&1; then
-    fail "the window of a run without errors stayed open"
-fi
-[ -z "$(ours "velmora-console /C")" ] || fail "a console process is left"
+title="$work/clean/cr.bat (finished)"
+window=$(timeout 10 xdotool search --sync --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[][().*^$]/\\&/g')\$" | head -n 1) ||
+    fail "the window of a run without errors did not stay, titled '$title'"
+xdotool windowactivate --sync "$window" key --clearmodifiers space
+for _ in $(seq 50); do
+    [ -n "$(ours "velmora-console /C")" ] || break
+    sleep 0.1
+done
+[ -z "$(ours "velmora-console /C")" ] || fail "a key did not close the finished window"
 echo "PASSED"
 SESSION
 

@@ -10,6 +10,10 @@
 #include <QTextBlock>
 #include <QtTest>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "core/console_rules.h"
 #include "ui/qt/console_window.h"
 
 using ui::qt::ConsoleWindow;
@@ -132,7 +136,7 @@ exit 3
         const QString interpreter = Interpreter(dir, R"(
 printf '\033[31mThe system cannot find the file specified.\r\n\033[0m' >&2
 for i in $(seq 1 130000); do printf -- '--- Done Test%06d ---\r\n' "$i"; done
-printf '\033[31mA subdirectory or file Test7 already exists.\r\n\033[0m' >&2
+printf '\033[31mThe system cannot find the path specified.\r\n\033[0m' >&2
 for i in $(seq 1 20); do printf -- 'more %d\r\n' "$i"; done
 exit 1
 )");
@@ -144,7 +148,7 @@ exit 1
         QCOMPARE(console.ErrorLines(), 2);
         const QString text = console.toPlainText();
         QVERIFY(text.startsWith("The system cannot find the file specified.\n"));
-        QVERIFY(text.contains("Test7 already exists."));
+        QVERIFY(text.contains("cannot find the path specified."));
         QVERIFY(text.endsWith("more 20"));
         // The last 100,000 of the 130,020 other lines at least, whenever the trims came: from
         // the 30,021st on (the 30,001st stays only when the last trim came early enough).
@@ -223,6 +227,75 @@ exit 0
         QVERIFY(finished.wait(10000));
         QCOMPARE(console.toPlainText(),
                  QString("Overwrite test.in? (Yes/No/All): Yes\nanswered [Yes]"));
+    }
+
+    // A folder that is there already is a plain line: not red, not counted, no stop of F8.
+    // Once the run is over, its last lines count the error lines and say how the window
+    // goes, which a key then does; the title's count is grouped.
+    void aFolderThereIsNoErrorAndTheEndSaysHowToClose() {
+        QTemporaryDir dir;
+        const QString interpreter = Interpreter(dir, R"(
+printf '\033[31mA subdirectory or file Test01 already exists.\r\n\033[0m' >&2
+printf -- '--- Done Test01 ---\r\n'
+printf '\033[31mThe system cannot find the file specified.\r\n\033[0m' >&2
+printf '\033[31mA subdirectory or file Test02 already exists.\r\n\033[0m' >&2
+exit 0
+)");
+        ConsoleWindow console(interpreter, {"/C", "\"cr.bat\"  "});
+        QSignalSpy finished(&console, &ConsoleWindow::finished);
+        console.show();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(console.ErrorLines(), 1);
+        QVERIFY(console.WroteErrors());
+        const QTextBlock first = console.document()->firstBlock();
+        QCOMPARE(first.text(), QString("A subdirectory or file Test01 already exists."));
+        QVERIFY(first.userState() != 1);
+        QTextCursor start(console.document());
+        console.setTextCursor(start);
+        QVERIFY(console.GoToError(true));
+        QCOMPARE(console.textCursor().block().text(),
+                 QString("The system cannot find the file specified."));
+        QVERIFY(!console.GoToError(true)); // the second notice is no stop either
+        QCOMPARE(console.windowTitle(), QDir::current().filePath("cr.bat") + " (1 error)");
+        console.ShowEnded();
+        QVERIFY(console.toPlainText().endsWith(
+            "already exists.\nThe run showed 1 error line.\nPress any key to close this window."));
+        QCOMPARE(console.windowTitle(),
+                 QDir::current().filePath("cr.bat") + " (finished, 1 error)");
+        QTest::keyClick(&console, Qt::Key_PageUp); // reading keys keep it
+        QVERIFY(console.isVisible());
+        QTest::keyClick(&console, Qt::Key_Space);
+        QVERIFY(!console.isVisible());
+        QCOMPARE(QString::fromStdString(core::ErrorCount(97235)), QString("97,235 errors"));
+    }
+
+    // A watched run's console shows the outcome that follows its end, stays after it when the
+    // program that started it ends, and closes when that program starts its next run.
+    void theOutcomeStaysUntilTheNextRunClosesIt() {
+        QTemporaryDir dir;
+        const QString interpreter = Interpreter(dir, "printf 'ran\\r\\n'\n");
+        int pair[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        ConsoleWindow console(interpreter, {"/C", "\"cr.bat\"  "});
+        console.WatchRun(pair[1]);
+        QSignalSpy shown(&console, &ConsoleWindow::outcomeShown);
+        QSignalSpy closing(&console, &ConsoleWindow::closeAsked);
+        QSignalSpy finished(&console, &ConsoleWindow::finished);
+        console.show();
+        QVERIFY(finished.wait(10000));
+        char end[64] = {};
+        QCOMPARE(recv(pair[0], end, sizeof end - 1, MSG_DONTWAIT), ssize_t(13));
+        QCOMPARE(QByteArray(end), QByteArray("end finished\n"));
+        const QByteArray outcome = "outcome complete\n1 of 1 test is complete.\noutcome end\n";
+        QCOMPARE(write(pair[0], outcome.constData(), static_cast<size_t>(outcome.size())),
+                 static_cast<ssize_t>(outcome.size()));
+        QVERIFY(shown.wait(10000));
+        QVERIFY(console.toPlainText().endsWith("ran\n1 of 1 test is complete."));
+        QTest::qWait(100);
+        QCOMPARE(closing.count(), 0);
+        QCOMPARE(write(pair[0], "close\n", 6), ssize_t(6));
+        QVERIFY(closing.wait(10000));
+        ::close(pair[0]);
     }
 
     void theTitleIsTheScriptInTheFolder() {

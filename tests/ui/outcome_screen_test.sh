@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What a user sees at the end of a Create, at the real window on an X display with a window
-# manager: a complete run's console closes by itself; a run with missing sources keeps its
-# console, naming the incomplete tests, while Velmora's window answers; a run cut short (its
-# console closed after the question, its interpreter killed, Velmora itself killed) is never
-# taken for a finished one. outcome_screen_test.sh BUILD_DIR
+# manager: every run's console stays with its outcome until a key closes it; a run with
+# missing sources names the incomplete tests, while Velmora's window answers, and the next
+# Create closes the last run's console; a run cut short (its console closed after the
+# question, or killed, its interpreter killed, Velmora itself killed) is never taken for a
+# finished one. outcome_screen_test.sh BUILD_DIR
 set -euo pipefail
 support="$(cd "$(dirname "$0")/../support" && pwd)"
 export VELMORA_DESKTOP="$support/desktop.sh"
@@ -136,16 +137,32 @@ complete_count() { # how many of Test1..TestN hold both copies
     echo "$n"
 }
 
-# 1. A complete run: the console closes by itself, and the window warns of nothing.
+# 1. A complete run: the console stays with its outcome until a key is pressed, and the window
+# warns of nothing. A second Create over the same folders is the success it is: the folders
+# there already are no errors.
 lay "$work/clean" 1 10 2
 start "$work/clean"
 create
-wait_console > /dev/null
-within 30 no_console || fail "the console of a complete run stayed open"
+stayed=$(wait_console 'cr\.bat \(finished\)$')
 [ -d Test10 ] || fail "the complete run made no Test10"
+text=$(copied "$stayed")
+grep -qF "10 of 10 tests are complete." <<< "$text" || fail "no outcome: $(tail -n 3 <<< "$text")"
+[ "$(tail -n 1 <<< "$text")" = "Press any key to close this window." ] ||
+    fail "the last line is not the key's: $(tail -n 2 <<< "$text")"
 shown=$(boxes | head -n 1); [ -z "$shown" ] || fail "a finished run showed a box: $(copied "$shown")"
+press "$stayed" space
+within 30 no_console || fail "a key did not close the finished console"
+create
+stayed=$(wait_console 'cr\.bat \(finished\)$') ||
+    fail "the second Create counted errors: $(xdotool search --onlyvisible --name 'cr.bat' getwindowname %@)"
+text=$(copied "$stayed")
+grep -qF "A subdirectory or file Test01 already exists." <<< "$text" || fail "no MD line"
+grep -qF "10 of 10 tests are complete." <<< "$text" || fail "the second run is not complete"
+grep -q "error line" <<< "$text" && fail "the second run says it showed error lines"
+press "$stayed" Return
+within 30 no_console || fail "Enter did not close the finished console"
 kill "$app"; wait "$app" 2> /dev/null || true
-echo "ok: a complete run's console closes by itself"
+echo "ok: a complete run's console stays until a key, and a second Create has no errors"
 
 # 2. Three sources missing: the console stays and names the three tests; the window answers.
 lay "$work/missing" 1 10 2
@@ -162,6 +179,13 @@ click 204 340
 question=$(box) || fail "Velmora's window did not answer while the console stayed"
 press "$question" Escape
 within 30 no_box || fail "the question stayed after Escape"
+grep -qF "The run showed 3 error lines." <<< "$text" || fail "the error lines are not counted"
+# The next Create closes this run's console; its own stays.
+old_console=$stayed
+create
+gone() { ! xdotool getwindowname "$old_console" > /dev/null 2>&1 || [ "$(console)" != "$old_console" ]; }
+within 30 gone || fail "the next Create left the last run's console"
+stayed=$(wait_console 'cr\.bat \(finished')
 press "$stayed" alt+F4
 within 30 no_console || fail "closing the finished console asked or failed"
 kill "$app"; wait "$app" 2> /dev/null || true
@@ -215,7 +239,23 @@ press "$stayed" alt+F4
 kill "$app"; wait "$app" 2> /dev/null || true
 echo "ok: a killed interpreter keeps the console and the window warns: $expected"
 
-# 5. Velmora itself killed mid-run: the run ends with it, the console says so, and the next
+# 5. The console's window killed mid-run: the run ends with it, and the window warns.
+lay "$work/console-killed" 1 4000 6
+start "$work/console-killed"
+make_sequence 200000
+create
+running=$(wait_console)
+wait_made 000300
+kill -TERM "$(xdotool getwindowpid "$running")"
+warning=$(box) || fail "no warning after the console was killed"
+text=$(copied "$warning" box)
+grep -qF "The run was stopped before its end: " <<< "$text" || fail "the warning says: $text"
+within 30 test -z "$(ours velmora-cmd)" || fail "the run outlived its console"
+press "$warning" Return
+kill "$app"; wait "$app" 2> /dev/null || true
+echo "ok: a console killed mid-run is said: $text"
+
+# 6. Velmora itself killed mid-run: the run ends with it, the console says so, and the next
 # Create in the folder makes all its tests.
 lay "$work/orphan" 1 4000 6
 lay "$work/orphan" 1 10 2

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/console_rules.h"
 #include "core/text.h"
 #include "platform/error_marks.h"
 #include "platform/run_channel.h"
@@ -240,6 +241,9 @@ void ConsoleWindow::Ended() {
     EndCutLine();
     m_ended = true;
     UpdateTitle();
+    // A question whether to stop the run has nothing left to ask.
+    if (m_stopQuestion)
+        m_stopQuestion->reject();
     emit finished(m_exitCode);
     if (m_ownerGone) {
         // No outcome comes: the program that started the run is gone.
@@ -263,10 +267,31 @@ void ConsoleWindow::ReadChannel() {
     ssize_t got;
     while ((got = recv(m_channel, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
         m_outcome.append(buffer, got);
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+    const bool open = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+    const QByteArray end = QByteArray("\n") +
+                           QByteArray(platform::kOutcomeEnd.data(),
+                                      static_cast<qsizetype>(platform::kOutcomeEnd.size())) +
+                           '\n';
+    const qsizetype outcomeEnd = m_outcome.indexOf(end);
+    if (outcomeEnd >= 0 && !m_outcomeShown && m_ended) {
+        m_outcomeShown = true;
+        const QByteArray after = m_outcome.mid(outcomeEnd + end.size());
+        m_outcome.truncate(outcomeEnd);
+        ShowOutcome();
+        m_outcome = after;
+    }
+    // After the outcome, Velmora's next run closes this console.
+    if (m_outcomeShown &&
+        m_outcome.startsWith(QByteArray(platform::kCloseLine.data(),
+                                        static_cast<qsizetype>(platform::kCloseLine.size())) +
+                             '\n')) {
+        emit closeAsked();
         return;
-    // The end of the stream: after the run, the outcome is whole; during it, the program that
-    // started the run has ended, and the run ends with it.
+    }
+    if (open)
+        return;
+    // The end of the stream: during the run, the program that started it has ended, and the
+    // run ends with it; after it, what came of the outcome is all there is.
     m_channelReady.reset();
     ::close(m_channel);
     m_channel = -1;
@@ -275,7 +300,10 @@ void ConsoleWindow::ReadChannel() {
         Kill();
         return;
     }
-    ShowOutcome();
+    if (!m_outcomeShown) {
+        m_outcomeShown = true;
+        ShowOutcome();
+    }
 }
 
 void ConsoleWindow::ShowOutcome() {
@@ -293,12 +321,24 @@ void ConsoleWindow::ShowOutcome() {
 }
 
 void ConsoleWindow::ShowEnded() {
+    if (m_titleEnded)
+        return;
     m_titleEnded = true;
     UpdateTitle();
+    // The run is over: how many error lines it showed, for one whose errors scrolled away,
+    // and how the window goes.
+    const std::string errors = core::ErrorLinesLine(static_cast<std::uint64_t>(m_errorLines));
+    QString last = m_lineEnded || document()->isEmpty() ? QString() : QString("\n");
+    if (!errors.empty())
+        last += QString::fromStdString(errors) + '\n';
+    Append(last + QString::fromUtf8(core::kPressAnyKey.data(),
+                                    static_cast<qsizetype>(core::kPressAnyKey.size())),
+           false);
 }
 
 void ConsoleWindow::UpdateTitle() {
-    const QString errors = m_errorLines == 1 ? tr("1 error") : tr("%1 errors").arg(m_errorLines);
+    const QString errors =
+        QString::fromStdString(core::ErrorCount(static_cast<std::uint64_t>(m_errorLines)));
     if (m_titleEnded)
         setWindowTitle(m_errorLines ? tr("%1 (finished, %2)").arg(m_title, errors)
                                     : tr("%1 (finished)").arg(m_title));
@@ -331,19 +371,30 @@ void ConsoleWindow::closeEvent(QCloseEvent *event) {
         event->accept();
         return;
     }
-    // Closing the window would stop the run: the user says first.
-    const QString count =
-        QString::fromStdString(core::Grouped(static_cast<std::uint64_t>(m_testsDone)));
-    const QString done = m_testsDone == 1 ? tr("1 test is done so far.")
-                                          : tr("%1 tests are done so far.").arg(count);
-    const auto answer = QMessageBox::question(this, m_title, tr("Stop the run?") + "\n" + done,
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    // Closing the window would stop the run: the user says first. The question follows the
+    // run's count, and goes by itself when the run ends meanwhile.
     event->ignore();
+    if (m_stopQuestion)
+        return;
+    QMessageBox question(QMessageBox::Question, m_title, StopQuestionText(),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::No);
+    m_stopQuestion = &question;
+    const int answer = question.exec();
+    m_stopQuestion = nullptr;
     if (answer != QMessageBox::Yes || !Running())
         return;
     m_stopAsked = true;
     hide();
     Kill();
+}
+
+QString ConsoleWindow::StopQuestionText() const {
+    const QString count =
+        QString::fromStdString(core::Grouped(static_cast<std::uint64_t>(m_testsDone)));
+    const QString done = m_testsDone == 1 ? tr("1 test is done so far.")
+                                          : tr("%1 tests are done so far.").arg(count);
+    return tr("Stop the run?") + "\n" + done;
 }
 
 void ConsoleWindow::contextMenuEvent(QContextMenuEvent *event) {
@@ -420,21 +471,38 @@ void ConsoleWindow::Show() {
         const bool error = m_inError;
         if (at >= 0)
             m_inError = !m_inError;
-        m_wroteErrors |= error && !part.isEmpty();
-        if (!error) {
-            m_testsDone += part.count(kDoneMark);
-            // Of a flood of output only the last lines could stay: drop the rest here.
-            qsizetype first = part.size();
-            for (int lines = 0; first > 0 && lines <= kScrollBack; --first)
-                lines += part[first - 1] == '\n';
-            if (first > 0)
-                part.remove(0, first + 1);
+        if (error) {
+            AppendErrors(part);
+            continue;
         }
+        m_testsDone += part.count(kDoneMark);
+        // Of a flood of output only the last lines could stay: drop the rest here.
+        qsizetype first = part.size();
+        for (int lines = 0; first > 0 && lines <= kScrollBack; --first)
+            lines += part[first - 1] == '\n';
+        if (first > 0)
+            part.remove(0, first + 1);
         if (!part.isEmpty())
-            Append(QString::fromUtf8(part), error);
+            Append(QString::fromUtf8(part), false);
     }
     Trim();
     UpdateTitle();
+    if (m_stopQuestion)
+        m_stopQuestion->setText(StopQuestionText());
+}
+
+void ConsoleWindow::AppendErrors(const QByteArray &part) {
+    // A line that a folder is there already is a plain line: a Create over its own folders.
+    for (qsizetype from = 0; from < part.size();) {
+        const qsizetype end = part.indexOf('\n', from);
+        const qsizetype next = end < 0 ? part.size() : end + 1;
+        const QByteArray line = part.mid(from, next - from);
+        const bool notice = core::IsFolderThereNotice(
+            std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+        m_wroteErrors |= !notice;
+        Append(QString::fromUtf8(line), !notice);
+        from = next;
+    }
 }
 
 namespace {
@@ -579,6 +647,33 @@ void ConsoleWindow::Trim() {
     bar->setValue(following ? bar->maximum() : qMax(0, value - removed));
 }
 
+namespace {
+
+// Once the run is over any key closes the window, as in a console, but for the keys that
+// read it: scrolling, and the modifiers of a copy.
+bool ClosesTheWindow(const QKeyEvent &event) {
+    switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return false;
+    default:
+        return !event.text().isEmpty() || event.key() == Qt::Key_Escape;
+    }
+}
+
+} // namespace
+
 void ConsoleWindow::keyPressEvent(QKeyEvent *event) {
     const bool controlShift = event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
     if (event == QKeySequence::Copy || (controlShift && event->key() == Qt::Key_C)) {
@@ -591,6 +686,10 @@ void ConsoleWindow::keyPressEvent(QKeyEvent *event) {
     }
     if (event->key() == Qt::Key_F8 && !(event->modifiers() & ~Qt::ShiftModifier)) {
         GoToError(!(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    if (m_titleEnded && !Running() && ClosesTheWindow(*event)) {
+        close();
         return;
     }
     if (Running() &&

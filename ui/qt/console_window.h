@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -69,7 +70,8 @@ public:
     /// The window's title for a run: the script's path in the folder, as the system's console
     /// shows the batch file it runs ("/C" and the script's line are the arguments).
     static QString TitleFor(const QStringList &arguments, const QString &folder);
-    /// Says in the title that the run is over, for a window that stays open after it.
+    /// Says that the run is over, for the window that stays open after it: in the title, and
+    /// in its last lines, which end in kPressAnyKey; a key then closes it.
     void ShowEnded();
 
 signals:
@@ -81,6 +83,8 @@ signals:
     /// The outcome of a watched run is shown; keep says the window should stay open (some
     /// test is incomplete, the run wrote errors or ended early).
     void outcomeShown(bool keep);
+    /// The program that started the run has started another: this console is to close.
+    void closeAsked();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -94,6 +98,8 @@ private:
     void Kill();
     void Show(); // puts what was read since the last time into the view, in one step
     void Append(const QString &text, bool error);
+    /// Appends what the error stream wrote, a line each: an error, or a plain notice.
+    void AppendErrors(const QByteArray &part);
     /// The text with each line cut at the longest a line is shown, and where a cut line ends,
     /// how much of it was not shown.
     QString CutLongLines(const QString &text);
@@ -105,6 +111,7 @@ private:
     void ReadChannel();
     void ShowOutcome(); // the outcome read from the channel, once it is whole
     void UpdateTitle();
+    QString StopQuestionText() const;
 
     StartedInterpreter m_run;
     std::unique_ptr<QSocketNotifier> m_outputReady;
@@ -127,6 +134,8 @@ private:
     int m_channel = -1;
     std::unique_ptr<QSocketNotifier> m_channelReady;
     QByteArray m_outcome;
+    bool m_outcomeShown = false;
+    QMessageBox *m_stopQuestion = nullptr; // open while the user is asked to stop the run
     bool m_ownerGone = false, m_stopAsked = false, m_endedEarly = false;
 };
 

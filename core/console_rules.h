@@ -1,0 +1,42 @@
+// The run's console, on every system: when it stays, what its last lines say, and which of
+// the interpreter's error lines are errors. The console windows of both systems apply these;
+// it and core/text.h need no library of their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/text.h"
+
+namespace core {
+
+/// The console's last line once the run is over; it stays until a key is pressed or it is
+/// closed, after every run, so that the outcome is read.
+inline constexpr std::string_view kPressAnyKey = "Press any key to close this window.";
+
+/// True for the interpreter's line that a folder is there already: MD of a Create over its
+/// own earlier folders says so for every test, and the copies that follow are made as ever,
+/// so it is a plain line, never an error.
+inline bool IsFolderThereNotice(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    constexpr std::string_view head = "A subdirectory or file ", tail = " already exists.";
+    return line.size() > head.size() + tail.size() && line.substr(0, head.size()) == head &&
+           line.substr(line.size() - tail.size()) == tail;
+}
+
+/// The error count as the console's title says it: "1 error", "97,235 errors".
+inline std::string ErrorCount(std::uint64_t lines) {
+    return Grouped(lines) + (lines == 1 ? " error" : " errors");
+}
+
+/// The line before kPressAnyKey that says how many error lines the run showed, so that one
+/// whose errors scrolled away is understood; empty when it showed none.
+inline std::string ErrorLinesLine(std::uint64_t lines) {
+    if (lines == 0)
+        return {};
+    return "The run showed " + Grouped(lines) + (lines == 1 ? " error line." : " error lines.");
+}
+
+} // namespace core
