@@ -5,14 +5,16 @@
 //                     program's job; "outcome <keep 0/1> <count>" and count lines; "done".
 //   owner -> program: "pid <id>" or "failed"; "end <exit code> <interrupted 0/1>";
 //                     "closed" when the user closes the console.
-// The owner stays after "done" when the run left something to read, until a key is pressed;
-// a pipe that breaks tells either side that the other has ended.
+// The owner stays after "done" with the run's last lines until a key is pressed, or until the
+// program says "close" (its next run has started); a pipe that breaks tells either side that
+// the other has ended.
 #include "platform/windows/run_console.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <string_view>
 
+#include "core/console_rules.h"
 #include "platform/windows/wide.h"
 
 namespace platform {
@@ -94,6 +96,75 @@ void WaitForKey(HANDLE in) {
     }
 }
 
+// The error stream's lines, counted as the console counts errors: a folder that is there
+// already is none.
+class ErrorLines {
+public:
+    void Add(std::string_view text) {
+        m_partial.append(text);
+        for (size_t end; (end = m_partial.find('\n')) != std::string::npos;) {
+            Count(std::string_view(m_partial).substr(0, end));
+            m_partial.erase(0, end + 1);
+        }
+    }
+    std::uint64_t Total() {
+        if (!m_partial.empty())
+            Count(m_partial);
+        m_partial.clear();
+        return m_count;
+    }
+
+private:
+    void Count(std::string_view line) {
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!line.empty() && !core::IsFolderThereNotice(line))
+            ++m_count;
+    }
+    std::string m_partial;
+    std::uint64_t m_count = 0;
+};
+
+// The console's title for a run of a batch file: the file's full path, as the system's console
+// shows the batch file it runs; nothing for another program.
+std::wstring BatchTitle(const std::wstring &commandLine) {
+    std::wstring program;
+    if (!commandLine.empty() && commandLine[0] == L'"')
+        program = commandLine.substr(1, commandLine.find(L'"', 1) - 1);
+    else
+        program = commandLine.substr(0, commandLine.find(L' '));
+    const size_t dot = program.rfind(L'.');
+    const std::wstring extension = dot == std::wstring::npos ? L"" : program.substr(dot);
+    if (_wcsicmp(extension.c_str(), L".bat") != 0 && _wcsicmp(extension.c_str(), L".cmd") != 0)
+        return {};
+    std::wstring full(MAX_PATH, L'\0');
+    const DWORD size =
+        GetFullPathNameW(program.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (size == 0 || size >= full.size())
+        return program;
+    full.resize(size);
+    return full;
+}
+
+// A console keeps at least as many rows to scroll back to as a Windows console does by
+// default, so a whole run's lines can be read when it is over.
+constexpr SHORT kScrollBackRows = 9001;
+
+void KeepScrollBack(HANDLE out) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(out, &info) && info.dwSize.Y < kScrollBackRows)
+        SetConsoleScreenBufferSize(out, COORD{info.dwSize.X, kScrollBackRows});
+}
+
+// Once the run is over, the program's "close" (its next run has started) ends the console.
+DWORD WINAPI WaitForClose(void *commands) {
+    std::string pending, line;
+    while (ReadLineFrom(static_cast<HANDLE>(commands), pending, line))
+        if (line == "close")
+            ExitProcess(0);
+    return 0; // the program ended: the console stays for its key
+}
+
 // Starts one program of the run in this console, its error stream through a pipe so that
 // what it writes there is seen; tells the program its id and waits for "go".
 int Serve(HANDLE commands, HANDLE events) {
@@ -105,23 +176,24 @@ int Serve(HANDLE commands, HANDLE events) {
     SetConsoleOutputCP(CP_UTF8);
     SetConsoleCtrlHandler(OwnerControl, TRUE);
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
-                                  0, nullptr);
-    const HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
-                                   0, nullptr);
+    const HANDLE in =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, OPEN_EXISTING, 0, nullptr);
+    const HANDLE out =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, OPEN_EXISTING, 0, nullptr);
+    KeepScrollBack(out);
     std::string pending, line;
-    bool keep = false, wroteErrors = false, programGone = true;
+    bool programGone = true;
+    ErrorLines errors;
     while (ReadLineFrom(commands, pending, line)) {
         if (line == "done") {
             programGone = false;
             break;
         }
         if (line.rfind("outcome ", 0) == 0) {
-            keep |= line.size() > 8 && line[8] == '1';
-            const long count = std::strtol(line.c_str() + std::min<size_t>(line.size(), 10),
-                                           nullptr, 10);
+            const long count =
+                std::strtol(line.c_str() + std::min<size_t>(line.size(), 10), nullptr, 10);
             Print(out, "\r\n");
             for (long i = 0; i < count && ReadLineFrom(commands, pending, line); ++i)
                 Print(out, line + "\r\n");
@@ -140,9 +212,10 @@ int Serve(HANDLE commands, HANDLE events) {
         startup.hStdError = errorsWrite ? errorsWrite : out;
         PROCESS_INFORMATION process{};
         std::wstring commandLine = Wide(std::string_view(line).substr(4));
-        const bool started =
-            CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                           nullptr, nullptr, &startup, &process);
+        if (const std::wstring title = BatchTitle(commandLine); !title.empty())
+            SetConsoleTitleW(title.c_str());
+        const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                                            CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
         if (errorsWrite)
             CloseHandle(errorsWrite);
         if (!started) {
@@ -166,7 +239,7 @@ int Serve(HANDLE commands, HANDLE events) {
         char buffer[4096];
         DWORD got = 0;
         while (errorsRead && ReadFile(errorsRead, buffer, sizeof buffer, &got, nullptr) && got) {
-            wroteErrors = true;
+            errors.Add(std::string_view(buffer, got));
             WriteAll(out, std::string_view(buffer, got));
         }
         WaitForSingleObject(process.hProcess, INFINITE);
@@ -180,14 +253,15 @@ int Serve(HANDLE commands, HANDLE events) {
                                                (g_interrupted ? "1" : "0") + "\n"))
             break; // the program has ended
     }
-    if (programGone) {
+    if (programGone)
         Print(out, "\r\nThe run was stopped before its end: Velmora ended.\r\n");
-        keep = true;
-    }
-    if (keep || wroteErrors) {
-        Print(out, "\r\nPress any key to close this window . . . ");
-        WaitForKey(in);
-    }
+    else if (const HANDLE waiting = CreateThread(nullptr, 0, WaitForClose, commands, 0, nullptr))
+        CloseHandle(waiting);
+    // Every run's console stays with its last lines until a key is pressed.
+    const std::string counted = core::ErrorLinesLine(errors.Total());
+    Print(out, "\r\n" + (counted.empty() ? std::string() : counted + "\r\n") +
+                   std::string(core::kPressAnyKey));
+    WaitForKey(in);
     return 0;
 }
 
@@ -218,7 +292,8 @@ const OwnerStart g_ownerStart;
 std::wstring ThisProgram() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD size = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD size =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (size == 0)
             return {};
         if (size < path.size()) {
@@ -255,6 +330,12 @@ bool RunConsole::Open() {
         return true;
     if (m_gone)
         return false;
+    // The console of the last run closes: this run's takes its place.
+    if (m_previous) {
+        WriteAll(m_previous, "close\n");
+        CloseHandle(m_previous);
+        m_previous = nullptr;
+    }
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     HANDLE commandsRead = nullptr, eventsWrite = nullptr;
     if (!CreatePipe(&commandsRead, &m_commands, &inherited, 0))
@@ -266,9 +347,9 @@ bool RunConsole::Open() {
     }
     SetHandleInformation(m_commands, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(m_events, HANDLE_FLAG_INHERIT, 0);
-    const std::wstring value =
-        std::to_wstring(reinterpret_cast<std::uintptr_t>(commandsRead)) + L"," +
-        std::to_wstring(reinterpret_cast<std::uintptr_t>(eventsWrite));
+    const std::wstring value = std::to_wstring(reinterpret_cast<std::uintptr_t>(commandsRead)) +
+                               L"," +
+                               std::to_wstring(reinterpret_cast<std::uintptr_t>(eventsWrite));
     SetEnvironmentVariableW(kOwnerVariable, value.c_str());
     std::wstring program = ThisProgram();
     std::wstring commandLine = L"\"" + program + L"\"";
@@ -276,9 +357,8 @@ bool RunConsole::Open() {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     // A console of its own, never this program's: closing it cannot reach this program.
-    const bool started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
-                                        TRUE, CREATE_NEW_CONSOLE, nullptr, nullptr, &startup,
-                                        &process);
+    const bool started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &process);
     SetEnvironmentVariableW(kOwnerVariable, nullptr);
     CloseHandle(commandsRead);
     CloseHandle(eventsWrite);
@@ -329,10 +409,9 @@ ConsoleRunEnd RunConsole::Run(const std::wstring &commandLine, HANDLE job) {
     if (line.rfind("pid ", 0) != 0)
         return end; // it could not be started
     const DWORD id = static_cast<DWORD>(std::strtoul(line.c_str() + 4, nullptr, 10));
-    const HANDLE process =
-        OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE | SYNCHRONIZE |
-                        PROCESS_QUERY_LIMITED_INFORMATION,
-                    FALSE, id);
+    const HANDLE process = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE | SYNCHRONIZE |
+                                           PROCESS_QUERY_LIMITED_INFORMATION,
+                                       FALSE, id);
     if (!process) {
         Send("stop\n");
         while (ReadLine(line) && line.rfind("end ", 0) != 0) {
@@ -366,8 +445,8 @@ ConsoleRunEnd RunConsole::Run(const std::wstring &commandLine, HANDLE job) {
 void RunConsole::ShowOutcome(const std::vector<std::string> &lines, bool keep) {
     if (!m_holder)
         return;
-    std::string text = "outcome " + std::string(keep ? "1 " : "0 ") +
-                       std::to_string(lines.size()) + "\n";
+    std::string text =
+        "outcome " + std::string(keep ? "1 " : "0 ") + std::to_string(lines.size()) + "\n";
     for (const std::string &line : lines)
         text += line + "\n";
     if (!Send(text))
@@ -375,10 +454,21 @@ void RunConsole::ShowOutcome(const std::vector<std::string> &lines, bool keep) {
 }
 
 void RunConsole::Finish() noexcept {
-    if (m_holder)
-        Send("done\n");
+    if (m_holder && Send("done\n")) {
+        // The console stays with its last lines; the next run's Open closes it.
+        if (m_previous)
+            CloseHandle(m_previous);
+        m_previous = m_commands;
+        m_commands = nullptr;
+    }
     Close();
     m_gone = false;
+}
+
+RunConsole::~RunConsole() {
+    Finish();
+    if (m_previous)
+        CloseHandle(m_previous); // the last console outlives this program
 }
 
 void RunConsole::Close() noexcept {

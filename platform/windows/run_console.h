@@ -26,15 +26,16 @@ public:
     RunConsole() = default;
     RunConsole(const RunConsole &) = delete;
     RunConsole &operator=(const RunConsole &) = delete;
-    ~RunConsole() { Finish(); }
+    ~RunConsole();
 
     /// Runs the command line in the run's console, in job, and waits for it. The console
     /// opens with the first program; once it is gone (closed by the user), programs run
     /// without one.
     ConsoleRunEnd Run(const std::wstring &commandLine, HANDLE job);
-    /// Writes the lines at the end of the console; keep says it stays open after the run.
+    /// Writes the lines at the end of the console; keep says some test is not complete.
     void ShowOutcome(const std::vector<std::string> &lines, bool keep);
-    /// Lets go of the console: it closes unless it is to stay.
+    /// Lets go of the console, which stays with its last lines until a key is pressed or
+    /// the next run opens a console of its own.
     void Finish() noexcept;
 
 private:
@@ -46,6 +47,7 @@ private:
     HANDLE m_holder = nullptr;   // the process that owns the console
     HANDLE m_commands = nullptr; // what this program says to it
     HANDLE m_events = nullptr;   // what it answers
+    HANDLE m_previous = nullptr; // what this program says to the last run's console
     std::string m_pending;       // read from m_events, not yet a whole line
     bool m_gone = false;         // the console was closed during this run
 };

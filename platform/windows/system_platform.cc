@@ -190,6 +190,10 @@ public:
         RunEnd end = RunEnd::Finished;
         if (run.consoleClosed)
             end = RunEnd::ConsoleClosed;
+        else if (run.interrupted)
+            // The console saw Ctrl+C itself: cmd.exe may end with any code after it (wine's
+            // ends with 0).
+            end = RunEnd::Interrupted;
         else if (run.exitCode == 0xC000013AUL) // STATUS_CONTROL_C_EXIT
             end = run.interrupted ? RunEnd::Interrupted : RunEnd::ConsoleClosed;
         else if (run.exitCode > 1 && run.exitCode != 9009)

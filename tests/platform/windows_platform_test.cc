@@ -1,13 +1,13 @@
 // The real Windows platform, in temporary folders; under wine here, with wine's cmd.exe.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
-#include <windows.h>
 #include <tlhelp32.h>
+#include <windows.h>
 
 #include "core/create_run.h"
 #include "core/sequence.h"
@@ -179,8 +179,7 @@ std::vector<DWORD> ChildrenOf(DWORD parent, const wchar_t *name = nullptr) {
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more;
          more = Process32NextW(snapshot, &entry))
-        if (entry.th32ParentProcessID == parent &&
-            (!name || _wcsicmp(entry.szExeFile, name) == 0))
+        if (entry.th32ParentProcessID == parent && (!name || _wcsicmp(entry.szExeFile, name) == 0))
             found.push_back(entry.th32ProcessID);
     CloseHandle(snapshot);
     return found;
@@ -227,13 +226,30 @@ std::wstring ConsoleText(DWORD owner) {
     if (GetConsoleScreenBufferInfo(screen, &info)) {
         shown.assign(static_cast<size_t>(info.dwSize.X) * (info.dwCursorPosition.Y + 1), L' ');
         DWORD read = 0;
-        ReadConsoleOutputCharacterW(screen, shown.data(), static_cast<DWORD>(shown.size()),
-                                    {0, 0}, &read);
+        ReadConsoleOutputCharacterW(screen, shown.data(), static_cast<DWORD>(shown.size()), {0, 0},
+                                    &read);
         shown = Squeezed(shown);
     }
     CloseHandle(screen);
     FreeConsole();
     return shown;
+}
+
+// The title and the rows of the console of that process, read while attached to it.
+std::pair<std::wstring, int> ConsoleTitleAndRows(DWORD owner) {
+    FreeConsole();
+    if (!owner || !AttachConsole(owner))
+        return {L"(no console)", 0};
+    wchar_t title[MAX_PATH * 2] = {};
+    GetConsoleTitleW(title, static_cast<DWORD>(std::size(title)));
+    const HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    const int rows = GetConsoleScreenBufferInfo(screen, &info) ? info.dwSize.Y : 0;
+    CloseHandle(screen);
+    FreeConsole();
+    return {title, rows};
 }
 
 bool Ends(DWORD process, DWORD milliseconds) {
@@ -291,8 +307,9 @@ size_t CompleteFolders(const std::string &dir) {
 
 // The run's console reads and writes UTF-8: a script sees code page 65001 and what it prints
 // shows as the characters it is. The console is a process of its own, never this program's,
-// and it closes with a run that left nothing to read.
-TEST(WindowsConsole, TheRunsConsoleIsUtf8AndGoesWithTheRun) {
+// titled with the batch file's path and keeping 9,001 rows to scroll back to (wine gives a
+// console 150); it stays after the run until a key is pressed, and the next run closes it.
+TEST(WindowsConsole, TheRunsConsoleIsUtf8AndStaysUntilTheNextRun) {
     TempDir dir;
     ScopedWorkingDir cwd(dir.path());
     const std::string text =
@@ -306,15 +323,25 @@ TEST(WindowsConsole, TheRunsConsoleIsUtf8AndGoesWithTheRun) {
     ASSERT_NE(owner, 0u);
     EXPECT_NE(ConsoleText(owner).find(L"caf\u00e9 \u0442\u0435\u0441\u0442 \u4e2d\u6587"),
               std::wstring::npos);
+    const auto [title, rows] = ConsoleTitleAndRows(owner);
+    EXPECT_EQ(_wcsicmp(title.c_str(), platform::Wide(dir.path() + "\\cr.bat").c_str()), 0)
+        << platform::Narrow(title);
+    EXPECT_GE(rows, 9001);
     system->EndRun();
-    EXPECT_TRUE(Ends(owner, 10000)) << "the console of a run without errors stayed";
+    EXPECT_TRUE(WaitsForAKey(owner)) << "the console of a run without errors closed";
     EXPECT_NE(ReadFile(dir / "cp.txt").find("65001"), std::string::npos)
         << ReadFile(dir / "cp.txt");
+    const std::vector<DWORD> beforeNext = ChildrenOf(GetCurrentProcessId());
+    system->Execute("cr.bat", "");
+    EXPECT_TRUE(Ends(owner, 10000)) << "the next run left the last run's console";
+    system->EndRun();
+    EndProcess(ConsoleOwner(GetCurrentProcessId(), beforeNext));
 }
 
-// A Create with three sources missing keeps its console, naming the three tests, while the
-// program goes on; a complete Create's console closes by itself.
-TEST(WindowsConsole, ARunWithMissingSourcesKeepsItsConsoleAndACompleteOneCloses) {
+// A Create with three sources missing keeps its console, naming the three tests and counting
+// its error lines, while the program goes on; a complete Create's console stays with its
+// outcome too, and one over its own folders counts no "already exists" as an error.
+TEST(WindowsConsole, EveryRunKeepsItsConsoleWithItsOutcome) {
     TempDir dir;
     ScopedWorkingDir cwd(dir.path());
     std::map<std::string, std::string> files = TenTestFiles();
@@ -335,17 +362,36 @@ TEST(WindowsConsole, ARunWithMissingSourcesKeepsItsConsoleAndACompleteOneCloses)
                                  "found).")),
               std::wstring::npos)
         << platform::Narrow(shown);
+    EXPECT_NE(shown.find(Blanked("The run showed 3 error lines.")), std::wstring::npos)
+        << platform::Narrow(shown);
     EndProcess(owner);
 
     TempDir clean;
     ScopedWorkingDir inClean(clean.path());
     LayFiles(clean.path(), TenTestFiles());
-    const std::vector<DWORD> beforeClean = ChildrenOf(GetCurrentProcessId());
-    core::CreateRun(*system, core::CreateSettings{});
-    ExpectTenTestFolders(clean.path());
-    const DWORD cleanOwner = ConsoleOwner(GetCurrentProcessId(), beforeClean);
-    EXPECT_TRUE(cleanOwner == 0 || Ends(cleanOwner, 10000))
-        << "the console of a complete run stayed";
+    for (int again = 0; again < 2; ++again) {
+        SCOPED_TRACE(again ? "over its own folders" : "the first");
+        const std::vector<DWORD> beforeClean = ChildrenOf(GetCurrentProcessId());
+        core::CreateRun(*system, core::CreateSettings{});
+        ExpectTenTestFolders(clean.path());
+        const DWORD cleanOwner = ConsoleOwner(GetCurrentProcessId(), beforeClean);
+        EXPECT_TRUE(WaitsForAKey(cleanOwner)) << "the console of a complete run closed";
+        const std::wstring text = ConsoleText(cleanOwner);
+        EXPECT_NE(text.find(L"10 of 10 tests are complete."), std::wstring::npos)
+            << platform::Narrow(text);
+        if (again && UnderWine()) {
+            // Wine's md says "File already exists." of a folder that is there, which Windows
+            // never prints: only Windows' words ("A subdirectory or file Test01 already
+            // exists.") are known for the notice they are, so under wine they count.
+            EXPECT_NE(text.find(L"File already exists."), std::wstring::npos);
+            EXPECT_NE(text.find(L"The run showed 10 error lines."), std::wstring::npos)
+                << platform::Narrow(text);
+        } else {
+            EXPECT_EQ(text.find(L"error line"), std::wstring::npos) << platform::Narrow(text);
+        }
+        if (again)
+            EndProcess(cleanOwner);
+    }
 }
 
 // cmd.exe ended from outside mid-run: the run says it stopped early, with the count the disk

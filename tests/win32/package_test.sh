@@ -63,10 +63,27 @@ create_in() {
             fail "Create made no Test$i in $folder"
     done
     [ ! -e "$folder/cr.bat" ] || fail "cr.bat was left in $folder"
+    # The run's console stays with its outcome, titled with cr.bat's path, until a key closes
+    # it (its process is velmora.exe, which an uninstaller could not remove meanwhile).
+    local console=""
+    for _ in $(seq 100); do
+        console=$(xdotool search --onlyvisible --name 'cr\.bat' 2>/dev/null | head -n 1) || true
+        [ -n "$console" ] && break
+        sleep 0.2
+    done
+    [ -n "$console" ] || fail "the run's console did not stay, titled with cr.bat's path"
+    xdotool windowactivate --sync "$console" 2>/dev/null || true
+    sleep 0.3
+    xdotool key --clearmodifiers space
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name 'cr\.bat' > /dev/null 2>&1 || break
+        sleep 0.2
+    done
+    ! xdotool search --onlyvisible --name 'cr\.bat' > /dev/null 2>&1 ||
+        fail "a key did not close the run's console"
 }
 
-# Ten pairs of test files in a folder, and no test folders yet: a run over folders of an
-# earlier one reports that they exist, which keeps its console open for the user to read.
+# Ten pairs of test files in a folder, and no test folders yet.
 lay_test_files() {
     mkdir -p "$1"
     rm -rf "$1"/Test[0-9][0-9]

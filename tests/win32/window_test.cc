@@ -788,6 +788,15 @@ TEST_F(Win32Window, MakeAndCreatePastTheLineLimitMakesEveryFolder) {
                        !fs::exists(folder / "cr.bat");
             },
             120000));
+        // The run's console stays with its outcome, perhaps over the window: a key closes
+        // it, as the user would.
+        if (const DWORD owner = ConsoleOwnerOf(App().Process())) {
+            const HANDLE console = OpenProcess(SYNCHRONIZE, FALSE, owner);
+            PressKeyInConsoleOf(owner);
+            EXPECT_EQ(WaitForSingleObject(console, 10000), static_cast<DWORD>(WAIT_OBJECT_0))
+                << "a key did not close the console";
+            CloseHandle(console);
+        }
         int whole = 0;
         for (int i = 1; i <= run.count; ++i) {
             const fs::path test = folder / ("Test" + index(i, run.zeros));
