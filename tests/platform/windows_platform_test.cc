@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
-#include <tlhelp32.h>
 #include <windows.h>
+
+#include <tlhelp32.h> // after windows.h, whose types it uses
 
 #include "core/create_run.h"
 #include "core/sequence.h"
