@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/folder_look.h"
+#include "core/scripts.h"
+#include "platform/platform.h"
 
 namespace core {
 
@@ -26,5 +28,23 @@ SplitForm SplitOfForm(std::string_view form);
 /// The indices of the files of the folder the form names that follow it, in the folder's
 /// order; only files count. The folder is read through look, once.
 std::vector<std::string> IndicesOfForm(FolderLook &look, std::string_view form);
+
+/// True when index a goes before index b in natural order: runs of digits by their value (a
+/// shorter run of the same value first), the rest by its text: 1, 1a, 1b, 2, 10.
+bool NaturalLess(std::string_view a, std::string_view b);
+
+/// What Fill from Folder puts into the Test Sequence, or why it puts nothing.
+struct FolderFill {
+    /// The indices of the files that Temp Input's form names, comma-separated in natural
+    /// order, each as the file names it; nothing when no file follows the form.
+    std::optional<std::string> list;
+    /// When no file follows the form: says so, names it, and names the forms the folder's
+    /// files do follow, with their counts.
+    std::string message;
+};
+
+/// Reads the folder that Temp Input's form names, once, for the files it matches. A file that
+/// Temp Output's form names for another index found is not an index of its own.
+FolderFill FillFromFolder(platform::Platform &system, const CreateSettings &settings);
 
 } // namespace core

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/create_run.h"
+#include "core/name_form.h"
 #include "core/preview.h"
 #include "core/sequence.h"
 #include "core/text.h"
@@ -219,6 +220,17 @@ core::CreateSettings TfrmMain::ReadCreateSettings() const {
     settings.Output = m_widgets.Text(edtOutput);
     settings.ExtOut = m_widgets.Text(edtExtOut);
     return settings;
+}
+
+void TfrmMain::edtTestSeqFillFromFolder() {
+    core::CreateSettings forms; // only the two name forms matter: the field may be long
+    forms.TmpInp = m_widgets.Text(edtTmpInp);
+    forms.TmpOut = m_widgets.Text(edtTmpOut);
+    const core::FolderFill fill = core::FillFromFolder(*m_system, forms);
+    if (fill.list)
+        m_widgets.ReplaceAsEdit(edtTestSeq, *fill.list);
+    else
+        m_widgets.ShowWarning(fill.message);
 }
 
 // ---- Make and the digits-only fields ------------------------------------------------------

@@ -24,8 +24,8 @@ struct System {
           prepareLargeBuffer(prepareLargeBuffer) {}
 
     std::unique_ptr<platform::Platform> platform; // carries out Create runs
-    std::uint64_t physicalMemory;                  // in bytes; 0 when it is not known
-    core::BufferAdvice prepareLargeBuffer;         // advice for Make's buffer, or null
+    std::uint64_t physicalMemory;                 // in bytes; 0 when it is not known
+    core::BufferAdvice prepareLargeBuffer;        // advice for Make's buffer, or null
 };
 
 } // namespace ui
@@ -58,6 +58,10 @@ public:
     core::CreateSettings ReadCreateSettings() const;
     /// The longest text a long field takes on this machine.
     std::uint64_t LongFieldLimit() const;
+
+    /// The Test Sequence's menu entry Fill from Folder: the indices that the files of the
+    /// folder following Temp Input's form give, or a warning that none does.
+    void edtTestSeqFillFromFolder();
 
     // Make and the digits-only index fields.
     void btnMakeSeqClick();

@@ -67,6 +67,10 @@ struct ControlSpec {
 /// fields in tab order, so a toolkit that orders focus by creation gets the table's order.
 const std::array<ControlSpec, kControlCount> &Controls();
 
+/// The Test Sequence field's menu entry that fills it with the indices the folder's files
+/// give, with & before its access key.
+inline constexpr const char *kFillFromFolderLabel = "Fill from &Folder";
+
 /// The row of one control.
 const ControlSpec &Control(ControlId id);
 

@@ -46,6 +46,8 @@ public:
     /// the text is otherwise the same, so a long one is not copied.
     virtual void ReplaceRange(ControlId id, std::size_t at, std::size_t removed,
                               const std::string &text) = 0;
+    /// Replaces the edit's whole text as the user's one edit, which Undo takes back.
+    virtual void ReplaceAsEdit(ControlId id, const std::string &text) = 0;
     /// The longest text, in characters, that the edit can take on this machine.
     virtual std::uint64_t TextLimit(ControlId id) const = 0;
 

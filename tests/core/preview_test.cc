@@ -150,4 +150,69 @@ TEST(NameForm, AnIndexIsTheSameNonEmptyTextAtEveryMark) {
               (std::vector<std::string>{"00", "01"}));
 }
 
+// Fill from Folder on small folders in the forms of real sets of test data.
+TEST(FillFromFolder, FindsTheIndicesOfTheInputFilesInNaturalOrder) {
+    const struct {
+        const char *name, *tmpInp, *tmpOut;
+        std::initializer_list<std::string> disk;
+        const char *list; // nullptr: nothing follows the form
+    } cases[] = {
+        {"an input and its answer of one stem: 01 and 01.a",
+         "#",
+         "#.a",
+         {"01", "01.a", "02", "02.a", "10", "10.a", "03", "03.a"},
+         "01,02,03,10"},
+        {"folders of their own",
+         "input\\input#.txt",
+         "output\\output#.txt",
+         {"input\\", "input\\input01.txt", "input\\input00.txt", "input\\input10.txt",
+          "input\\notes.md", "output\\", "output\\output00.txt"},
+         "00,01,10"},
+        {"named stems",
+         "#.in",
+         "#.ans",
+         {"001-n1-lr.in", "001-n1-lr.ans", "002-big.in"},
+         "001-n1-lr,002-big"},
+        {"gaps", "#.in", "#.out", {"1.in", "100.in", "2.in", "10.in", "1.out"}, "1,2,10,100"},
+        {"letters in the indices",
+         "test.in#",
+         "test.ou#",
+         {"test.in14a", "test.in01a", "test.in2", "test.in01", "test.ou01", "Test01\\"},
+         "01,01a,2,14a"},
+        {"groups", "#.in", "#.out", {"C1-10.in", "C2-1.in", "C1-9.in"}, "C1-9,C1-10,C2-1"},
+        {"the default form, none there", "test.in#", "test.ou#", {"1.in", "2.in"}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingPlatform system;
+        Lay(system, c.disk);
+        core::CreateSettings settings;
+        settings.TmpInp = c.tmpInp;
+        settings.TmpOut = c.tmpOut;
+        const core::FolderFill fill = core::FillFromFolder(system, settings);
+        EXPECT_EQ(fill.list.has_value(), c.list != nullptr);
+        if (fill.list && c.list) {
+            EXPECT_EQ(*fill.list, c.list);
+        }
+    }
+}
+
+// When no file follows Temp Input's form, the box names the form and the forms the folder's
+// files follow, with their counts, so that the user can type one.
+TEST(FillFromFolder, NothingThereNamesTheFormsTheFilesFollow) {
+    RecordingPlatform system;
+    Lay(system, {"1.in", "2.in", "3.in", "1.out", "2.out", "3.out", "README"});
+    const core::FolderFill fill = core::FillFromFolder(system, core::CreateSettings{});
+    EXPECT_FALSE(fill.list);
+    EXPECT_EQ(fill.message,
+              "No file in the folder follows the Temp Input form test.in#.\nThe folder's files "
+              "follow these forms: #.in (3 files), #.out (3 files).\nType the form of the input "
+              "files into Temp Input, with # for the index.");
+    EXPECT_TRUE(core::NaturalLess("1", "1a"));
+    EXPECT_TRUE(core::NaturalLess("1b", "2"));
+    EXPECT_TRUE(core::NaturalLess("2", "10"));
+    EXPECT_TRUE(core::NaturalLess("1", "01"));
+    EXPECT_FALSE(core::NaturalLess("10", "9"));
+}
+
 } // namespace

@@ -82,6 +82,10 @@ public:
     bool Checked(ControlId id) const override { return checked[id]; }
     void SetLines(ControlId, const std::vector<std::string> &lines) override { memo = lines; }
     std::uint64_t TextLimit(ControlId) const override { return limit; }
+    void ReplaceAsEdit(ControlId id, const std::string &text) override {
+        log.push_back(std::string("edit ") + Control(id).name + " " + text);
+        SetText(id, text);
+    }
     platform::Answer AskQuestion(const std::string &text, const std::string &why) override {
         log.push_back("ask " + text + " / memo " + (memo.empty() ? "" : memo[0]));
         explanation = why;
@@ -242,6 +246,26 @@ TEST_F(FormTest, TheQuestionExplainsAndACreateThatWouldLoseDataIsRefused) {
               "warning Both copies of each test would be named input.txt: in every Test folder "
               "the output copy would overwrite the input copy.\nGive the output copy another "
               "extension, or the input copy another name or extension.");
+    EXPECT_TRUE(system->calls.empty());
+}
+
+// Fill from Folder puts the indices the folder's files give into the Test Sequence as one
+// edit; with none, a warning names the form.
+TEST_F(FormTest, FillFromFolderPutsTheIndicesOrWarns) {
+    for (const char *name : {"test.in2", "test.in10", "test.in1", "test.ou1"})
+        system->disk[name] = {platform::FileState::Kind::File, 1, 1};
+    form->edtTestSeqFillFromFolder();
+    ASSERT_EQ(widgets.log.size(), 1u);
+    EXPECT_EQ(widgets.log[0], "edit edtTestSeq 1,2,10");
+    widgets.log.clear();
+    widgets.texts[edtTmpInp] = "in#.txt";
+    form->edtTestSeqFillFromFolder();
+    ASSERT_EQ(widgets.log.size(), 1u);
+    EXPECT_EQ(widgets.log[0].rfind("warning No file in the folder follows the Temp Input form "
+                                   "in#.txt.",
+                                   0),
+              0u)
+        << widgets.log[0];
     EXPECT_TRUE(system->calls.empty());
 }
 

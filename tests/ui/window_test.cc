@@ -416,6 +416,45 @@ private slots:
         QTRY_COMPARE(FieldText(Window(), "edtExtInp"), QString(2000, '5'));
     }
 
+    // Fill from Folder, in the menu of both edits of the Test Sequence: the indices of the
+    // files that follow Temp Input's form, as one edit that Undo takes back.
+    void fillFromFolderIsInBothMenusOfTheTestSequence() {
+        for (const char *name : {"test.in3", "test.in1", "test.in1a", "test.ou1"})
+            m_system->disk[name] = {platform::FileState::Kind::File, 1, 1};
+        auto chooseFill = [](QWidget *edit) {
+            bool offered = false;
+            QTimer::singleShot(50, [&offered] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                for (QAction *action : menu->actions())
+                    if (action->text() == "Fill from &Folder") {
+                        offered = true;
+                        action->trigger();
+                    }
+                menu->close();
+            });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    edit->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(edit, &event);
+            QTRY_VERIFY(offered);
+        };
+        auto *stock = Child<QLineEdit>(Window(), "edtTestSeq");
+        stock->setFocus(Qt::TabFocusReason);
+        const QString before = stock->text();
+        chooseFill(stock);
+        QTRY_COMPARE(FieldText(Window(), "edtTestSeq"), QString("1,1a,3"));
+        QTest::keyClick(stock, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(FieldText(Window(), "edtTestSeq"), before);
+        SetFieldText(Window(), "edtTestSeq", QString(100000, '9'));
+        auto *edit = Child<LongLineEdit>(Window(), "edtTestSeq");
+        QVERIFY(edit);
+        edit->setFocus(Qt::TabFocusReason);
+        chooseFill(edit);
+        QTRY_COMPARE(FieldText(Window(), "edtTestSeq"), QString("1,1a,3"));
+        for (const char *name : {"test.in3", "test.in1", "test.in1a", "test.ou1"})
+            m_system->disk.erase(name);
+    }
+
     // ---- Create -------------------------------------------------------------------------
 
     void answeringNoTouchesNothing() {

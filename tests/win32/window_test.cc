@@ -567,6 +567,26 @@ TEST_F(Win32Window, TheQuestionRunsCreateOnlyForYes) {
     }
 }
 
+// Fill from Folder, in the Test Sequence's menu (Shift+F10, as a keyboard user opens it):
+// the indices of the files that follow Temp Input's form, in natural order, as one edit
+// that Undo takes back.
+TEST_F(Win32Window, FillFromFolderPutsTheFoldersIndicesIntoTheTestSequence) {
+    for (const char *name : {"test.in2", "test.in10", "test.in1", "test.in1a", "test.ou1"})
+        std::ofstream(folder / name) << "x";
+    const std::wstring before = TextOf(C(edtTestSeq));
+    Click(C(edtTestSeq));
+    POLL_EQ(C(edtTestSeq), App().Focus());
+    Key(VK_F10, VK_SHIFT);
+    ASSERT_TRUE(Poll([] {
+        const HWND menu = FindWindowW(L"#32768", nullptr);
+        return menu && IsWindowVisible(menu);
+    })) << "no menu";
+    Key('F');
+    POLL_EQ(std::wstring(L"1,1a,2,10"), TextOf(C(edtTestSeq)));
+    Key('Z', VK_CONTROL);
+    POLL_EQ(before, TextOf(C(edtTestSeq)));
+}
+
 // Copies that would be named alike are refused with a warning before the question: nothing is
 // written.
 TEST_F(Win32Window, CopiesNamedAlikeAreRefusedBeforeAnythingIsWritten) {

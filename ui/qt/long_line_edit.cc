@@ -16,6 +16,7 @@
 
 #include <tuple>
 
+#include "ui/controls.h"
 #include "ui/field/utf.h"
 
 namespace ui::qt {
@@ -464,6 +465,10 @@ void LongLineEdit::contextMenuEvent(QContextMenuEvent *event) {
         item->setEnabled(entry.enabled);
         if (entry.separatorAfter)
             menu.addSeparator();
+    }
+    if (fillFromFolder) {
+        menu.addSeparator();
+        menu.addAction(tr(kFillFromFolderLabel), this, [this] { fillFromFolder(); });
     }
     menu.exec(event->globalPos());
 }

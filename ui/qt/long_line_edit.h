@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 #include "ui/field/actions.h"
 #include "ui/field/long_edit.h"
 
@@ -53,6 +55,8 @@ public:
     /// Replaces a range of the UTF-8 text as a program does.
     void ReplaceUtf8(std::size_t at, std::size_t removed, const std::string &text);
     const LongEdit &Model() const { return m_model; }
+    /// When set, the context menu ends with Fill from Folder, which runs it.
+    std::function<void()> fillFromFolder;
 
     QSize sizeHint() const override;
 

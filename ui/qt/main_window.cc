@@ -302,6 +302,9 @@ MainWindow::MainWindow(ui::System system, QWidget *parent) : QWidget(parent) {
         };
         connect(m_long[id], &LongLineEdit::changed, this, [this, id] { m_form->Changed(id); });
     }
+    // Both edits of the Test Sequence offer Fill from Folder in their menus.
+    m_stock[edtTestSeq]->fillFromFolder = [this] { m_form->edtTestSeqFillFromFolder(); };
+    m_long[edtTestSeq]->fillFromFolder = [this] { m_form->edtTestSeqFillFromFolder(); };
     m_controls[edtTestSeq]->setFocus(Qt::OtherFocusReason);
 }
 
@@ -516,12 +519,24 @@ void MainWindow::ReplaceRange(ControlId id, std::size_t at, std::size_t removed,
     SetText(id, Replaced(Text(id), at, removed, text));
 }
 
+void MainWindow::ReplaceAsEdit(ControlId id, const std::string &text) {
+    const QString line = QString::fromStdString(text);
+    if (KindOf(id) == FieldKind::Long) {
+        m_long[id]->selectAll();
+        m_long[id]->insert(line);
+        return;
+    }
+    // Over the whole text, as a paste is: one edit that Undo takes back, and a text past the
+    // stock edit's length goes to the long edit.
+    m_stock[id]->selectAll();
+    m_stock[id]->InsertLine(line);
+}
+
 std::uint64_t MainWindow::TextLimit(ControlId id) const {
     return m_long[id] ? m_form->LongFieldLimit() : 0;
 }
 
-platform::Answer MainWindow::AskQuestion(const std::string &text,
-                                         const std::string &explanation) {
+platform::Answer MainWindow::AskQuestion(const std::string &text, const std::string &explanation) {
     return MessageBoxes::AskYesNo(this, QString::fromStdString(text),
                                   QString::fromStdString(explanation));
 }

@@ -59,6 +59,7 @@ private:
     void ReplaceRange(ControlId id, std::size_t at, std::size_t removed,
                       const std::string &text) override;
     std::uint64_t TextLimit(ControlId id) const override;
+    void ReplaceAsEdit(ControlId id, const std::string &text) override;
     platform::Answer AskQuestion(const std::string &text, const std::string &explanation) override;
     bool ShowErrorAndAskCancel(const std::string &text) override;
     void ShowWarning(const std::string &text) override;
@@ -81,10 +82,10 @@ private:
     // The window is placed in the window manager's frame, which comes a moment after the
     // window shows, or much later on a busy machine.
     bool PlacingStill() const;
-    bool m_settled = false;  // seen at its place in the frame
-    QElapsedTimer m_shown;   // since the window was shown
-    QElapsedTimer m_framed;  // since its frame was first known
-    QTimer m_placing;        // places it again now and then until it has settled
+    bool m_settled = false; // seen at its place in the frame
+    QElapsedTimer m_shown;  // since the window was shown
+    QElapsedTimer m_framed; // since its frame was first known
+    QTimer m_placing;       // places it again now and then until it has settled
 };
 
 } // namespace ui::qt

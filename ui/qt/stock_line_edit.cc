@@ -1,6 +1,8 @@
 // The toolkit's own line edit as a field of the window.
 #include "ui/qt/stock_line_edit.h"
 
+#include "ui/controls.h"
+
 #include <limits>
 
 #include <QAccessible>
@@ -116,8 +118,7 @@ void StockLineEdit::keyPressEvent(QKeyEvent *event) {
     }
     const QString typed = event->text();
     const bool control = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    if (!typed.isEmpty() && !control && !NeedsOneLine(typed) && passToLong &&
-        passToLong(typed)) {
+    if (!typed.isEmpty() && !control && !NeedsOneLine(typed) && passToLong && passToLong(typed)) {
         event->accept();
         return;
     }
@@ -154,6 +155,10 @@ void StockLineEdit::contextMenuEvent(QContextMenuEvent *event) {
             disconnect(action, &QAction::triggered, nullptr, nullptr);
             connect(action, &QAction::triggered, this, &StockLineEdit::paste);
         }
+    if (fillFromFolder) {
+        menu->addSeparator();
+        menu->addAction(tr(kFillFromFolderLabel), this, [this] { fillFromFolder(); });
+    }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }

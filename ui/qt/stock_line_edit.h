@@ -22,6 +22,8 @@ public:
     /// Offered text the user puts over the selection (one line already): true when the field
     /// took it to its long edit, as it passes the stock edit's length.
     std::function<bool(const QString &text)> passToLong;
+    /// When set, the context menu ends with Fill from Folder, which runs it.
+    std::function<void()> fillFromFolder;
 
     /// Puts text over the selection as the user's one undoable edit, made one line first.
     void InsertLine(const QString &text);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/windows/wide.h"
+#include "ui/controls.h"
 #include "ui/field/actions.h"
 #include "ui/field/field_kind.h"
 #include "ui/field/utf.h"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kMargin = 2;
 constexpr UINT kFirstMenuId = 100; // a menu entry's id: this plus its action
+constexpr UINT kFillMenuId = 99;   // Fill from Folder, where the field offers it
+constexpr const wchar_t *kFillProperty = L"VelmoraFillFromFolder";
 
 struct State {
     HWND window = nullptr;
@@ -240,10 +243,17 @@ void ContextMenu(State &state, LPARAM where) {
         if (entry.separatorAfter)
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     }
+    const bool fills = GetPropW(state.window, kFillProperty) != nullptr;
+    if (fills) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, kFillMenuId, platform::Wide(kFillFromFolderLabel).c_str());
+    }
     const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0,
                                       state.window, nullptr);
     DestroyMenu(menu);
-    if (chosen >= static_cast<int>(kFirstMenuId))
+    if (fills && chosen == static_cast<int>(kFillMenuId))
+        SendMessageW(GetParent(state.window), kFillFromFolderMessage, 0, 0);
+    else if (chosen >= static_cast<int>(kFirstMenuId))
         Command(state, static_cast<EditAction>(chosen - static_cast<int>(kFirstMenuId)));
 }
 
@@ -649,6 +659,10 @@ void ReplaceUtf8(HWND edit, std::size_t at, std::size_t removed, const std::stri
     State *state = StateOf(edit);
     state->model.ReplaceRange(at, removed, text);
     Updated(*state);
+}
+
+void OfferFillFromFolder(HWND edit) {
+    SetPropW(edit, kFillProperty, reinterpret_cast<HANDLE>(1));
 }
 
 void InsertUtf8(HWND edit, std::string_view text) {

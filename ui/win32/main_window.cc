@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <windowsx.h>
 #include <uxtheme.h>
 #include <vsstyle.h>
 
@@ -348,6 +349,8 @@ void MainWindow::Build(HINSTANCE instance) {
             Px(spec.top), Px(spec.width), Px(spec.height), m_window,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSpareId + spec.id)), instance, nullptr);
         SetWindowSubclass(m_long[spec.id], ControlProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+        if (spec.id == edtTestSeq)
+            OfferFillFromFolder(m_long[spec.id]);
         const HintSpec *hint = HintOf(spec.id);
         std::string description;
         if (hint)
@@ -466,6 +469,68 @@ void MainWindow::Name(ControlId id, HWND edit, bool field) {
         m_savedFocus = edit;
 }
 
+// The system edit's own menu with Fill from Folder after it: the system gives no way to add an
+// entry to its menu, so the entries are its own, sent as the messages they stand for.
+void MainWindow::StockMenuWithFill(HWND edit, LPARAM where) {
+    POINT point{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+    if (point.x == -1 && point.y == -1) { // from the keyboard: at the field
+        point = {0, 0};
+        ClientToScreen(edit, &point);
+    }
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const bool selected = end > start;
+    const int length = GetWindowTextLengthW(edit);
+    const struct {
+        UINT message;
+        const wchar_t *label;
+        bool enabled, separatorAfter;
+    } entries[] = {
+        {WM_UNDO, L"&Undo", SendMessageW(edit, EM_CANUNDO, 0, 0) != 0, true},
+        {WM_CUT, L"Cu&t", selected, false},
+        {WM_COPY, L"&Copy", selected, false},
+        {WM_PASTE, L"&Paste", IsClipboardFormatAvailable(CF_UNICODETEXT) != 0, false},
+        {WM_CLEAR, L"&Delete", selected, true},
+        {EM_SETSEL, L"Select &All", length > 0 && (start != 0 || static_cast<int>(end) != length),
+         true},
+        {kFillFromFolderMessage, nullptr, true, false},
+    };
+    HMENU menu = CreatePopupMenu();
+    UINT item = 1;
+    for (const auto &entry : entries) {
+        const std::wstring label = entry.label ? entry.label : platform::Wide(kFillFromFolderLabel);
+        AppendMenuW(menu, MF_STRING | (entry.enabled ? MF_ENABLED : MF_GRAYED), item++,
+                    label.c_str());
+        if (entry.separatorAfter)
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    }
+    SetFocus(edit);
+    const int chosen =
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, edit, nullptr);
+    DestroyMenu(menu);
+    if (chosen <= 0 || chosen > static_cast<int>(std::size(entries)))
+        return;
+    const UINT message = entries[chosen - 1].message;
+    if (message == kFillFromFolderMessage)
+        m_form->edtTestSeqFillFromFolder();
+    else if (message == EM_SETSEL)
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+    else
+        SendMessageW(edit, message, 0, 0);
+}
+
+void MainWindow::ReplaceAsEdit(ControlId id, const std::string &text) {
+    // Over the whole text, as a paste is: one edit that Undo takes back, and a text past the
+    // stock edit's length goes to the long edit.
+    if (KindOf(id) == FieldKind::Long) {
+        SelectAllOf(m_long[id]);
+        InsertUtf8(m_long[id], text);
+        return;
+    }
+    SendMessageW(m_stock[id], EM_SETSEL, 0, -1);
+    InsertIntoStock(id, platform::Wide(text));
+}
+
 void MainWindow::InsertIntoStock(ControlId id, const std::wstring &text) {
     const std::string line = OneLine(platform::Narrow(text));
     const std::wstring units = platform::Wide(line);
@@ -507,6 +572,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case kFillFromFolderMessage:
+        m_form->edtTestSeqFillFromFolder();
+        return 0;
     case kBecomeKind: {
         const auto id = static_cast<ControlId>(wParam);
         if (id < kControlCount && m_fields[id]) {
@@ -599,6 +667,10 @@ LRESULT MainWindow::ControlMessage(HWND control, UINT message, WPARAM wParam, LP
         if (message == WM_CHAR && wParam >= 0x20 && wParam != 0x7F &&
             !(wParam >= 0xD800 && wParam < 0xE000) && m_fields[id]->TakesLong(1))
             return SendMessageW(m_long[id], message, wParam, lParam);
+    }
+    if (message == WM_CONTEXTMENU && id == edtTestSeq && control == m_stock[id]) {
+        StockMenuWithFill(control, lParam);
+        return 0;
     }
     switch (message) {
     case WM_SETFOCUS: {

@@ -57,6 +57,7 @@ private:
     /// A paste or typed text for a stock edit: one line, and to the long edit when it would
     /// pass the stock edit's length.
     void InsertIntoStock(ControlId id, const std::wstring &text);
+    void StockMenuWithFill(HWND edit, LPARAM where);
 
     std::string Text(ControlId id) const override;
     bool HasText(ControlId id) const override;
@@ -70,6 +71,7 @@ private:
     void ReplaceRange(ControlId id, std::size_t at, std::size_t removed,
                       const std::string &text) override;
     std::uint64_t TextLimit(ControlId id) const override;
+    void ReplaceAsEdit(ControlId id, const std::string &text) override;
     platform::Answer AskQuestion(const std::string &text, const std::string &explanation) override;
     bool ShowErrorAndAskCancel(const std::string &text) override;
     void ShowWarning(const std::string &text) override;
