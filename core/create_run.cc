@@ -1,7 +1,36 @@
 // The Create command: the question, writing both scripts, running the driver, cleaning up.
 #include "core/create_run.h"
 
+#include "core/folder_look.h"
+#include "core/test_list.h"
+
 namespace core {
+
+namespace {
+
+// Where the interpreter's COPY would write through a link or a file of several names found at
+// a copy's target, into a file elsewhere, that name is taken away before the run, so that the
+// copy makes a file of its own there. Only the Test folders there already can hold one.
+void TakeAwayLinksAtTargets(platform::Platform &system, const CreateSettings &settings) {
+    if (system.CopyReplacesLinks())
+        return;
+    FolderLook look(system);
+    const TestList list = ReadTestList(look, settings);
+    if (!list.plain)
+        return;
+    struct Nothing {};
+    SpreadOver<Nothing>(list.groups.size(), [&](std::size_t begin, std::size_t end, Nothing &) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const platform::FolderEntry folder = look.Find(list.Folder(list.groups[i]), false);
+            if (folder.state.kind != platform::FileState::Kind::Folder)
+                continue;
+            for (const std::string *target : {&list.inputTarget, &list.outputTarget})
+                system.TakeAwayLink(folder.name + "\\" + *target);
+        }
+    });
+}
+
+} // namespace
 
 bool ConfirmCreate(platform::Platform &system, const std::string &explanation) {
     // Only an explicit Yes starts a run: a closed question must not overwrite test folders.
@@ -17,6 +46,7 @@ RunReport CreateRun(platform::Platform &system, const CreateSettings &settings) 
     } hold{system};
     system.WriteTextFile(kEachScriptName, BuildEachScript());
     system.WriteTextFile(kDriverScriptName, BuildDriverScript(settings));
+    TakeAwayLinksAtTargets(system, settings);
     RunReport report;
     report.end = system.Execute(kDriverScriptName, "");
     // Read back before the deletes, while the run still holds its console.

@@ -73,6 +73,13 @@ public:
     /// working folder), read at once: nothing when it is no folder. May be called from
     /// several threads at once.
     virtual std::optional<std::vector<FolderEntry>> ReadFolder(const std::string &name) = 0;
+    /// True when the interpreter's COPY replaces a link or a file of several names found at
+    /// its target (velmora-cmd does); false when it writes through it (cmd.exe does), so the
+    /// run takes such names away before it starts (TakeAwayLink).
+    virtual bool CopyReplacesLinks() = 0;
+    /// Takes the name away when it is a symbolic link or junction, or a file with more than
+    /// one name: the name only, never what it leads to. True when it took it away.
+    virtual bool TakeAwayLink(const std::string &name) = 0;
     /// The name as this system compares names: two names of one form are one name.
     virtual std::string FoldName(const std::string &name) = 0;
     /// Adds the run's outcome to the end of its console. The console stays open when some

@@ -83,6 +83,8 @@ public:
         return m_inner->ReadFolder(name);
     }
     std::string FoldName(const std::string &name) override { return m_inner->FoldName(name); }
+    bool CopyReplacesLinks() override { return m_inner->CopyReplacesLinks(); }
+    bool TakeAwayLink(const std::string &name) override { return m_inner->TakeAwayLink(name); }
     void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) override {
         m_inner->ReportOutcome(lines, incomplete);
     }

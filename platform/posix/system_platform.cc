@@ -379,6 +379,9 @@ public:
     }
 
     std::string FoldName(const std::string &name) override { return batch::FoldCase(name); }
+    // velmora-cmd's COPY writes a new file in the place of a link, as it does of any name.
+    bool CopyReplacesLinks() override { return true; }
+    bool TakeAwayLink(const std::string &) override { return false; }
 
     void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) override {
         std::string text;

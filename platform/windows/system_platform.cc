@@ -264,6 +264,36 @@ public:
         return entries;
     }
 
+    // cmd.exe's COPY opens the target it finds and writes into it: through a link, into the
+    // file it leads to.
+    bool CopyReplacesLinks() override { return false; }
+
+    bool TakeAwayLink(const std::string &name) override {
+        const std::wstring wide = Wide(name);
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return false;
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(wide.c_str())
+                                                            : DeleteFileW(wide.c_str());
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return false;
+        const HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                        nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        BY_HANDLE_FILE_INFORMATION info{};
+        // Wine shows a Unix link as a plain file: the opened file resolving to another name
+        // gives it away.
+        const bool shared = (GetFileInformationByHandle(file, &info) && info.nNumberOfLinks > 1) ||
+                            !IsTheFileNamed(file, wide);
+        CloseHandle(file);
+        // The name goes; the file keeps its bytes under its other names.
+        return shared && DeleteFileW(wide.c_str());
+    }
+
     std::string FoldName(const std::string &name) override {
         // The system's own upper case, as the file system compares names.
         std::wstring wide = Wide(name);

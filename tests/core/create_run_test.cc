@@ -328,6 +328,25 @@ TEST(CreateRun, EachFolderCountsOnceAndOnlyRealCopiesAreComplete) {
     }
 }
 
+// Where the interpreter's COPY writes through links, a link at a copy's target in a Test folder
+// that is there is taken away before the run; where COPY replaces it, nothing is looked at.
+TEST(CreateRun, ALinkAtATargetIsTakenAwayBeforeARunThatWouldWriteThroughIt) {
+    for (const bool replaces : {false, true}) {
+        SCOPED_TRACE(replaces ? "COPY replaces links" : "COPY writes through links");
+        RecordingPlatform system;
+        system.copyReplacesLinks = replaces;
+        LayComplete(system, {"01", "02"});
+        system.links.insert("Test02\\test.out");
+        core::CreateRun(system, core::CreateSettings{});
+        const Lines expected =
+            replaces ? Lines{"write creach.bat", "write cr.bat", "execute \"cr.bat\"  "}
+                     : Lines{"write creach.bat", "write cr.bat", "take away Test02\\test.out",
+                             "execute \"cr.bat\"  "};
+        ASSERT_GE(system.calls.size(), expected.size());
+        EXPECT_EQ(Lines(system.calls.begin(), system.calls.begin() + expected.size()), expected);
+    }
+}
+
 // The outcome reads the working folder once, not a name at a time; a test's folder is read
 // only when a copy is not there by its own name, for a name of other case.
 TEST(CreateRun, TheOutcomeReadsTheWorkingFolderOnce) {

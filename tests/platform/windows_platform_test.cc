@@ -143,6 +143,25 @@ TEST(WindowsPlatform, ScriptsAreNeverWrittenThroughLinksOrIntoReadOnlyFiles) {
     SetFileAttributesW(L"readonly.bat", FILE_ATTRIBUTE_NORMAL);
 }
 
+// A link at a copy's target is taken away before the run, the name only: cmd.exe's COPY would
+// write through it into the file it leads to, outside the folder, and the outcome would call
+// the test complete. The copy is then a file of its own, and the file outside keeps its bytes.
+TEST(WindowsPlatform, ALinkAtACopysTargetIsTakenAwayBeforeTheRun) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "work");
+    WriteFile(dir / "notes.txt", "the user's notes");
+    ScopedWorkingDir cwd(dir / "work");
+    LayFiles(dir / "work", TenTestFiles());
+    std::filesystem::create_directory(dir / "work/Test01");
+    ASSERT_TRUE(CreateHardLinkW(L"Test01\\test.in", L"..\\notes.txt", nullptr));
+    auto system = System();
+    const core::RunReport report = core::CreateRun(*system, core::CreateSettings{});
+    EXPECT_EQ(ReadFile(dir / "notes.txt"), "the user's notes");
+    EXPECT_EQ(ReadFile(dir / "work/Test01/test.in"), ReadFile(dir / "work/test.in01"));
+    EXPECT_EQ(report.outcome.complete, 10u);
+    system->EndRun();
+}
+
 // A hard link planted under a script's name, to a file outside the folder, is refused by
 // the file's link count before a byte is written; the file keeps its bytes under its other
 // name, and Create stops there.

@@ -58,6 +58,15 @@ RecordingPlatform::ReadFolder(const std::string &name) {
     return entries;
 }
 
+bool RecordingPlatform::TakeAwayLink(const std::string &name) {
+    if (!links.count(name))
+        return false;
+    calls.push_back("take away " + name);
+    links.erase(name);
+    disk.erase(name);
+    return true;
+}
+
 std::string RecordingPlatform::FoldName(const std::string &name) {
     std::string folded = name;
     for (char &c : folded)

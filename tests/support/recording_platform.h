@@ -26,6 +26,10 @@ public:
     std::optional<std::vector<platform::FolderEntry>> ReadFolder(const std::string &name) override;
     /// ASCII letters in upper case.
     std::string FoldName(const std::string &name) override;
+    bool CopyReplacesLinks() override { return copyReplacesLinks; }
+    /// Takes a name of links away from disk, and records "take away NAME".
+    bool TakeAwayLink(const std::string &name) override;
+    bool copyReplacesLinks = true;
     void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) override;
     void Sleep(int milliseconds) override;
     void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) override;
