@@ -1,5 +1,6 @@
-// What the benchmarks share: writing a script's lines as Create writes them, and one run of
-// the driver through velmora-cmd, timed, with its peak memory.
+// What the benchmarks share: their sizes from the command line, writing a script's lines as
+// Create writes them, and one run of the driver through velmora-cmd, timed, with its peak
+// memory.
 #pragma once
 
 #include <chrono>
@@ -15,6 +16,14 @@
 #include "tests/support/spawn.h"
 
 namespace bench {
+
+/// The sizes the command line names, or the defaults when it names none.
+inline std::vector<int> Sizes(int argc, char **argv, std::vector<int> defaults) {
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    return sizes.empty() ? defaults : sizes;
+}
 
 /// Writes each line followed by CR LF, as Create writes its scripts.
 inline void WriteLines(const std::string &path, const std::vector<std::string> &lines) {

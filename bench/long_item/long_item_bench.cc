@@ -47,11 +47,7 @@ void WriteScripts(const fs::path &dir, size_t bytes) {
 } // namespace
 
 int main(int argc, char **argv) {
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty())
-        sizes = {1, 5, 20};
+    const std::vector<int> sizes = bench::Sizes(argc, argv, {1, 5, 20});
     const fs::path dir =
         fs::temp_directory_path() / ("velmora-long-item-" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -59,8 +55,8 @@ int main(int argc, char **argv) {
     WriteScripts(dir, 1);
     const double baseline = bench::RunDriver(dir).peakBytes;
     std::printf("baseline: %.1f MB for an item of one character\n", baseline / 1e6);
-    std::printf("%8s %12s %12s %8s %10s %8s\n", "item MB", "script MB", "peak MB", "peak",
-                "beyond", "s");
+    std::printf("%8s %12s %12s %8s %10s %8s\n", "item MB", "script MB", "peak MB", "peak", "beyond",
+                "s");
     for (const int mb : sizes) {
         WriteScripts(dir, static_cast<size_t>(mb) << 20);
         const std::uintmax_t script = fs::file_size(dir / "cr.bat");

@@ -24,11 +24,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 int main(int argc, char **argv) {
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty())
-        sizes = {100000, 1000000};
+    const std::vector<int> sizes = bench::Sizes(argc, argv, {100000, 1000000});
     const fs::path top =
         fs::temp_directory_path() / ("velmora-outcome-" + std::to_string(getpid()));
     std::printf("%10s %8s %10s %10s %8s %10s %s\n", "tests", "sources", "run s", "check s", "check",

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/driver_run.h"
 #include "core/name_form.h"
 #include "core/preview.h"
 #include "core/scripts.h"
@@ -54,11 +55,7 @@ std::size_t BareRead() {
 } // namespace
 
 int main(int argc, char **argv) {
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty())
-        sizes = {10000, 100000};
+    const std::vector<int> sizes = bench::Sizes(argc, argv, {10000, 100000});
     const fs::path top =
         fs::temp_directory_path() / ("velmora-preview-" + std::to_string(getpid()));
     const fs::path before = fs::current_path();

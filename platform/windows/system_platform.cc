@@ -38,20 +38,27 @@ std::string NotThroughHardLink(const std::string &name) {
     return name + " has more than one name (a hard link); a script is never written through one";
 }
 
-// The path the system resolves a handle to, for comparing names: what a link leads to.
-std::wstring FinalPath(HANDLE handle) {
-    std::wstring path(MAX_PATH, L'\0');
+// A text the system writes into a buffer of the caller's (fill gives its length, the size it
+// needs when the buffer is too small, or 0 for none), in a buffer grown to fit.
+template <class Fill> std::wstring Grown(Fill fill) {
+    std::wstring text(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD size =
-            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+        const DWORD size = fill(text.data(), static_cast<DWORD>(text.size()));
         if (size == 0)
             return {};
-        if (size < path.size()) {
-            path.resize(size);
-            return path;
+        if (size < text.size()) {
+            text.resize(size);
+            return text;
         }
-        path.resize(size);
+        text.resize(size);
     }
+}
+
+// The path the system resolves a handle to, for comparing names: what a link leads to.
+std::wstring FinalPath(HANDLE handle) {
+    return Grown([handle](wchar_t *buffer, DWORD size) {
+        return GetFinalPathNameByHandleW(handle, buffer, size, 0);
+    });
 }
 
 // True when the opened file is the entry of that name in its folder, not what a link
@@ -151,33 +158,15 @@ public:
     }
 
     std::string WorkingFolder() override {
-        std::wstring path(MAX_PATH, L'\0');
-        for (;;) {
-            const DWORD size = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
-            if (size == 0)
-                return {};
-            if (size < path.size()) {
-                path.resize(size);
-                return Narrow(path);
-            }
-            path.resize(size);
-        }
+        return Narrow(
+            Grown([](wchar_t *buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); }));
     }
 
     std::string Environment(const std::string &name) override {
         const std::wstring wideName = Wide(name);
-        std::wstring value(256, L'\0');
-        for (;;) {
-            const DWORD size = GetEnvironmentVariableW(wideName.c_str(), value.data(),
-                                                       static_cast<DWORD>(value.size()));
-            if (size == 0)
-                return {};
-            if (size < value.size()) {
-                value.resize(size);
-                return Narrow(value);
-            }
-            value.resize(size);
-        }
+        return Narrow(Grown([&wideName](wchar_t *buffer, DWORD size) {
+            return GetEnvironmentVariableW(wideName.c_str(), buffer, size);
+        }));
     }
 
     RunEnd Execute(const std::string &program, const std::string &arguments) override {
@@ -275,13 +264,13 @@ public:
             return false;
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
             return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(wide.c_str())
-                                                            : DeleteFileW(wide.c_str());
+                                                           : DeleteFileW(wide.c_str());
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
             return false;
-        const HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                                        nullptr);
+        const HANDLE file =
+            CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return false;
         BY_HANDLE_FILE_INFORMATION info{};
