@@ -62,9 +62,10 @@ sleep 0.5
 # Without a window manager the keyboard goes to the window under the pointer.
 xdotool mousemove --window "\$question" 5 5
 xdotool key Return
-# Started without a terminal, the run shows in a console window titled with its script.
+# Started without a terminal, the run shows in a console window titled with its script, which
+# stays with the run's outcome (its title then says the run is finished).
 for _ in \$(seq 1 100); do
-    if xdotool search --name '/cr\.bat\$' > /dev/null 2>&1; then
+    if xdotool search --name '/cr\.bat( \(finished\))?\$' > /dev/null 2>&1; then
         touch "$work/console-seen"
         break
     fi
@@ -76,6 +77,12 @@ for _ in \$(seq 1 100); do
 done
 sleep 0.5
 kill \$app
+# A key closes the console that stayed.
+console=\$(xdotool search --onlyvisible --name '/cr\.bat \(finished\)\$' 2>/dev/null | head -n 1 || true)
+if [ -n "\$console" ]; then
+    xdotool mousemove --window "\$console" 20 20
+    xdotool key space
+fi
 SESSION
 bash "$support/on_display.sh" 1024x768 bash "$work/session.sh"
 
