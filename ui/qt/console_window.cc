@@ -30,6 +30,7 @@ namespace ui::qt {
 namespace {
 
 constexpr int kPaintInterval = 40; // ms: output is shown at most this often
+constexpr int kReadInterval = 10;  // ms: output is read at most this often
 constexpr int kErrorLine = 1;      // the user state of a block the error stream wrote
 
 // The platform's colour for errors, light enough to read on the console's black.
@@ -197,6 +198,16 @@ ConsoleWindow::ConsoleWindow(StartedInterpreter run, const QString &interpreter,
     // interpreter marks what it writes to its error stream.
     m_outputReady = std::make_unique<QSocketNotifier>(m_run.output, QSocketNotifier::Read);
     connect(m_outputReady.get(), &QSocketNotifier::activated, this, &ConsoleWindow::Read);
+    // The interpreter writes each line as it ends: the window takes what has come at most
+    // every kReadInterval, all of it at once, so that a run of many short lines wakes it a
+    // hundred times a second, not once a line (and the interpreter's writes wake no one).
+    fcntl(m_run.output, F_SETFL, fcntl(m_run.output, F_GETFL) | O_NONBLOCK);
+    m_readAgain.setInterval(kReadInterval);
+    m_readAgain.setSingleShot(true);
+    connect(&m_readAgain, &QTimer::timeout, this, [this] {
+        if (m_outputReady)
+            m_outputReady->setEnabled(true);
+    });
 }
 
 ConsoleWindow::~ConsoleWindow() {
@@ -410,13 +421,26 @@ void ConsoleWindow::contextMenuEvent(QContextMenuEvent *event) {
 }
 
 void ConsoleWindow::Read() {
+    // What has come in one go, up to a pipe's worth: more waits for the next read.
+    for (int reads = 0; reads < 16 && m_run.output >= 0; ++reads)
+        if (!ReadSome())
+            return;
+    if (m_outputReady) {
+        m_outputReady->setEnabled(false);
+        m_readAgain.start();
+    }
+}
+
+bool ConsoleWindow::ReadSome() {
     char buffer[65536];
     ssize_t got;
     while ((got = read(m_run.output, buffer, sizeof buffer)) < 0 && errno == EINTR) {
     }
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return false; // all that has come is read
     if (got <= 0) {
         Ended();
-        return;
+        return false;
     }
     m_pending.append(buffer, got);
     const std::string_view read(buffer, static_cast<std::size_t>(got));
@@ -428,11 +452,12 @@ void ConsoleWindow::Read() {
         m_pendingLine = 0;
         m_paint.stop();
         Show();
-        return;
+        return true;
     }
     // Painting is coalesced: a run prints far faster than anyone reads.
     if (!m_paint.isActive())
         m_paint.start();
+    return true;
 }
 
 void ConsoleWindow::Show() {

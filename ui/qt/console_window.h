@@ -93,6 +93,7 @@ protected:
 
 private:
     void Read();
+    bool ReadSome(); // one read; false when nothing more has come, or at the end
     void Ended(); // the interpreter's output has ended: collects its end and tells
     bool Running() const { return m_run.pid > 0 && !m_ended; }
     void Kill();
@@ -116,6 +117,7 @@ private:
     StartedInterpreter m_run;
     std::unique_ptr<QSocketNotifier> m_outputReady;
     QTimer m_paint;
+    QTimer m_readAgain; // reads again after kReadInterval
     QByteArray m_pending;
     std::size_t m_pendingLine = 0; // bytes read of the line the run is printing
     bool m_inError = false;        // between the interpreter's error marks
