@@ -1,15 +1,18 @@
 // COPY under failure: a destination is the old file, none, or the whole new copy, whatever
 // happens during the copy; temporary files take no name a user's file could have; and only
 // regular files are read.
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/fixtures.h"
 #include "tests/support/process.h"
+#include "tests/support/spawn.h"
 #include "tests/support/temp_dir.h"
 
 using namespace testing_support;
@@ -115,8 +118,8 @@ TEST(LinksInTheWay, MdAndCopyAnswerAsCmdExeDoes) {
         const char *line;
         const char *out, *err;
     } cases[] = {
-        {"md over a dangling link", "nowhere", "md Test01 && echo ok || echo failed",
-         "failed\r\n", "A subdirectory or file Test01 already exists.\r\n"},
+        {"md over a dangling link", "nowhere", "md Test01 && echo ok || echo failed", "failed\r\n",
+         "A subdirectory or file Test01 already exists.\r\n"},
         {"md over a link loop", "Test01", "md Test01 && echo ok || echo failed", "failed\r\n",
          "A subdirectory or file Test01 already exists.\r\n"},
         {"copy into a link loop", "Test01", "copy test.in01 Test01\\test.in",
@@ -173,8 +176,8 @@ TEST(WorkingFolder, BeyondPathMaxARunMakesItsFoldersThere) {
     std::string reach = "cd \"$0\"";
     for (int i = 0; i < 25; ++i)
         reach += " && cd " + std::string(200, 'd');
-    const ProcessResult made =
-        RunProcess({"/bin/bash", "-c", reach + " && cat " + probe + "/b.in", dir.path()}, dir.path());
+    const ProcessResult made = RunProcess(
+        {"/bin/bash", "-c", reach + " && cat " + probe + "/b.in", dir.path()}, dir.path());
     EXPECT_EQ(made.out, "data");
     EXPECT_FALSE(Exists("/" + probe)) << "the interpreter acted in the root folder";
     rmdir(("/" + probe).c_str());
@@ -246,7 +249,8 @@ TEST(CopySparse, HolesStayHolesAndTheBytesAreTheSource) {
         const ProcessResult result = RunInterpreter(line, dir.path());
         EXPECT_EQ(result.code, 0) << result.err;
     }
-    struct stat copy {}, joined {};
+    struct stat copy {
+    }, joined{};
     ASSERT_EQ(stat((dir / "copy.out").c_str(), &copy), 0);
     ASSERT_EQ(stat((dir / "joined.out").c_str(), &joined), 0);
     EXPECT_EQ(copy.st_size, off_t{1} << 30);
@@ -262,6 +266,54 @@ TEST(CopySparse, HolesStayHolesAndTheBytesAreTheSource) {
     EXPECT_EQ(pread(fd, bytes, 4, 5), 4);
     EXPECT_EQ(std::string(bytes, 4), std::string(4, '\0'));
     close(fd);
+}
+
+// A pipe gets each line as it ends, not a block later: when the interpreter is killed mid-run,
+// the run's console has the "Done" line of every test whose copies are made, but for the one
+// the kill cut between its last copy and its line.
+TEST(Output, APipeGetsEachLineAsItEndsAndKeepsItWhenTheInterpreterIsKilled) {
+    TempDir dir;
+    constexpr int kTests = 4000;
+    std::string list;
+    for (int i = 1; i <= kTests; ++i) {
+        WriteFile(dir / ("test.in" + std::to_string(i)), "i");
+        WriteFile(dir / ("test.ou" + std::to_string(i)), "o");
+        list += (i > 1 ? "," : "") + std::to_string(i);
+    }
+    WriteFile(dir / "creach.bat", "@echo off\r\nmd Test%1\r\ncopy %2 Test%1\\%3\r\n"
+                                  "copy %4 Test%1\\%5\r\necho --- Done Test%1 ---\r\n");
+    WriteFile(dir / "cr.bat",
+              "@echo off\r\nfor %%i in (" + list +
+                  ") do call creach %%i test.in%%i test.in test.ou%%i test.out\r\n");
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    testing_support::ChildStreams streams;
+    streams.outDescriptor = output[1];
+    const pid_t child =
+        testing_support::StartChild({InterpreterProgram(), "/C", "cr.bat"}, dir.path(), streams);
+    ASSERT_GT(child, 0);
+    close(output[1]);
+    std::string read;
+    char buffer[65536];
+    while (read.find("--- Done Test300 ---") == std::string::npos) {
+        const ssize_t got = ::read(output[0], buffer, sizeof buffer);
+        ASSERT_GT(got, 0) << "the run ended before Test300";
+        read.append(buffer, static_cast<size_t>(got));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;)
+        read.append(buffer, static_cast<size_t>(got));
+    close(output[0]);
+    int unsaid = 0, made = 0;
+    for (int i = 1; i <= kTests; ++i) {
+        if (!fs::exists(dir / ("Test" + std::to_string(i) + "/test.out")))
+            continue;
+        ++made;
+        unsaid += read.find("--- Done Test" + std::to_string(i) + " ---\r\n") == std::string::npos;
+    }
+    EXPECT_LT(made, kTests) << "the run ended before the kill";
+    EXPECT_LE(unsaid, 1) << made << " tests made";
 }
 
 } // namespace
