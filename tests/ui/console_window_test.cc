@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/socket.h>
@@ -296,6 +298,41 @@ exit 0
         QCOMPARE(write(pair[0], "close\n", 6), ssize_t(6));
         QVERIFY(closing.wait(10000));
         ::close(pair[0]);
+    }
+
+    // Closing the window during the run asks whether to stop it; the question follows the
+    // run's count, and goes by itself when the run ends meanwhile, which it does not stop.
+    void theStopQuestionGoesWhenTheRunEnds() {
+        QTemporaryDir dir;
+        const QString interpreter = Interpreter(dir, R"(
+printf -- '--- Done Test01 ---\r\n'
+sleep 2
+printf -- '--- Done Test02 ---\r\n'
+sleep 2
+exit 0
+)");
+        ConsoleWindow console(interpreter, {"/C", "\"cr.bat\"  "});
+        QSignalSpy finished(&console, &ConsoleWindow::finished);
+        console.show();
+        QTRY_COMPARE(console.TestsDone(), qint64(1));
+        QString first, second;
+        QTimer::singleShot(100, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box)
+                first = box->text();
+        });
+        QTimer::singleShot(3000, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box)
+                second = box->text();
+        });
+        console.close(); // returns when the question has gone
+        QCOMPARE(first, QString("Stop the run?\n1 test is done so far."));
+        QCOMPARE(second, QString("Stop the run?\n2 tests are done so far."));
+        QVERIFY(finished.count() == 1 || finished.wait(10000));
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!console.StopAsked());
+        QCOMPARE(console.ExitCode(), 0);
     }
 
     void theTitleIsTheScriptInTheFolder() {
