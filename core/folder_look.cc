@@ -28,10 +28,6 @@ bool Ascii(std::string_view text) {
     return true;
 }
 
-char AsciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // FNV-1a over the bytes of a folded name.
 std::uint64_t Hash(std::string_view folded, bool upper) {
     std::uint64_t hash = 14695981039346656037ull;
@@ -76,7 +72,6 @@ bool PlainFolderName(std::string_view name) {
 FolderLook::Folder FolderLook::ReadOnce(const std::string &folder) {
     Folder read;
     if (auto entries = m_system.ReadFolder(folder)) {
-        read.exists = true;
         read.entries = std::move(*entries);
         read.byFolded.reserve(read.entries.size());
         for (size_t i = 0; i < read.entries.size(); ++i)

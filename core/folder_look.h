@@ -32,7 +32,6 @@ public:
 
     /// The entries of a folder (empty for the working folder), each folder read once.
     struct Folder {
-        bool exists = false;
         std::vector<platform::FolderEntry> entries;
         /// (hash of the folded name, index into entries), sorted: the names of one form are
         /// neighbours, and the exact-case match is chosen at Find.

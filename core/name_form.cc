@@ -55,20 +55,30 @@ SplitForm SplitOfForm(std::string_view form) {
     return {std::string(form.substr(0, slash)), std::string(form.substr(slash + 1))};
 }
 
+namespace {
+
+// The folder a form's files lie in, read once; nothing when there is none, or when its folder
+// part holds an index, which would give each test a folder: not a form of one folder.
+const FolderLook::Folder *FolderOfForm(FolderLook &look, const SplitForm &split) {
+    if (split.folder.find('#') != std::string::npos)
+        return nullptr;
+    if (split.folder.empty())
+        return &look.Read("");
+    const platform::FolderEntry entry = look.Find(split.folder);
+    if (entry.state.kind != platform::FileState::Kind::Folder)
+        return nullptr;
+    return &look.Read(entry.name);
+}
+
+} // namespace
+
 std::vector<std::string> IndicesOfForm(FolderLook &look, std::string_view form) {
     const SplitForm split = SplitOfForm(form);
     std::vector<std::string> indices;
-    // An index inside the folder part would name a folder a test: not a form of one folder.
-    if (split.folder.find('#') != std::string::npos)
+    const FolderLook::Folder *folder = FolderOfForm(look, split);
+    if (!folder)
         return indices;
-    std::string folder;
-    if (!split.folder.empty()) {
-        const platform::FolderEntry entry = look.Find(split.folder);
-        if (entry.state.kind != platform::FileState::Kind::Folder)
-            return indices;
-        folder = entry.name;
-    }
-    for (const platform::FolderEntry &entry : look.Read(folder).entries)
+    for (const platform::FolderEntry &entry : folder->entries)
         if (entry.state.kind == platform::FileState::Kind::File ||
             entry.state.kind == platform::FileState::Kind::Other)
             if (std::optional<std::string> index = IndexOf(split.leaf, entry.name))
@@ -172,15 +182,10 @@ FolderFill FillFromFolder(platform::Platform &system, const CreateSettings &sett
         const SplitForm split = SplitOfForm(settings.TmpInp);
         fill.message = "No file in the folder follows the Temp Input form " +
                        Abbreviated(settings.TmpInp) + ".";
-        std::string folder;
-        if (!split.folder.empty()) {
-            const platform::FolderEntry entry = look.Find(split.folder, false);
-            folder = entry.state.kind == platform::FileState::Kind::Folder ? entry.name : "";
-        }
+        const FolderLook::Folder *folder = FolderOfForm(look, split);
         const std::string forms =
-            split.folder.empty() || !folder.empty()
-                ? FollowedForms(look.Read(folder), split.folder.empty() ? "" : split.folder + "\\")
-                : std::string();
+            folder ? FollowedForms(*folder, split.folder.empty() ? "" : split.folder + "\\")
+                   : std::string();
         if (!forms.empty())
             fill.message += "\nThe folder's files follow these forms: " + forms + ".";
         fill.message += "\nType the form of the input files into Temp Input, with # for the index.";

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include "core/folder_look.h"
 #include "core/test_list.h"
@@ -128,18 +127,15 @@ void CheckPart(const Check &check, size_t begin, size_t end, Part &part) {
 Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings) {
     Outcome outcome;
     FolderLook look(system);
-    // The working folder is read while the list is grouped: both take a while at 10^6 tests.
-    std::thread reading([&look] { look.Read(""); });
     const TestList list = ReadTestList(look, settings);
-    reading.join();
     if (!list.plain) {
         outcome.checked = false;
         return outcome;
     }
     outcome.tests = list.groups.size();
     outcome.repeats = list.repeats;
-    if (list.firstRepeat != TestGroup::kNone)
-        outcome.firstRepeat = Abbreviated("Test" + list.items[list.firstRepeat]);
+    if (list.repeats > 0)
+        outcome.firstRepeat = Abbreviated(list.FirstRepeat());
     const Check check{system, look, settings, list};
     for (Part &part :
          SpreadOver<Part>(list.groups.size(), [&](size_t begin, size_t end, Part &part) {

@@ -2,7 +2,6 @@
 #include "core/preview.h"
 
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "core/folder_look.h"
@@ -78,9 +77,7 @@ std::string_view AsKept(std::string_view name) {
 
 std::string CreatePreview(platform::Platform &system, const CreateSettings &settings) {
     FolderLook look(system);
-    std::thread reading([&look] { look.Read(""); });
     const TestList list = ReadTestList(look, settings);
-    reading.join();
     std::vector<std::string> lines{"Folder: " + system.WorkingFolder()};
     if (!list.plain) {
         lines.push_back("The Test Sequence is more than a list of names: its tests cannot be "
@@ -131,7 +128,7 @@ std::string CreatePreview(platform::Platform &system, const CreateSettings &sett
     if (list.repeats > 0)
         lines.push_back(
             Plural(list.repeats, "item names a folder", "items name a folder") +
-            " that an earlier item names (" + Abbreviated("Test" + list.items[list.firstRepeat]) +
+            " that an earlier item names (" + Abbreviated(list.FirstRepeat()) +
             (list.repeats == 1 ? "" : ", ...") +
             "): the folder is made once and holds the copies of the last item that names it.");
     if (all.notChecked > 0)
@@ -148,8 +145,7 @@ std::string CreatePreview(platform::Platform &system, const CreateSettings &sett
 }
 
 std::optional<std::string> LossOfData(platform::Platform &system, const CreateSettings &settings) {
-    const std::string input = settings.Input + "." + settings.ExtInp;
-    const std::string output = settings.Output + "." + settings.ExtOut;
+    const std::string input = InputTarget(settings), output = OutputTarget(settings);
     FolderLook look(system);
     if (!look.SameName(AsKept(input), AsKept(output)))
         return std::nullopt;

@@ -149,14 +149,10 @@ namespace {
 // The driver's later passes, which also fill the placeholders a value brings in.
 std::string LaterPasses(const CreateSettings &settings, std::string text) {
     text = ReplaceAll(text, "%2", ReplaceAll(settings.TmpInp, "#", "%%i"));
-    text = ReplaceAll(text, "%3", settings.Input + "." + settings.ExtInp);
+    text = ReplaceAll(text, "%3", InputTarget(settings));
     text = ReplaceAll(text, "%4", ReplaceAll(settings.TmpOut, "#", "%%i"));
-    return ReplaceAll(text, "%5", settings.Output + "." + settings.ExtOut);
+    return ReplaceAll(text, "%5", OutputTarget(settings));
 }
-
-} // namespace
-
-namespace {
 
 // The items the loop runs for one item of the set as written: outside quotes a caret is used
 // up and the character after it taken as it stands, but a delimiter so kept still parts the

@@ -19,6 +19,14 @@ struct CreateSettings {
     std::string ExtOut = "out";
 };
 
+/// The name and extension each input copy gets, and each output copy: "test.in", "test.out".
+inline std::string InputTarget(const CreateSettings &settings) {
+    return settings.Input + "." + settings.ExtInp;
+}
+inline std::string OutputTarget(const CreateSettings &settings) {
+    return settings.Output + "." + settings.ExtOut;
+}
+
 /// The stored per-test template; %1..%5 are the interpreter's batch parameters.
 extern const char *const kEachTemplate;
 /// The stored driver template; %1..%5 are the program's own placeholders.

@@ -1,6 +1,7 @@
 // The tests a Create's list names, as the driver's loop reads it.
 #include "core/test_list.h"
 
+#include <thread>
 #include <unordered_map>
 
 #include "core/text.h"
@@ -64,12 +65,15 @@ TestList ReadTestList(FolderLook &look, const CreateSettings &settings) {
         return list;
     }
     list.items = std::move(*items);
-    list.inputTarget = settings.Input + "." + settings.ExtInp;
-    list.outputTarget = settings.Output + "." + settings.ExtOut;
+    list.inputTarget = InputTarget(settings);
+    list.outputTarget = OutputTarget(settings);
     list.namesPlain =
         Plain(settings.TmpInp, kNameSpecial) && Plain(settings.TmpOut, kNameSpecial) &&
         Plain(list.inputTarget, kNameSpecial) && Plain(list.outputTarget, kNameSpecial);
+    // Both take a while at 10^6 tests.
+    std::thread reading([&look] { look.Read(""); });
     GroupByFolder(look, list);
+    reading.join();
     return list;
 }
 

@@ -41,10 +41,13 @@ struct TestList {
     bool Checkable(const TestGroup &group) const;
     /// "Test" and the group's first item.
     std::string Folder(const TestGroup &group) const { return "Test" + items[group.first]; }
+    /// The folder of the first item that named a folder again (with repeats only).
+    std::string FirstRepeat() const { return "Test" + items[firstRepeat]; }
 };
 
 /// Reads the list as the loop takes it and groups its items by folder, names folded as the
-/// system compares them.
+/// system compares them; look reads the working folder meanwhile, as every user of the list
+/// looks there next.
 TestList ReadTestList(FolderLook &look, const CreateSettings &settings);
 
 /// Below this many tests one thread checks them all; above, the looks (a system call or a few

@@ -21,6 +21,11 @@ std::string ReplaceAll(std::string_view text, std::string_view placeholder, std:
 /// The lines, each but the last followed by a line break.
 std::string JoinLines(const std::vector<std::string> &lines);
 
+/// The character in upper case when it is an ASCII letter.
+inline char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 /// True when the two texts are equal but for the case of ASCII letters.
 bool EqualsAsciiFolded(std::string_view a, std::string_view b);
 

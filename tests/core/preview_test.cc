@@ -82,7 +82,10 @@ TEST(CreatePreview, SaysWhatTheCreateWillMakeOfThisFolder) {
         RecordingPlatform system;
         Lay(system, c.disk);
         EXPECT_EQ(core::CreatePreview(system, c.settings), c.explanation);
-        EXPECT_EQ(system.foldersRead.size(), 1u); // the working folder, once
+        // The working folder, once; a list that is more than a list needs no look.
+        const bool plain = std::string(c.name) != "an operator";
+        EXPECT_EQ(system.foldersRead, (plain ? std::vector<std::string>{""}
+                                             : std::vector<std::string>{}));
     }
 }
 
