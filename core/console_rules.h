@@ -31,12 +31,17 @@ inline std::string ErrorCount(std::uint64_t lines) {
     return Grouped(lines) + (lines == 1 ? " error" : " errors");
 }
 
-/// The line before kPressAnyKey that says how many error lines the run showed, so that one
-/// whose errors scrolled away is understood; empty when it showed none.
-inline std::string ErrorLinesLine(std::uint64_t lines) {
-    if (lines == 0)
-        return {};
-    return "The run showed " + Grouped(lines) + (lines == 1 ? " error line." : " error lines.");
+/// The console's last lines once the run is over, each but the last ended by lineEnd: how many
+/// error lines the run showed (when it showed any), so that one whose errors scrolled away is
+/// understood, then kPressAnyKey.
+inline std::string EndLines(std::uint64_t errorLines, std::string_view lineEnd) {
+    std::string lines;
+    if (errorLines > 0)
+        lines.append("The run showed ")
+            .append(Grouped(errorLines))
+            .append(errorLines == 1 ? " error line." : " error lines.")
+            .append(lineEnd);
+    return lines.append(kPressAnyKey);
 }
 
 } // namespace core

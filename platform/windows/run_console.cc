@@ -258,9 +258,7 @@ int Serve(HANDLE commands, HANDLE events) {
     else if (const HANDLE waiting = CreateThread(nullptr, 0, WaitForClose, commands, 0, nullptr))
         CloseHandle(waiting);
     // Every run's console stays with its last lines until a key is pressed.
-    const std::string counted = core::ErrorLinesLine(errors.Total());
-    Print(out, "\r\n" + (counted.empty() ? std::string() : counted + "\r\n") +
-                   std::string(core::kPressAnyKey));
+    Print(out, "\r\n" + core::EndLines(errors.Total(), "\r\n"));
     WaitForKey(in);
     return 0;
 }

@@ -338,12 +338,9 @@ void ConsoleWindow::ShowEnded() {
     UpdateTitle();
     // The run is over: how many error lines it showed, for one whose errors scrolled away,
     // and how the window goes.
-    const std::string errors = core::ErrorLinesLine(static_cast<std::uint64_t>(m_errorLines));
-    QString last = m_lineEnded || document()->isEmpty() ? QString() : QString("\n");
-    if (!errors.empty())
-        last += QString::fromStdString(errors) + '\n';
-    Append(last + QString::fromUtf8(core::kPressAnyKey.data(),
-                                    static_cast<qsizetype>(core::kPressAnyKey.size())),
+    const QString last = m_lineEnded || document()->isEmpty() ? QString() : QString("\n");
+    Append(last + QString::fromStdString(
+                      core::EndLines(static_cast<std::uint64_t>(m_errorLines), "\n")),
            false);
 }
 
