@@ -130,6 +130,11 @@ void TfrmMain::Changed(ControlId id) {
         edtToChange();
 }
 
+void TfrmMain::FillFromFolderChosen(ControlId id) {
+    if (id == edtTestSeq)
+        edtTestSeqFillFromFolder();
+}
+
 bool TfrmMain::FocusIn(ControlId id, FocusCause cause) {
     const Handlers *handlers = FocusHandlers(id);
     if (!handlers)

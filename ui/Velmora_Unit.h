@@ -41,6 +41,8 @@ public:
     // Events from the binding, routed to the handlers below.
     void Clicked(ui::ControlId id);
     void Changed(ui::ControlId id);
+    /// The user chose Fill from Folder in the menu of a field that offers it.
+    void FillFromFolderChosen(ui::ControlId id);
     /// Gives true when the control's enter handler ran.
     bool FocusIn(ui::ControlId id, ui::FocusCause cause);
     void FocusOut(ui::ControlId id, ui::FocusCause cause);

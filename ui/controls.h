@@ -70,6 +70,10 @@ const std::array<ControlSpec, kControlCount> &Controls();
 /// The Test Sequence field's menu entry that fills it with the indices the folder's files
 /// give, with & before its access key.
 inline constexpr const char *kFillFromFolderLabel = "Fill from &Folder";
+/// True for a field whose menus, of both its edits, end with Fill from Folder.
+inline bool FillsFromFolder(ControlId id) {
+    return id == edtTestSeq;
+}
 
 /// The row of one control.
 const ControlSpec &Control(ControlId id);

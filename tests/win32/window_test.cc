@@ -585,6 +585,17 @@ TEST_F(Win32Window, FillFromFolderPutsTheFoldersIndicesIntoTheTestSequence) {
     POLL_EQ(std::wstring(L"1,1a,2,10"), TextOf(C(edtTestSeq)));
     Key('Z', VK_CONTROL);
     POLL_EQ(before, TextOf(C(edtTestSeq)));
+    // The long edit's menu has it too.
+    App().SetText(edtTestSeq, std::wstring(100000, L'9'));
+    Click(C(edtTestSeq));
+    POLL_EQ(C(edtTestSeq), App().Focus());
+    Key(VK_F10, VK_SHIFT);
+    ASSERT_TRUE(Poll([] {
+        const HWND menu = FindWindowW(L"#32768", nullptr);
+        return menu && IsWindowVisible(menu);
+    })) << "no menu in the long edit";
+    Key('F');
+    POLL_EQ(std::wstring(L"1,1a,2,10"), TextOf(C(edtTestSeq)));
 }
 
 // Copies that would be named alike are refused with a warning before the question: nothing is

@@ -301,10 +301,11 @@ MainWindow::MainWindow(ui::System system, QWidget *parent) : QWidget(parent) {
             return true;
         };
         connect(m_long[id], &LongLineEdit::changed, this, [this, id] { m_form->Changed(id); });
+        if (FillsFromFolder(id))
+            stock->fillFromFolder = m_long[id]->fillFromFolder = [this, id] {
+                m_form->FillFromFolderChosen(id);
+            };
     }
-    // Both edits of the Test Sequence offer Fill from Folder in their menus.
-    m_stock[edtTestSeq]->fillFromFolder = [this] { m_form->edtTestSeqFillFromFolder(); };
-    m_long[edtTestSeq]->fillFromFolder = [this] { m_form->edtTestSeqFillFromFolder(); };
     m_controls[edtTestSeq]->setFocus(Qt::OtherFocusReason);
 }
 

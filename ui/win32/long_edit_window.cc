@@ -252,7 +252,8 @@ void ContextMenu(State &state, LPARAM where) {
                                       state.window, nullptr);
     DestroyMenu(menu);
     if (fills && chosen == static_cast<int>(kFillMenuId))
-        SendMessageW(GetParent(state.window), kFillFromFolderMessage, 0, 0);
+        SendMessageW(GetParent(state.window), kFillFromFolderMessage, 0,
+                     reinterpret_cast<LPARAM>(state.window));
     else if (chosen >= static_cast<int>(kFirstMenuId))
         Command(state, static_cast<EditAction>(chosen - static_cast<int>(kFirstMenuId)));
 }

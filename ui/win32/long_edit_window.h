@@ -33,8 +33,8 @@ void SetAccessibleTexts(HWND edit, const std::string &name, const std::string &d
 /// Selects the whole text and shows the caret at its end.
 void SelectAllOf(HWND edit);
 
-/// The message a field's edit sends its parent when the user chooses Fill from Folder in its
-/// menu; OfferFillFromFolder gives a long edit that entry.
+/// The message a field's edit sends its parent, the edit in lParam, when the user chooses Fill
+/// from Folder in its menu; OfferFillFromFolder gives a long edit that entry.
 constexpr UINT kFillFromFolderMessage = WM_APP + 2;
 void OfferFillFromFolder(HWND edit);
 

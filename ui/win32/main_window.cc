@@ -349,7 +349,7 @@ void MainWindow::Build(HINSTANCE instance) {
             Px(spec.top), Px(spec.width), Px(spec.height), m_window,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSpareId + spec.id)), instance, nullptr);
         SetWindowSubclass(m_long[spec.id], ControlProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
-        if (spec.id == edtTestSeq)
+        if (FillsFromFolder(spec.id))
             OfferFillFromFolder(m_long[spec.id]);
         const HintSpec *hint = HintOf(spec.id);
         std::string description;
@@ -511,8 +511,8 @@ void MainWindow::StockMenuWithFill(HWND edit, LPARAM where) {
     if (chosen <= 0 || chosen > static_cast<int>(std::size(entries)))
         return;
     const UINT message = entries[chosen - 1].message;
-    if (message == kFillFromFolderMessage)
-        m_form->edtTestSeqFillFromFolder();
+    if (message == kFillFromFolderMessage) // as the long edit's menu asks for it
+        SendMessageW(m_window, message, 0, reinterpret_cast<LPARAM>(edit));
     else if (message == EM_SETSEL)
         SendMessageW(edit, EM_SETSEL, 0, -1);
     else
@@ -573,7 +573,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case kFillFromFolderMessage:
-        m_form->edtTestSeqFillFromFolder();
+        m_form->FillFromFolderChosen(IdOf(reinterpret_cast<HWND>(lParam)));
         return 0;
     case kBecomeKind: {
         const auto id = static_cast<ControlId>(wParam);
@@ -668,7 +668,8 @@ LRESULT MainWindow::ControlMessage(HWND control, UINT message, WPARAM wParam, LP
             !(wParam >= 0xD800 && wParam < 0xE000) && m_fields[id]->TakesLong(1))
             return SendMessageW(m_long[id], message, wParam, lParam);
     }
-    if (message == WM_CONTEXTMENU && id == edtTestSeq && control == m_stock[id]) {
+    if (message == WM_CONTEXTMENU && id != kControlCount && FillsFromFolder(id) &&
+        control == m_stock[id]) {
         StockMenuWithFill(control, lParam);
         return 0;
     }
