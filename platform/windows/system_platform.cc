@@ -54,6 +54,19 @@ template <class Fill> std::wstring Grown(Fill fill) {
     }
 }
 
+// What the system tells of a file, in any of its three forms (attribute data, a listing's
+// entry, a handle's information): its kind, size and last write time.
+template <class Data> FileState StateOf(const Data &data) {
+    FileState state;
+    state.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileState::Kind::Folder
+                                                                    : FileState::Kind::File;
+    state.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    state.modified = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+        data.ftLastWriteTime.dwLowDateTime);
+    return state;
+}
+
 // The path the system resolves a handle to, for comparing names: what a link leads to.
 std::wstring FinalPath(HANDLE handle) {
     return Grown([handle](wchar_t *buffer, DWORD size) {
@@ -205,13 +218,7 @@ public:
             state.linked = true;
             return state;
         }
-        state.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileState::Kind::Folder
-                                                                        : FileState::Kind::File;
-        state.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        state.modified = static_cast<std::int64_t>(
-            (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-            data.ftLastWriteTime.dwLowDateTime);
-        return state;
+        return StateOf(data);
     }
 
     std::optional<std::vector<FolderEntry>> ReadFolder(const std::string &name) override {
@@ -238,14 +245,7 @@ public:
                 // The entry is the link itself: what it leads to is what the scripts reach.
                 entry.state = LookAt(name.empty() ? entry.name : name + "\\" + entry.name);
             } else {
-                entry.state.kind = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                                       ? FileState::Kind::Folder
-                                       : FileState::Kind::File;
-                entry.state.size =
-                    (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-                entry.state.modified = static_cast<std::int64_t>(
-                    (static_cast<std::uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
-                    found.ftLastWriteTime.dwLowDateTime);
+                entry.state = StateOf(found);
             }
             entries.push_back(std::move(entry));
         } while (FindNextFileW(search, &found));
@@ -353,13 +353,7 @@ private:
             return state;
         BY_HANDLE_FILE_INFORMATION info{};
         if (GetFileInformationByHandle(target, &info)) {
-            state.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                             ? FileState::Kind::Folder
-                             : FileState::Kind::File;
-            state.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-            state.modified = static_cast<std::int64_t>(
-                (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                info.ftLastWriteTime.dwLowDateTime);
+            state = StateOf(info);
         }
         CloseHandle(target);
         return state;
