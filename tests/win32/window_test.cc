@@ -573,28 +573,26 @@ TEST_F(Win32Window, TheQuestionRunsCreateOnlyForYes) {
 TEST_F(Win32Window, FillFromFolderPutsTheFoldersIndicesIntoTheTestSequence) {
     for (const char *name : {"test.in2", "test.in10", "test.in1", "test.in1a", "test.ou1"})
         std::ofstream(folder / name) << "x";
+    // Opens the field's menu from the keyboard and chooses the entry by its access key.
+    auto fillByMenu = [this](const char *edit) {
+        SCOPED_TRACE(edit);
+        Click(C(edtTestSeq));
+        POLL_EQ(C(edtTestSeq), App().Focus());
+        Key(VK_F10, VK_SHIFT);
+        ASSERT_TRUE(Poll([] {
+            const HWND menu = FindWindowW(L"#32768", nullptr);
+            return menu && IsWindowVisible(menu);
+        })) << "no menu";
+        Key('F');
+    };
     const std::wstring before = TextOf(C(edtTestSeq));
-    Click(C(edtTestSeq));
-    POLL_EQ(C(edtTestSeq), App().Focus());
-    Key(VK_F10, VK_SHIFT);
-    ASSERT_TRUE(Poll([] {
-        const HWND menu = FindWindowW(L"#32768", nullptr);
-        return menu && IsWindowVisible(menu);
-    })) << "no menu";
-    Key('F');
+    fillByMenu("the stock edit");
     POLL_EQ(std::wstring(L"1,1a,2,10"), TextOf(C(edtTestSeq)));
     Key('Z', VK_CONTROL);
     POLL_EQ(before, TextOf(C(edtTestSeq)));
     // The long edit's menu has it too.
     App().SetText(edtTestSeq, std::wstring(100000, L'9'));
-    Click(C(edtTestSeq));
-    POLL_EQ(C(edtTestSeq), App().Focus());
-    Key(VK_F10, VK_SHIFT);
-    ASSERT_TRUE(Poll([] {
-        const HWND menu = FindWindowW(L"#32768", nullptr);
-        return menu && IsWindowVisible(menu);
-    })) << "no menu in the long edit";
-    Key('F');
+    fillByMenu("the long edit");
     POLL_EQ(std::wstring(L"1,1a,2,10"), TextOf(C(edtTestSeq)));
 }
 
