@@ -53,9 +53,10 @@ std::string Make(int from, int to, bool addZero) {
 } // namespace
 
 // cmd.exe reads 8,191 characters of a line; a longer sequence is carried over several loops,
-// so every test is made (a single line lost Test1858 of 1..3000). The test files lie in two
-// folders of their own: wine looks a name that is not there up by reading the whole folder,
-// which makes a run in one folder of 40,000 files take hours there, not seconds as on Windows.
+// so every test is made (a single line lost Test1858 of 1..3000; 1..2000 passes the limit with
+// zeros and without). The test files lie in two folders of their own: wine looks a name that is
+// not there up by reading the whole folder, which makes a run in one folder of 40,000 files
+// take hours there, not seconds as on Windows.
 // Under wine the suite's wrapper lays the test files out beforehand (VELMORA_LONG_FILES).
 TEST(WindowsPlatform, ASequencePastTheLineLimitMakesEveryTest) {
     const char *count = std::getenv("VELMORA_LONG_RUN");
@@ -65,7 +66,7 @@ TEST(WindowsPlatform, ASequencePastTheLineLimitMakesEveryTest) {
         TempDir dir;
         ScopedWorkingDir cwd(dir.path());
         core::CreateSettings settings;
-        settings.TestSeq = Make(1, count ? std::atoi(count) : 3000, addZero);
+        settings.TestSeq = Make(1, count ? std::atoi(count) : 2000, addZero);
         const std::string files = laid ? std::string(laid) + "\\" : std::string();
         settings.TmpInp = files + "in\\test.in#";
         settings.TmpOut = files + "out\\test.ou#";

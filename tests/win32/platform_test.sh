@@ -13,7 +13,7 @@ export VELMORA_LINK_DIR
 # reading the whole folder first, which makes thousands of them slow.
 if [[ "$*" == *ASequencePastTheLineLimit* ]]; then
     mkdir "$links/long" "$links/long/in" "$links/long/out"
-    last=${VELMORA_LONG_RUN:-3000}
+    last=${VELMORA_LONG_RUN:-2000}
     for i in $(seq 1 "$last") $(seq -f "%0${#last}g" 1 "$last"); do
         printf 'in %s\n' "$i" > "$links/long/in/test.in$i"
         printf 'out %s\n' "$i" > "$links/long/out/test.ou$i"

@@ -765,7 +765,7 @@ TEST_F(Win32Window, AScriptThatCannotBeWrittenShowsTheErrorBox) {
 }
 
 // Make with and without zeros, then Create: the sequence passes cmd.exe's 8,191-character line
-// (1..3,000 with zeros twice over, without zeros once, where Test1858 used to be lost), and
+// (1..2,000 with zeros and without, where Test1858 used to be lost), and
 // every test gets its folder. The split is per line, so a longer list shows nothing more. The
 // test files lie in folders of their own: wine reads a whole folder for each name that is not
 // there, so one folder of many thousand files takes very long under wine (Windows needs no such
@@ -778,7 +778,7 @@ TEST_F(Win32Window, MakeAndCreatePastTheLineLimitMakesEveryFolder) {
         std::snprintf(text, sizeof text, zeros ? "%04d" : "%d", i);
         return std::string(text);
     };
-    for (int i = 1; i <= 3000; ++i)
+    for (int i = 1; i <= 2000; ++i)
         for (bool zeros : {true, false}) {
             std::ofstream(folder / "in" / ("test.in" + index(i, zeros))) << "input " << i;
             std::ofstream(folder / "out" / ("test.ou" + index(i, zeros))) << "output " << i;
@@ -790,7 +790,7 @@ TEST_F(Win32Window, MakeAndCreatePastTheLineLimitMakesEveryFolder) {
         int count;
         bool zeros;
         size_t length;
-    } runs[] = {{L"3000", 3000, true, 3000 * 5 - 1}, {L"3000", 3000, false, 13892}};
+    } runs[] = {{L"2000", 2000, true, 2000 * 5 - 1}, {L"2000", 2000, false, 8892}};
     for (const Run &run : runs) {
         SCOPED_TRACE(run.count);
         if (run.zeros != (SendMessageW(C(chkAddZero), BM_GETCHECK, 0, 0) == BST_CHECKED)) {
@@ -807,7 +807,7 @@ TEST_F(Win32Window, MakeAndCreatePastTheLineLimitMakesEveryFolder) {
         const fs::path last = folder / ("Test" + index(run.count, run.zeros)) / "test.out";
         EXPECT_TRUE(
             Poll([&] { return !fs::exists(folder / "creach.bat") && fs::exists(last); }, 300000));
-        // The run is over once the window answers again, after the outcome's check of 3,000
+        // The run is over once the window answers again, after the outcome's check of 2,000
         // tests, which wine's file calls make slow on a loaded machine.
         EXPECT_TRUE(Poll(
             [&] {
