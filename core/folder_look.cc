@@ -38,6 +38,14 @@ std::uint64_t Hash(std::string_view folded, bool upper) {
     return hash;
 }
 
+// The first slot of a hash in a table of mask + 1 slots: FNV's low bits follow the names' last
+// characters closely, so its bits are mixed first (splitmix64's finish).
+std::size_t Home(std::uint64_t hash, std::size_t mask) {
+    hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ull;
+    hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebull;
+    return (hash ^ (hash >> 31)) & mask;
+}
+
 } // namespace
 
 // Names of ASCII characters fold alike on every system, by their letters' upper case, and
@@ -73,16 +81,26 @@ FolderLook::Folder FolderLook::ReadOnce(const std::string &folder) {
     Folder read;
     if (auto entries = m_system.ReadFolder(folder)) {
         read.entries = std::move(*entries);
-        read.byFolded.reserve(read.entries.size());
-        for (size_t i = 0; i < read.entries.size(); ++i)
-            read.byFolded.emplace_back(FoldedHash(read.entries[i].name),
-                                       static_cast<std::uint32_t>(i));
-        std::sort(read.byFolded.begin(), read.byFolded.end());
+        std::size_t slots = 16;
+        while (slots < 2 * read.entries.size())
+            slots *= 2;
+        read.byFolded.resize(slots);
+        for (size_t i = 0; i < read.entries.size(); ++i) {
+            const std::uint64_t hash = FoldedHash(read.entries[i].name);
+            std::size_t at = Home(hash, slots - 1);
+            while (read.byFolded[at].entry != Folder::Slot::kEmpty)
+                at = (at + 1) & (slots - 1);
+            read.byFolded[at] = {static_cast<std::uint32_t>(i),
+                                 static_cast<std::uint32_t>(hash)};
+        }
     }
     return read;
 }
 
 const FolderLook::Folder &FolderLook::Read(const std::string &folder) {
+    if (folder.empty())
+        if (const Folder *working = m_working.load(std::memory_order_acquire))
+            return *working;
     {
         const std::lock_guard<std::mutex> held(m_lock);
         const auto known = m_folders.find(folder);
@@ -93,16 +111,22 @@ const FolderLook::Folder &FolderLook::Read(const std::string &folder) {
     auto read = std::make_unique<Folder>(ReadOnce(folder));
     const std::lock_guard<std::mutex> held(m_lock);
     // Of two threads that read one folder, the first one's stays: what it found is in use.
-    return *m_folders.try_emplace(folder, std::move(read)).first->second;
+    const Folder &kept = *m_folders.try_emplace(folder, std::move(read)).first->second;
+    if (folder.empty())
+        m_working.store(&kept, std::memory_order_release);
+    return kept;
 }
 
 platform::FolderEntry FolderLook::FindIn(const Folder &folder, const std::string &leaf) {
-    const std::uint64_t hash = FoldedHash(leaf);
     const platform::FolderEntry *chosen = nullptr;
-    for (auto it = std::lower_bound(folder.byFolded.begin(), folder.byFolded.end(),
-                                    std::pair<std::uint64_t, std::uint32_t>(hash, 0));
-         it != folder.byFolded.end() && it->first == hash; ++it) {
-        const platform::FolderEntry &entry = folder.entries[it->second];
+    const std::size_t mask = folder.byFolded.size() - 1;
+    const std::uint64_t hash = FoldedHash(leaf);
+    for (std::size_t at = Home(hash, mask);
+         !folder.byFolded.empty() && folder.byFolded[at].entry != Folder::Slot::kEmpty;
+         at = (at + 1) & mask) {
+        if (folder.byFolded[at].tag != static_cast<std::uint32_t>(hash))
+            continue;
+        const platform::FolderEntry &entry = folder.entries[folder.byFolded[at].entry];
         if (!SameName(entry.name, leaf))
             continue; // another form of the same hash
         if (entry.name == leaf)

@@ -3,6 +3,7 @@
 // match first.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,9 +34,15 @@ public:
     /// The entries of a folder (empty for the working folder), each folder read once.
     struct Folder {
         std::vector<platform::FolderEntry> entries;
-        /// (hash of the folded name, index into entries), sorted: the names of one form are
-        /// neighbours, and the exact-case match is chosen at Find.
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> byFolded;
+        /// The entries by the hash of their folded names, open addressing with linear probes:
+        /// a slot holds an entry's index and its hash's low half, or kEmpty. A name is found
+        /// in a look or two at this table, where a sorted index of 10^6 names took twenty.
+        struct Slot {
+            static constexpr std::uint32_t kEmpty = UINT32_MAX;
+            std::uint32_t entry = kEmpty;
+            std::uint32_t tag = 0;
+        };
+        std::vector<Slot> byFolded; // a power of two long, at most half full
     };
     const Folder &Read(const std::string &folder);
     /// The entries of a folder, read now and not kept.
@@ -52,6 +59,8 @@ public:
 
 private:
     platform::Platform &m_system;
+    /// The working folder once read, which nearly every name is found in: without the lock.
+    std::atomic<const Folder *> m_working{nullptr};
     std::mutex m_lock;
     std::unordered_map<std::string, std::unique_ptr<Folder>> m_folders; // by real path
 };

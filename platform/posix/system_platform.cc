@@ -357,6 +357,11 @@ public:
         if (!listing)
             return std::nullopt;
         std::vector<FolderEntry> entries;
+        // A folder's size on the disk is about 24 bytes a name or more: room for that many
+        // spares moving every entry again and again as a listing of 10^6 names grows.
+        struct stat folder {};
+        if (fstat(dirfd(listing), &folder) == 0 && folder.st_size > 0)
+            entries.reserve(std::min<std::size_t>(folder.st_size / 24, std::size_t{1} << 24));
         while (const dirent *found = readdir(listing)) {
             const std::string_view leaf = found->d_name;
             if (leaf == "." || leaf == "..")
