@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "batch/console.h"
 #include "batch/interpreter.h"
 #include "batch/text.h"
 
@@ -66,6 +67,9 @@ std::string StripOuterQuotes(std::string text, bool always) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Ended by a signal while its console window reads it, it writes what it has printed
+    // first.
+    batch::Console::TakeStopSignals();
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::string tail;
     for (int i = 1; i < argc; ++i) {

@@ -181,9 +181,10 @@ press "$question" Escape
 within 30 no_box || fail "the question stayed after Escape"
 grep -qF "The run showed 3 error lines." <<< "$text" || fail "the error lines are not counted"
 # The next Create closes this run's console; its own stays.
-old_console=$stayed
+# By its process: the X server may give the next console's window the same id.
+old_console=$(xdotool getwindowpid "$stayed")
 create
-gone() { ! xdotool getwindowname "$old_console" > /dev/null 2>&1 || [ "$(console)" != "$old_console" ]; }
+gone() { ! kill -0 "$old_console" 2> /dev/null; }
 within 30 gone || fail "the next Create left the last run's console"
 stayed=$(wait_console 'cr\.bat \(finished')
 press "$stayed" alt+F4

@@ -212,7 +212,15 @@ ConsoleWindow::ConsoleWindow(StartedInterpreter run, const QString &interpreter,
 
 ConsoleWindow::~ConsoleWindow() {
     if (Running()) {
-        Kill();
+        kill(m_run.pid, SIGTERM);
+        // Nothing reads its output any more: one still writing would never take the signal.
+        for (int waited = 0; waited < kKillGraceMs; waited += 10) {
+            const pid_t ended = waitpid(m_run.pid, nullptr, WNOHANG);
+            if (ended == m_run.pid || (ended < 0 && errno != EINTR))
+                break;
+            usleep(10000);
+        }
+        kill(m_run.pid, SIGKILL);
         while (waitpid(m_run.pid, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
@@ -221,9 +229,17 @@ ConsoleWindow::~ConsoleWindow() {
             ::close(fd);
 }
 
+// The interpreter writes what it has printed and then ends by the signal; one that has not
+// ended a moment later is killed.
 void ConsoleWindow::Kill() {
-    if (Running())
-        kill(m_run.pid, SIGKILL);
+    if (!Running())
+        return;
+    const pid_t pid = m_run.pid;
+    kill(pid, SIGTERM);
+    QTimer::singleShot(kKillGraceMs, this, [this, pid] {
+        if (Running() && m_run.pid == pid)
+            kill(pid, SIGKILL);
+    });
 }
 
 void ConsoleWindow::Ended() {

@@ -97,6 +97,7 @@ private:
     void Ended(); // the interpreter's output has ended: collects its end and tells
     bool Running() const { return m_run.pid > 0 && !m_ended; }
     void Kill();
+    static constexpr int kKillGraceMs = 1000;
     void Show(); // puts what was read since the last time into the view, in one step
     void Append(const QString &text, bool error);
     /// Appends what the error stream wrote, a line each: an error, or a plain notice.
