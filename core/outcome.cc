@@ -208,4 +208,11 @@ std::string StoppedEarlyText(const Outcome &outcome) {
            Grouped(outcome.tests) + (outcome.tests == 1 ? " test is" : " tests are") + " complete.";
 }
 
+std::string StopDetail(const Outcome &now) {
+    if (!now.checked)
+        return "Its tests cannot be counted before the run's end.";
+    return Grouped(now.complete) + " of " + Grouped(now.tests) +
+           (now.tests == 1 ? " test is" : " tests are") + " done so far.";
+}
+
 } // namespace core

@@ -94,6 +94,10 @@ public:
     /// Ends one Create run: lets go of the scripts WriteTextFile holds and of the run's
     /// console. Never throws.
     virtual void EndRun() noexcept = 0;
+    /// Asks the batch file running now in Execute, on another thread, to stop: its
+    /// interpreter is ended as the console's own stop ends it, and Execute returns Stopped.
+    /// Nothing when none runs. Safe to call from any thread.
+    virtual void StopRun() noexcept {}
 };
 
 /// Shows the question to the user; the window installs one, the default answers No.

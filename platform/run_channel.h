@@ -23,6 +23,8 @@ constexpr std::string_view kOutcomeIncomplete = "outcome incomplete";
 constexpr std::string_view kOutcomeEnd = "outcome end";
 /// Velmora's line that closes the console of its last run, when a new run starts.
 constexpr std::string_view kCloseLine = "close";
+/// Velmora's line during the run that stops it, as the console's own stop does.
+constexpr std::string_view kStopLine = "stop";
 
 inline std::string_view EndWord(RunEnd end) {
     switch (end) {

@@ -93,6 +93,7 @@ public:
         m_inner->WriteTextFile(name, lines);
     }
     void EndRun() noexcept override { m_inner->EndRun(); }
+    void StopRun() noexcept override { m_inner->StopRun(); }
 
 private:
     Widgets &m_widgets;
@@ -184,15 +185,24 @@ void TfrmMain::btnCreateClick() {
     {
         // Busy from the closed question to the end of the run, the error box excluded.
         struct Busy {
-            Widgets &widgets;
-            explicit Busy(Widgets &w) : widgets(w) { widgets.ShowBusy(true); }
-            ~Busy() { widgets.ShowBusy(false); }
-        } busy(m_widgets);
-        try {
-            report = core::CreateRun(*m_system, settings);
-        } catch (const std::exception &error) {
-            failure = error.what();
-        }
+            TfrmMain &form;
+            explicit Busy(TfrmMain &f) : form(f) {
+                form.m_running = true;
+                form.m_widgets.ShowBusy(true);
+            }
+            ~Busy() {
+                form.m_widgets.ShowBusy(false);
+                form.m_running = false;
+            }
+        } busy(*this);
+        m_runSettings = settings;
+        m_widgets.WhileRunning([&] {
+            try {
+                report = core::CreateRun(*m_system, settings);
+            } catch (const std::exception &error) {
+                failure = error.what();
+            }
+        });
     }
     // Nothing may unwind through the toolkit: the error ends here, in the error box.
     if (failure && m_widgets.ShowErrorAndAskCancel(ErrorText(*failure)))
@@ -200,6 +210,18 @@ void TfrmMain::btnCreateClick() {
     // A run cut short is never taken for a finished one: the window says so, with the count.
     if (!failure && report.StoppedEarly())
         m_widgets.ShowWarning(core::StoppedEarlyText(report.outcome));
+}
+
+bool TfrmMain::CloseAsked() {
+    if (!m_running)
+        return true;
+    // The count the disk holds now, read while the run goes on.
+    const core::Outcome now = core::CheckOutcome(*m_system, m_runSettings);
+    if (m_widgets.AskQuestion(core::kStopQuestion, core::StopDetail(now)) ==
+            platform::Answer::Yes &&
+        m_running)
+        m_system->StopRun();
+    return false;
 }
 
 void TfrmMain::btnExitClick() {

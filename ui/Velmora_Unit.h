@@ -52,6 +52,12 @@ public:
     bool ClickEntered(ui::ControlId id);
     /// A key or a click reached the window: an entry before it is no longer the click's.
     void InputArrived() { m_freshEntry = ui::kControlCount; }
+    /// The window is asked to close (its title bar's button, Alt+F4, the window manager):
+    /// true when it may. During a run the user is asked whether to stop it, and the window
+    /// stays either way.
+    bool CloseAsked();
+    /// True while a Create's run goes on.
+    bool Running() const { return m_running; }
 
     // Create, the mirrored output name and Exit.
     void btnCreateClick();
@@ -111,6 +117,8 @@ private:
     std::uint64_t m_physicalMemory;
     core::BufferAdvice m_prepareLargeBuffer;
     ui::ControlId m_entered = ui::kControlCount;
+    bool m_running = false;
+    core::CreateSettings m_runSettings; // the running Create's
 };
 
 /// The one instance, made at start.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,9 +61,13 @@ public:
     virtual void ShowWarning(const std::string &text) = 0;
     /// Ends the process at once, without any close event.
     virtual void EndProcess(int code) = 0;
-    /// A run starts (true) or has ended (false): at the start the window is painted once, as
-    /// it cannot paint during the run, and the busy pointer shows over it until the end.
+    /// A run starts (true) or has ended (false): the busy pointer shows over the window from
+    /// the start to the end.
     virtual void ShowBusy(bool busy) = 0;
+    /// Runs work to its end on a thread of its own while the window goes on answering the
+    /// system: it repaints, answers the window manager and handles a close (which goes to the
+    /// form's CloseAsked); the user's input waits until work is over. Returns when it is.
+    virtual void WhileRunning(const std::function<void()> &work) = 0;
 };
 
 } // namespace ui

@@ -136,11 +136,20 @@ struct Started {
     bool ran = false;
 };
 
+// The run going on, which another thread may stop: the batch file's process while it runs
+// (known until it is reaped, so that its id cannot have gone to another process), and the
+// channel to its console window.
+struct RunningRun {
+    std::mutex lock;
+    pid_t process = 0;
+    int channel = -1;
+};
+
 // Starts program and waits for it. With ownRun, the program ends when this process does (a
 // run never outlives the Velmora that holds it); with channel, the program gets that socket
-// as its run channel.
+// as its run channel; with running, the process is known there while it runs.
 Started SpawnAndWait(const std::string &program, const std::vector<std::string> &args, bool ownRun,
-                     int channel = -1) {
+                     int channel = -1, RunningRun *running = nullptr) {
     std::vector<char *> argv;
     argv.reserve(args.size() + 1);
     for (const std::string &arg : args)
@@ -174,6 +183,18 @@ Started SpawnAndWait(const std::string &program, const std::vector<std::string> 
         _exit(127);
     }
     Started started{0, true};
+    if (running) {
+        {
+            const std::lock_guard<std::mutex> held(running->lock);
+            running->process = child;
+        }
+        siginfo_t ended{};
+        while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 &&
+               errno == EINTR) {
+        }
+        const std::lock_guard<std::mutex> held(running->lock);
+        running->process = 0;
+    }
     while (waitpid(child, &started.status, 0) < 0 && errno == EINTR) {
     }
     return started;
@@ -467,7 +488,8 @@ private:
         const std::string console = ConsolePath(interpreter);
         const bool windowed = !console.empty() && isatty(1) != 1 && DisplayAvailable();
         if (!windowed) {
-            const Started started = SpawnAndWait(interpreter, {interpreter, "/C", line}, true);
+            const Started started =
+                SpawnAndWait(interpreter, {interpreter, "/C", line}, true, -1, &m_running);
             return started.ran ? EndOfStatus(started.status) : RunEnd::Finished;
         }
         CloseChannel();
@@ -478,12 +500,14 @@ private:
         }
         // The console outlives this program when it must: it says then that Velmora ended,
         // and stops the run itself.
+        SetRunChannel(pair[0]);
         const Started started = SpawnAndWait(console, {console, "/C", line}, false, pair[1]);
         if (pair[1] >= 0)
             close(pair[1]);
         m_channel = pair[0];
         const std::optional<RunEnd> told =
             m_channel >= 0 && started.ran ? ReadEndLine(m_channel) : std::nullopt;
+        SetRunChannel(-1);
         if (told)
             return *told;
         // A console that ran the interpreter in its own place (no display to show) or ended
@@ -495,7 +519,25 @@ private:
         return started.ran ? EndOfStatus(started.status) : RunEnd::Finished;
     }
 
+    void SetRunChannel(int channel) {
+        const std::lock_guard<std::mutex> held(m_running.lock);
+        m_running.channel = channel;
+    }
+
+public:
+    // The console window ends the interpreter as its own stop does; without one, the
+    // interpreter gets SIGTERM, which it ends by once it has written what it printed.
+    void StopRun() noexcept override {
+        const std::lock_guard<std::mutex> held(m_running.lock);
+        if (m_running.channel >= 0)
+            SendAll(m_running.channel, std::string(kStopLine) + "\n");
+        else if (m_running.process > 0)
+            kill(m_running.process, SIGTERM);
+    }
+
+private:
     QuestionHandler m_question;
+    RunningRun m_running;
     int m_channel = -1;      // Velmora's end of the run channel to the console window
     int m_shownConsole = -1; // the channel of the last run's console, which shows its outcome
     std::unique_ptr<batch::FileSystem> m_files; // the outcome's lookups, as the interpreter's

@@ -323,6 +323,22 @@ void WaitWhilePainting(HANDLE process) {
 
 // ---- the program's side --------------------------------------------------------------------
 
+void RunConsole::WaitFor(HANDLE process) {
+    {
+        const std::lock_guard<std::mutex> held(m_runningLock);
+        m_running = process;
+    }
+    WaitWhilePainting(process);
+    const std::lock_guard<std::mutex> held(m_runningLock);
+    m_running = nullptr;
+}
+
+void RunConsole::Stop() noexcept {
+    const std::lock_guard<std::mutex> held(m_runningLock);
+    if (m_running)
+        TerminateProcess(m_running, kStoppedExitCode);
+}
+
 bool RunConsole::Open() {
     if (m_holder)
         return true;
@@ -392,7 +408,7 @@ ConsoleRunEnd RunConsole::Run(const std::wstring &commandLine, HANDLE job) {
         if (job)
             AssignProcessToJobObject(job, process.hProcess);
         ResumeThread(process.hThread);
-        WaitWhilePainting(process.hProcess);
+        WaitFor(process.hProcess);
         GetExitCodeProcess(process.hProcess, &end.exitCode);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
@@ -420,7 +436,7 @@ ConsoleRunEnd RunConsole::Run(const std::wstring &commandLine, HANDLE job) {
     if (job)
         AssignProcessToJobObject(job, process);
     end.started = Send("go\n");
-    WaitWhilePainting(process);
+    WaitFor(process);
     GetExitCodeProcess(process, &end.exitCode);
     CloseHandle(process);
     while (ReadLine(line)) {

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,21 @@ public:
     /// Lets go of the console, which stays with its last lines until a key is pressed or
     /// the next run opens a console of its own.
     void Finish() noexcept;
+    /// Ends the program that Run waits for, from another thread, with kStoppedExitCode;
+    /// nothing when none runs.
+    void Stop() noexcept;
+    /// An exit code no command of the scripts leaves: the run was ended from outside.
+    static constexpr DWORD kStoppedExitCode = ERROR_CANCELLED;
 
 private:
     bool Open();
     bool Send(const std::string &text);
     bool ReadLine(std::string &line);
     void Close() noexcept;
+    void WaitFor(HANDLE process); // known to Stop meanwhile
+
+    std::mutex m_runningLock;
+    HANDLE m_running = nullptr; // the program Run waits for
 
     HANDLE m_holder = nullptr;   // the process that owns the console
     HANDLE m_commands = nullptr; // what this program says to it

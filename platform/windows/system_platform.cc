@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -185,7 +186,9 @@ public:
     RunEnd Execute(const std::string &program, const std::string &arguments) override {
         // Every program of the run starts in the run's console, which reads and writes UTF-8
         // (the scripts hold the fields' bytes as they are), and in the run's job.
+        m_batchRuns = IsBatchFileName(program); // only a batch file's run is stopped
         const ConsoleRunEnd run = m_console.Run(Wide(BuildCommandLine(program, arguments)), Job());
+        m_batchRuns = false;
         m_endedEarly = false;
         if (!IsBatchFileName(program) || !run.started)
             return RunEnd::Finished;
@@ -204,6 +207,11 @@ public:
             end = run.interrupted ? RunEnd::Interrupted : RunEnd::Stopped;
         m_endedEarly = end != RunEnd::Finished;
         return end;
+    }
+
+    void StopRun() noexcept override {
+        if (m_batchRuns)
+            m_console.Stop();
     }
 
     FileState LookAt(const std::string &name) override {
@@ -378,6 +386,7 @@ private:
     RunConsole m_console;
     HANDLE m_job = nullptr;
     bool m_endedEarly = false;  // the last batch run ended before its end
+    std::atomic<bool> m_batchRuns{false}; // a batch file runs in Execute now
     std::vector<HANDLE> m_held; // the scripts of the run, open until it ends
 };
 

@@ -34,6 +34,8 @@ public:
     void Sleep(int milliseconds) override;
     void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) override;
     void EndRun() noexcept override;
+    void StopRun() noexcept override { ++stopsAsked; }
+    int stopsAsked = 0;
 
     /// The calls so far, e.g. "write cr.bat", "execute \"cr.bat\"  ", "report", "sleep 111";
     /// LookAt is not among them.

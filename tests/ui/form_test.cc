@@ -99,6 +99,14 @@ public:
     void ShowWarning(const std::string &text) override { log.push_back("warning " + text); }
     void EndProcess(int code) override { throw Ended{code}; }
     void ShowBusy(bool busy) override { log.push_back(busy ? "busy" : "idle"); }
+    // What the user does while the run goes on: done before the run's work here.
+    std::function<void()> duringRun;
+    void WhileRunning(const std::function<void()> &work) override {
+        log.push_back("running");
+        if (duringRun)
+            duringRun();
+        work();
+    }
 };
 
 class FormTest : public testing::Test {
@@ -216,11 +224,12 @@ TEST_F(FormTest, OnlyYesRunsCreateWithTheFieldTextsAndTheQuestionKeepsTheHint) {
     widgets.texts[edtExtInp] = "";
     widgets.SetText(edtInput, "data");
     form->Clicked(btnCreate);
-    // The window is busy from the closed question to the end of the run.
-    ASSERT_GE(widgets.log.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(widgets.log.end() - 3, widgets.log.end()),
+    // The window is busy from the closed question to the end of the run, which goes on
+    // while the window answers.
+    ASSERT_GE(widgets.log.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(widgets.log.end() - 4, widgets.log.end()),
               (std::vector<std::string>{"ask Do Create? / memo Click to create the Test folders.",
-                                        "busy", "idle"}));
+                                        "busy", "running", "idle"}));
     const core::CreateSettings expected{"1,1a", "test.in#", "data", "", "test.ou#", "data", "out"};
     EXPECT_EQ(system->files["cr.bat"], core::BuildDriverScript(expected));
     EXPECT_EQ(system->calls.size(), 11u); // writes, run, outcome, two deletes with pauses, end
@@ -316,6 +325,42 @@ TEST(PlaceOnScreen, TheWindowsOwnPlaceUnlessTheFrameWouldLeaveTheScreen) {
     }
 }
 
+// A close of the window during a run asks whether to stop it, with the count the disk holds;
+// Yes stops the run and No lets it go on, and the window stays either way. Without a run the
+// window closes.
+TEST_F(FormTest, ACloseDuringARunAsksWhetherToStopIt) {
+    EXPECT_TRUE(form->CloseAsked());
+    system->environment["COMSPEC"] = "/x/velmora-cmd";
+    widgets.texts[edtTestSeq] = "01,02,03";
+    system->disk["test.in01"] = {platform::FileState::Kind::File, 3, 7};
+    system->disk["test.ou01"] = {platform::FileState::Kind::File, 4, 7};
+    system->disk["Test01"] = {platform::FileState::Kind::Folder};
+    system->disk["Test01\\test.in"] = {platform::FileState::Kind::File, 3, 7};
+    system->disk["Test01\\test.out"] = {platform::FileState::Kind::File, 4, 7};
+    for (const auto answer : {platform::Answer::No, platform::Answer::Yes}) {
+        SCOPED_TRACE(answer == platform::Answer::Yes ? "Yes" : "No");
+        bool closes = true;
+        widgets.duringRun = [&] {
+            EXPECT_TRUE(form->Running());
+            widgets.answer = answer;
+            closes = form->CloseAsked();
+            widgets.answer = platform::Answer::Yes;
+        };
+        const int stops = system->stopsAsked;
+        form->btnCreateClick();
+        EXPECT_FALSE(closes);
+        EXPECT_EQ(system->stopsAsked - stops, answer == platform::Answer::Yes ? 1 : 0);
+        EXPECT_NE(std::find_if(widgets.log.begin(), widgets.log.end(),
+                               [](const std::string &line) {
+                                   return line.starts_with("ask Stop the run? /");
+                               }),
+                  widgets.log.end());
+        EXPECT_EQ(widgets.explanation, "1 of 3 tests are done so far.");
+        EXPECT_FALSE(form->Running());
+    }
+    EXPECT_TRUE(form->CloseAsked());
+}
+
 TEST_F(FormTest, AWriteFailureShowsTheErrorBoxWhoseCancelEndsWithCodeZero) {
     system->failWrite = "cr.bat";
     system->failText = "No space left on device";
@@ -323,8 +368,8 @@ TEST_F(FormTest, AWriteFailureShowsTheErrorBoxWhoseCancelEndsWithCodeZero) {
     EXPECT_EQ(widgets.log.back(), "error No space left on device.\n\nPress OK to ignore and risk "
                                   "data corruption.\nPress Cancel to kill the program.");
     // The busy pointer is gone before the box asks.
-    ASSERT_GE(widgets.log.size(), 3u);
-    EXPECT_EQ(widgets.log[widgets.log.size() - 3], "busy");
+    ASSERT_GE(widgets.log.size(), 4u);
+    EXPECT_EQ(widgets.log[widgets.log.size() - 4], "busy");
     EXPECT_EQ(widgets.log[widgets.log.size() - 2], "idle");
     widgets.cancelError = true;
     try {

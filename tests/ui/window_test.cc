@@ -13,7 +13,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <map>
+#include <thread>
 #include <tuple>
 
 #include "core/scripts.h"
@@ -510,6 +514,55 @@ private slots:
         QCOMPARE(m_system->calls[2], std::string("execute \"cr.bat\"  "));
         QCOMPARE(busyRuns, 3);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // The run goes on in a thread of its own: meanwhile the window's events are handled (a
+    // timer fires, a close comes), and a close asks whether to stop the run, which Yes does;
+    // the window stays. Once the run is over the window answers the user again.
+    void theWindowAnswersDuringARunAndACloseAsksToStopIt() {
+        Child<QLineEdit>(Window(), "edtTestSeq")->setText("1");
+        m_system->environment["COMSPEC"] = "/x/velmora-cmd";
+        std::atomic<bool> release{false}, inRun{false};
+        m_system->onExecute = [&] {
+            if (m_system->calls.back().find("cr.bat") == std::string::npos ||
+                m_system->calls.back().find("del") != std::string::npos)
+                return;
+            inRun = true;
+            // A window that waits for the run never lets it go: it ends after a while.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!release && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
+        bool timerFired = false, stayed = false;
+        int stopsAsked = -1;
+        QString question, explanation;
+        std::function<void()> whenRunning = [&] {
+            if (!inRun) {
+                QTimer::singleShot(10, whenRunning);
+                return;
+            }
+            timerFired = true;
+            MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+            Window().close();
+            question = MessageBoxes::LastText();
+            explanation = MessageBoxes::LastExplanation();
+            stayed = Window().isVisible();
+            stopsAsked = m_system->stopsAsked;
+            release = true;
+        };
+        QTimer::singleShot(10, whenRunning);
+        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+        QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
+        QVERIFY(timerFired);
+        QCOMPARE(question, QString("Stop the run?"));
+        QCOMPARE(explanation, QString("0 of 1 test is done so far."));
+        QVERIFY(stayed);
+        QCOMPARE(stopsAsked, 1);
+        QVERIFY(Window().isVisible());
+        QVERIFY(!QApplication::overrideCursor());
+        // Without a run, a close closes.
+        Window().close();
+        QVERIFY(!Window().isVisible());
     }
 
     void anInputOutputErrorShowsTheErrorBoxAndOkKeepsTheWindow() {

@@ -299,6 +299,15 @@ void ConsoleWindow::ReadChannel() {
                            QByteArray(platform::kOutcomeEnd.data(),
                                       static_cast<qsizetype>(platform::kOutcomeEnd.size())) +
                            '\n';
+    // During the run, Velmora's window may stop it, as a close of this window does when the
+    // user says Yes; this window stays with the outcome then.
+    const QByteArray stop = QByteArray(platform::kStopLine.data(),
+                                       static_cast<qsizetype>(platform::kStopLine.size())) +
+                            '\n';
+    if (!m_ended && m_outcome.startsWith(stop)) {
+        m_outcome.remove(0, stop.size());
+        Kill();
+    }
     const qsizetype outcomeEnd = m_outcome.indexOf(end);
     if (outcomeEnd >= 0 && !m_outcomeShown && m_ended) {
         m_outcomeShown = true;

@@ -3,10 +3,13 @@
 
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFocusEvent>
@@ -38,7 +41,6 @@ namespace ui::qt {
 
 namespace {
 
-constexpr int kExposeWait = 120; // milliseconds
 // The window's place in its frame (ms): how often it is placed again until it has settled;
 // after the frame is known, how long every move is the window manager's, and how long one not
 // yet seen at its place is placed again; how long a frame is waited for at most.
@@ -560,17 +562,26 @@ void MainWindow::ShowBusy(bool busy) {
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The run blocks the event loop, so the window paints itself over the closed question
-    // now. The window manager takes the question's frame away a moment after the question
-    // closes, and only then exposes what lay under it: the window's events are handled for a
-    // short while, user input excluded.
-    repaint();
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < kExposeWait) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-        QThread::msleep(5);
-    }
+}
+
+// The run goes on in a thread of its own while this one goes on with the window's events but
+// the user's input, which Qt keeps until the loop that excludes it is over: the window paints,
+// answers the window manager's ping and takes its close (which asks during a run).
+void MainWindow::WhileRunning(const std::function<void()> &work) {
+    QEventLoop loop;
+    std::thread worker([&] {
+        work();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+    if (m_form->CloseAsked())
+        event->accept();
+    else
+        event->ignore();
 }
 
 // ---- the window on the screen --------------------------------------------------------------

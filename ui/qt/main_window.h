@@ -42,6 +42,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void Build();
@@ -65,6 +66,7 @@ private:
     void ShowWarning(const std::string &text) override;
     void EndProcess(int code) override;
     void ShowBusy(bool busy) override;
+    void WhileRunning(const std::function<void()> &work) override;
     void PlaceOnScreen();
     FieldKind KindOf(ControlId id) const;
 

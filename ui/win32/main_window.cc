@@ -8,6 +8,7 @@
 #include <vsstyle.h>
 
 #include <climits>
+#include <thread>
 
 #include "core/text.h"
 #include "platform/windows/wide.h"
@@ -633,8 +634,15 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_CLOSE:
-        DestroyWindow(m_window);
+        if (m_form->CloseAsked())
+            DestroyWindow(m_window);
         return 0;
+    case WM_SETCURSOR:
+        if (m_busy && LOWORD(lParam) == HTCLIENT) {
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -892,11 +900,60 @@ void MainWindow::EndProcess(int code) {
 }
 
 void MainWindow::ShowBusy(bool busy) {
-    // The run blocks the message loop: the window paints itself over the closed question now,
-    // and the pointer stays the busy one until the run is over.
-    if (busy)
-        RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    m_busy = busy;
     SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+}
+
+namespace {
+
+// The user's keys and clicks into the window's client area; a click on its frame (the close
+// button, a move) and Alt+F4 are not, and reach the window during a run.
+bool UserInput(const MSG &message) {
+    if (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST)
+        return true;
+    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST)
+        return false;
+    const bool altF4 = (message.message == WM_SYSKEYDOWN || message.message == WM_SYSKEYUP) &&
+                       message.wParam == VK_F4;
+    return !altF4;
+}
+
+} // namespace
+
+// The run goes on in a thread of its own while this one handles the window's messages: the
+// window paints, is never a hung window to the system, and takes a close, which asks. The
+// user's input waits until the run is over, as it did when the run held this thread: it is
+// posted again then, in the order it came.
+void MainWindow::WhileRunning(const std::function<void()> &work) {
+    const HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread worker([&] {
+        work();
+        SetEvent(done);
+    });
+    std::vector<MSG> held;
+    bool quit = false;
+    int quitCode = 0;
+    while (MsgWaitForMultipleObjectsEx(1, &done, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) !=
+           WAIT_OBJECT_0) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = true;
+                quitCode = static_cast<int>(message.wParam);
+            } else if (UserInput(message)) {
+                held.push_back(message);
+            } else {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+    }
+    worker.join();
+    CloseHandle(done);
+    for (const MSG &message : held)
+        PostMessageW(message.hwnd, message.message, message.wParam, message.lParam);
+    if (quit)
+        PostQuitMessage(quitCode);
 }
 
 } // namespace ui::win32

@@ -77,8 +77,10 @@ private:
     void ShowWarning(const std::string &text) override;
     void EndProcess(int code) override;
     void ShowBusy(bool busy) override;
+    void WhileRunning(const std::function<void()> &work) override;
 
     HWND m_window = nullptr;
+    bool m_busy = false; // the busy pointer shows over the window
     std::array<HWND, kControlCount> m_controls{}; // for an edit, the one shown
     std::array<HWND, kControlCount> m_stock{}, m_long{};
     class StockPort;
