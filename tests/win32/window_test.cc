@@ -836,6 +836,57 @@ TEST_F(Win32Window, MakeAndCreatePastTheLineLimitMakesEveryFolder) {
     }
 }
 
+// During a long run the window answers the system (it is no hung window, and a message gets its
+// answer at once), and a close asks whether to stop the run, with the count so far: Yes stops
+// it, the window warns with the count and stays.
+TEST_F(Win32Window, ACloseDuringALongRunAsksAndYesStopsIt) {
+    fs::create_directories(folder / "in");
+    fs::create_directories(folder / "out");
+    for (int i = 1; i <= 1500; ++i) {
+        std::ofstream(folder / "in" / ("test.in" + std::to_string(i))) << "input " << i;
+        std::ofstream(folder / "out" / ("test.ou" + std::to_string(i))) << "output " << i;
+    }
+    App().SetText(edtTmpInp, L"in\\test.in#");
+    App().SetText(edtTmpOut, L"out\\test.ou#");
+    App().SetText(edtTestSeq, L"");
+    std::wstring sequence;
+    for (int i = 1; i <= 1500; ++i)
+        sequence += (i > 1 ? L"," : L"") + std::to_wstring(i);
+    App().SetText(edtTestSeq, sequence);
+    Click(C(btnCreate));
+    ASSERT_TRUE(AwaitBox(App().Window()));
+    Key('Y');
+    ASSERT_TRUE(Poll([&] { return fs::exists(folder / "Test20" / "test.out"); }, 60000));
+    EXPECT_FALSE(IsHungAppWindow(App().Window()));
+    DWORD_PTR ignored;
+    EXPECT_NE(SendMessageTimeoutW(App().Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored),
+              0)
+        << "the window does not answer during the run";
+    PostMessageW(App().Window(), WM_CLOSE, 0, 0);
+    const HWND question = AwaitBox(App().Window());
+    ASSERT_TRUE(question) << "a close during the run asked nothing";
+    EXPECT_NE(DialogText(question).find(L"Stop the run?|"), std::wstring::npos)
+        << DialogText(question);
+    EXPECT_NE(TextOf(GetDlgItem(question, 12)).find(L" of 1,500 tests are done so far."),
+              std::wstring::npos)
+        << TextOf(GetDlgItem(question, 12));
+    Key('Y');
+    const HWND warning = AwaitBox(App().Window());
+    ASSERT_TRUE(warning) << "a stopped run gave no warning";
+    EXPECT_NE(DialogText(warning).find(L"The run was stopped before its end: "), std::wstring::npos)
+        << DialogText(warning);
+    Key(VK_RETURN);
+    ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
+    EXPECT_TRUE(IsWindow(App().Window()));
+    EXPECT_FALSE(fs::exists(folder / "Test1500" / "test.out"));
+    if (const DWORD owner = ConsoleOwnerOf(App().Process())) {
+        const HANDLE console = OpenProcess(SYNCHRONIZE, FALSE, owner);
+        PressKeyInConsoleOf(owner);
+        EXPECT_EQ(WaitForSingleObject(console, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+        CloseHandle(console);
+    }
+}
+
 // A read-only cr.bat is refused with the error box, for an administrator too, and kept.
 TEST_F(Win32Window, AReadOnlyScriptGetsTheErrorBoxAndIsKept) {
     std::ofstream(folder / "cr.bat") << "kept";
