@@ -31,6 +31,22 @@ inline std::string ErrorCount(std::uint64_t lines) {
     return Grouped(lines) + (lines == 1 ? " error" : " errors");
 }
 
+/// The console's title: during the run how far it is ("cr.bat (running: 41,200 of
+/// 100,000)", or "(running: 41,200 done)" when the count of tests is not known), at the end
+/// how it ended ("(finished)", "(stopped)"), with the error count when there are errors.
+inline std::string ConsoleTitle(const std::string &script, bool running, bool endedEarly,
+                                std::uint64_t done, std::uint64_t tests,
+                                std::uint64_t errorLines) {
+    std::string state;
+    if (running)
+        state = "running: " + Grouped(done) + (tests ? " of " + Grouped(tests) : " done");
+    else
+        state = endedEarly ? "stopped" : "finished";
+    if (errorLines > 0)
+        state += ", " + ErrorCount(errorLines);
+    return script + " (" + state + ")";
+}
+
 /// The console's last lines once the run is over, each but the last ended by lineEnd: how many
 /// error lines the run showed (when it showed any), so that one whose errors scrolled away is
 /// understood, then kPressAnyKey.

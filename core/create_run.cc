@@ -47,6 +47,8 @@ RunReport CreateRun(platform::Platform &system, const CreateSettings &settings) 
     system.WriteTextFile(kEachScriptName, BuildEachScript());
     system.WriteTextFile(kDriverScriptName, BuildDriverScript(settings));
     TakeAwayLinksAtTargets(system, settings);
+    const std::optional<std::vector<std::string>> items = LoopItems(settings);
+    system.ExpectTests(items ? items->size() : 0);
     RunReport report;
     report.end = system.Execute(kDriverScriptName, "");
     // Read back before the deletes, while the run still holds its console.

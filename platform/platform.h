@@ -98,6 +98,9 @@ public:
     /// interpreter is ended as the console's own stop ends it, and Execute returns Stopped.
     /// Nothing when none runs. Safe to call from any thread.
     virtual void StopRun() noexcept {}
+    /// The next batch file that Execute runs makes this many tests (the items of its loops),
+    /// or 0 when that is not known: its console shows how far the run is.
+    virtual void ExpectTests(std::uint64_t count) { (void)count; }
 };
 
 /// Shows the question to the user; the window installs one, the default answers No.

@@ -25,6 +25,8 @@ constexpr std::string_view kOutcomeEnd = "outcome end";
 constexpr std::string_view kCloseLine = "close";
 /// Velmora's line during the run that stops it, as the console's own stop does.
 constexpr std::string_view kStopLine = "stop";
+/// Velmora's first line: "tests " + how many tests the run makes, then a line break.
+constexpr std::string_view kTestsLine = "tests ";
 
 inline std::string_view EndWord(RunEnd end) {
     switch (end) {

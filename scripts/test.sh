@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Velmora with warnings as errors, and runs every test suite:
-# all suites once, the window-free suites again under AddressSanitizer and UBSan, the fuzzers,
-# and the Windows build's suites under wine.
+# Sets up the machine, builds Velmora with warnings as errors (with g++, and every target again
+# with clang++), and runs every test suite: all suites once, the window-free suites again under
+# AddressSanitizer and UBSan, the fuzzers, and the Windows build's suites under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # wine needs a home folder even with a prefix of its own; CI may start without one.
@@ -33,9 +33,9 @@ windows_log="$(mktemp)"
     stamp "Windows suites done"
 ) > "$windows_log" 2>&1 &
 windows=$!
-fuzzers=""
+fuzzers="" clang=""
 # Should a Linux phase fail, the ones beside it end with the script.
-trap 'kill "$windows" $fuzzers 2> /dev/null || true' EXIT
+trap 'kill "$windows" $fuzzers $clang 2> /dev/null || true' EXIT
 
 # The parser and expander, then scripts that nest CALL, FOR and blocks, under libFuzzer for a
 # bounded number of inputs: no crash, hang or sanitizer report.
@@ -75,10 +75,23 @@ start_fuzzers() {
     fuzzers=$!
 }
 
+# Every target again with clang++, its warnings as errors too, beside the suites at the
+# fuzzers' priority: what one compiler lets pass the other may not.
+clang_log="$(mktemp)"
+start_clang() {
+    (
+        cmake --preset clang
+        nice -n 5 cmake --build --preset clang -j "$jobs"
+        stamp "clang build done"
+    ) > "$clang_log" 2>&1 &
+    clang=$!
+}
+
 cmake --preset release
 cmake --build --preset release -j "$jobs"
 stamp "release build done"
 start_fuzzers
+start_clang
 ctest --preset release -j "$suites"
 stamp "release suites done"
 
@@ -89,13 +102,18 @@ stamp "sanitizer suites done"
 
 fuzz_status=0
 wait "$fuzzers" || fuzz_status=$?
+clang_status=0
+wait "$clang" || clang_status=$?
 windows_status=0
 wait "$windows" || windows_status=$?
 trap - EXIT
 echo "---- the fuzzers"
 cat "$fuzz_log"
+echo "---- the clang++ build"
+tail -n 30 "$clang_log"
 echo "---- the Windows build and its suites under wine"
 cat "$windows_log"
-rm -f "$fuzz_log" "$windows_log"
+rm -f "$fuzz_log" "$windows_log" "$clang_log"
+[ "$clang_status" = 0 ] || exit "$clang_status"
 [ "$fuzz_status" = 0 ] || exit "$fuzz_status"
 exit "$windows_status"

@@ -94,6 +94,7 @@ public:
     }
     void EndRun() noexcept override { m_inner->EndRun(); }
     void StopRun() noexcept override { m_inner->StopRun(); }
+    void ExpectTests(std::uint64_t count) override { m_inner->ExpectTests(count); }
 
 private:
     Widgets &m_widgets;

@@ -500,6 +500,9 @@ private:
         }
         // The console outlives this program when it must: it says then that Velmora ended,
         // and stops the run itself.
+        if (pair[0] >= 0 && m_expectedTests > 0)
+            SendAll(pair[0], std::string(kTestsLine) + std::to_string(m_expectedTests) + "\n");
+        m_expectedTests = 0;
         SetRunChannel(pair[0]);
         const Started started = SpawnAndWait(console, {console, "/C", line}, false, pair[1]);
         if (pair[1] >= 0)
@@ -527,6 +530,7 @@ private:
 public:
     // The console window ends the interpreter as its own stop does; without one, the
     // interpreter gets SIGTERM, which it ends by once it has written what it printed.
+    void ExpectTests(std::uint64_t count) override { m_expectedTests = count; }
     void StopRun() noexcept override {
         const std::lock_guard<std::mutex> held(m_running.lock);
         if (m_running.channel >= 0)
@@ -538,6 +542,7 @@ public:
 private:
     QuestionHandler m_question;
     RunningRun m_running;
+    std::uint64_t m_expectedTests = 0; // of the next batch run, for its console's title
     int m_channel = -1;      // Velmora's end of the run channel to the console window
     int m_shownConsole = -1; // the channel of the last run's console, which shows its outcome
     std::unique_ptr<batch::FileSystem> m_files; // the outcome's lookups, as the interpreter's

@@ -98,7 +98,8 @@ fi
 
 # A file manager's "Open With": a launcher that follows the desktop entry rules starts the
 # installed entry with a folder, and Velmora works in that folder; without one (the menu) it
-# works where the launcher stands. The folder's name holds what a shell would read.
+# works in the home folder, wherever the launcher stands. The folder's name holds what a shell
+# would read.
 folder="$work/a b \"c\" \$HOME; x"
 mkdir -p "$folder"
 cat > "$work/launch.sh" <<SESSION
@@ -106,7 +107,8 @@ set -eu
 export PATH="$prefix/bin:\$PATH" QT_QPA_PLATFORM=xcb
 # The working folder of the Velmora that the launcher started, found by its window.
 started_in() {
-    window=\$(xdotool search --sync --onlyvisible --name '^Velmora\$' | head -n 1)
+    window=\$(timeout 60 xdotool search --sync --onlyvisible --name '^Velmora\$' | head -n 1) ||
+        { echo "FAILED: the launcher's Velmora showed no window within 60 s" >&2; exit 1; }
     pid=\$(xdotool getwindowpid "\$window")
     readlink "/proc/\$pid/cwd" > "\$1"
     kill "\$pid"
@@ -121,7 +123,7 @@ SESSION
 FOLDER=$folder timeout 120 bash "$support/on_display.sh" 1024x768 bash "$work/launch.sh"
 [ "$(cat "$work/cwd-folder")" = "$folder" ] ||
     { echo "started for a folder, Velmora worked in $(cat "$work/cwd-folder")"; exit 1; }
-[ "$(cat "$work/cwd-menu")" = "$work" ] ||
+[ "$(cat "$work/cwd-menu")" = "$(cd "$HOME" && pwd -P)" ] ||
     { echo "started without a folder, Velmora worked in $(cat "$work/cwd-menu")"; exit 1; }
 echo "the desktop entry starts Velmora in the folder a launcher gives it"
 

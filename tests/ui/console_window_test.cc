@@ -55,7 +55,8 @@ exit 3
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.first().first().toInt(), 3);
         QCOMPARE(console.ExitCode(), 3);
-        QCOMPARE(console.windowTitle(), QDir::current().filePath("cr.bat")); // as Windows shows it
+        // The script's path, as Windows shows it, and how the run ended.
+        QCOMPARE(console.windowTitle(), QDir::current().filePath("cr.bat") + " (finished)");
         QCOMPARE(console.toPlainText(),
                  QString("args: /C \"cr.bat\"  \nan error\n--- Done Test01 ---"));
     }
@@ -258,7 +259,8 @@ exit 0
         QCOMPARE(console.textCursor().block().text(),
                  QString("The system cannot find the file specified."));
         QVERIFY(!console.GoToError(true)); // the second notice is no stop either
-        QCOMPARE(console.windowTitle(), QDir::current().filePath("cr.bat") + " (1 error)");
+        QCOMPARE(console.windowTitle(),
+                 QDir::current().filePath("cr.bat") + " (finished, 1 error)");
         console.ShowEnded();
         QVERIFY(console.toPlainText().endsWith(
             "already exists.\nThe run showed 1 error line.\nPress any key to close this window."));
@@ -297,6 +299,39 @@ exit 0
         QCOMPARE(closing.count(), 0);
         QCOMPARE(write(pair[0], "close\n", 6), ssize_t(6));
         QVERIFY(closing.wait(10000));
+        ::close(pair[0]);
+    }
+
+    // The title shows how far the run is, of the count Velmora told; Velmora's stop ends the
+    // interpreter, the console tells it was stopped, and the title says so once the outcome
+    // has come.
+    void theTitleFollowsTheRunAndVelmorasStopEndsIt() {
+        QTemporaryDir dir;
+        const QString interpreter = Interpreter(dir, R"(
+printf -- '--- Done Test01 ---\r\n'
+while :; do sleep 0.05; done
+)");
+        int pair[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        QCOMPARE(write(pair[0], "tests 3000\n", 11), ssize_t(11));
+        ConsoleWindow console(interpreter, {"/C", "\"cr.bat\"  "});
+        console.WatchRun(pair[1]);
+        QSignalSpy shown(&console, &ConsoleWindow::outcomeShown);
+        QSignalSpy finished(&console, &ConsoleWindow::finished);
+        console.show();
+        const QString script = QDir::current().filePath("cr.bat");
+        QTRY_COMPARE_WITH_TIMEOUT(console.windowTitle(), script + " (running: 1 of 3,000)", 10000);
+        QCOMPARE(write(pair[0], "stop\n", 5), ssize_t(5));
+        QVERIFY(finished.wait(10000));
+        char end[64] = {};
+        QCOMPARE(recv(pair[0], end, sizeof end - 1, MSG_DONTWAIT), ssize_t(12));
+        QCOMPARE(QByteArray(end), QByteArray("end stopped\n"));
+        const QByteArray outcome = "outcome incomplete\n1 of 3,000 tests are complete.\noutcome end\n";
+        QCOMPARE(write(pair[0], outcome.constData(), static_cast<size_t>(outcome.size())),
+                 static_cast<ssize_t>(outcome.size()));
+        QVERIFY(shown.wait(10000));
+        console.ShowEnded();
+        QCOMPARE(console.windowTitle(), script + " (stopped)");
         ::close(pair[0]);
     }
 

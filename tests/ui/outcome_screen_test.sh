@@ -233,7 +233,7 @@ text=$(copied "$warning" box)
 expected="The run was stopped before its end: $(grouped "$made") of 200,000 tests are complete."
 grep -qF "$expected" <<< "$text" || fail "the warning does not say '$expected': $text"
 press "$warning" Return
-stayed=$(wait_console 'cr\.bat \(finished')
+stayed=$(wait_console 'cr\.bat \(stopped')
 grep -qF "The run was stopped before its end: the interpreter was ended." <<< "$(copied "$stayed")" ||
     fail "the console does not say the run was stopped"
 press "$stayed" alt+F4
@@ -256,7 +256,43 @@ press "$warning" Return
 kill "$app"; wait "$app" 2> /dev/null || true
 echo "ok: a console killed mid-run is said: $text"
 
-# 6. Velmora itself killed mid-run: the run ends with it, the console says so, and the next
+# 6. Velmora's window closed mid-run: it answers the window manager meanwhile, its close asks
+# with the count so far (No goes on, Yes stops the run), the window warns and stays, and the
+# console says the run was stopped. The console's title shows how far the run is.
+lay "$work/window-closed" 1 4000 6
+start "$work/window-closed"
+make_sequence 200000
+create
+running=$(wait_console)
+wait_made 000300
+progress=$(xdotool getwindowname "$running")
+[[ "$progress" =~ cr\.bat\ \(running:\ [0-9,]+\ of\ 200,000\)$ ]] ||
+    fail "the console's title does not show how far the run is: $progress"
+xdotool windowactivate --sync "$window" 2> /dev/null || true
+xdotool key --clearmodifiers alt+F4
+asked=$(box) || fail "closing the window mid-run asked nothing"
+text=$(copied "$asked" box)
+grep -qF "Stop the run?" <<< "$text" || fail "the window's close asks: $text"
+grep -qE "[0-9,]+ of 200,000 tests are done so far." <<< "$text" || fail "no count in: $text"
+press "$asked" alt+n
+within 30 no_box || fail "the question stayed after No"
+[ -n "$(ours 'velmora-cmd /C')" ] || fail "No stopped the run"
+xdotool windowactivate --sync "$window" 2> /dev/null || true
+xdotool key --clearmodifiers alt+F4
+asked=$(box) || fail "the second close asked nothing"
+press "$asked" alt+y
+warning=$(first 30 settled_box) || fail "no warning after Yes"
+text=$(copied "$warning" box)
+grep -qF "The run was stopped before its end: " <<< "$text" || fail "the warning says: $text"
+within 30 test -z "$(ours 'velmora-cmd /C')" || fail "Yes did not stop the run"
+press "$warning" Return
+xdotool getwindowname "$window" > /dev/null 2>&1 || fail "the window went with the run"
+stayed=$(wait_console 'cr\.bat \(stopped')
+press "$stayed" alt+F4
+kill "$app"; wait "$app" 2> /dev/null || true
+echo "ok: a close of the window mid-run asks, Yes stops the run and the window stays"
+
+# 7. Velmora itself killed mid-run: the run ends with it, the console says so, and the next
 # Create in the folder makes all its tests.
 lay "$work/orphan" 1 4000 6
 lay "$work/orphan" 1 10 2
@@ -267,7 +303,7 @@ wait_console > /dev/null
 wait_made 000300
 kill -KILL "$app"
 # The console says so once it has ended the interpreter.
-stayed=$(wait_console 'cr\.bat \(finished')
+stayed=$(wait_console 'cr\.bat \(stopped')
 [ -z "$(ours velmora-cmd)" ] || fail "the run outlived its Velmora"
 grep -qF "The run was stopped before its end: Velmora ended." <<< "$(copied "$stayed")" ||
     fail "the console does not say Velmora ended"

@@ -308,6 +308,15 @@ void ConsoleWindow::ReadChannel() {
         m_outcome.remove(0, stop.size());
         Kill();
     }
+    // Before the run's output, how many tests it makes, for the title.
+    const QByteArray tests(platform::kTestsLine.data(),
+                           static_cast<qsizetype>(platform::kTestsLine.size()));
+    if (m_outcome.startsWith(tests) && m_outcome.contains('\n')) {
+        const qsizetype end = m_outcome.indexOf('\n');
+        m_testsInRun = m_outcome.mid(tests.size(), end - tests.size()).toLongLong();
+        m_outcome.remove(0, end + 1);
+        UpdateTitle();
+    }
     const qsizetype outcomeEnd = m_outcome.indexOf(end);
     if (outcomeEnd >= 0 && !m_outcomeShown && m_ended) {
         m_outcomeShown = true;
@@ -370,13 +379,9 @@ void ConsoleWindow::ShowEnded() {
 }
 
 void ConsoleWindow::UpdateTitle() {
-    const QString errors =
-        QString::fromStdString(core::ErrorCount(static_cast<std::uint64_t>(m_errorLines)));
-    if (m_titleEnded)
-        setWindowTitle(m_errorLines ? tr("%1 (finished, %2)").arg(m_title, errors)
-                                    : tr("%1 (finished)").arg(m_title));
-    else
-        setWindowTitle(m_errorLines ? tr("%1 (%2)").arg(m_title, errors) : m_title);
+    setWindowTitle(QString::fromStdString(core::ConsoleTitle(
+        m_title.toStdString(), !m_ended, m_endedEarly, static_cast<std::uint64_t>(m_testsDone),
+        static_cast<std::uint64_t>(m_testsInRun), static_cast<std::uint64_t>(m_errorLines))));
 }
 
 int ConsoleWindow::ErrorLines() const {
@@ -649,7 +654,7 @@ void ConsoleWindow::FollowEnd() {
     // goes to its end again then, unless the user scrolled away meanwhile.
     QMetaObject::invokeMethod(
         this,
-        [this, bar, at = bar->value()] {
+        [bar, at = bar->value()] {
             if (bar->value() == at)
                 bar->setValue(bar->maximum());
         },

@@ -131,9 +131,10 @@ private:
     int m_outputLines = 0; // lines of standard output in the view
     int m_errorLines = 0;  // lines of the error stream in the view
     qint64 m_testsDone = 0;
+    qint64 m_testsInRun = 0; // as Velmora tells it; 0 when not told
     QString m_title;           // the script's path
     bool m_ended = false;      // the interpreter has ended
-    bool m_titleEnded = false; // the title says the run is over
+    bool m_titleEnded = false; // the last lines say the run is over: a key closes it
     int m_channel = -1;
     std::unique_ptr<QSocketNotifier> m_channelReady;
     QByteArray m_outcome;

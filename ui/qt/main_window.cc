@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <thread>
 
 #include <QAccessible>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
@@ -564,17 +566,72 @@ void MainWindow::ShowBusy(bool busy) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-// The run goes on in a thread of its own while this one goes on with the window's events but
-// the user's input, which Qt keeps until the loop that excludes it is over: the window paints,
-// answers the window manager's ping and takes its close (which asks during a run).
+namespace {
+
+// The user's keys and clicks into a window, held during a run and given to it once the run is
+// over, in the order they came. Qt's own exclusion of user input would hold the window
+// manager's close too, which must ask during the run; and what goes to another window (the
+// question a close asks) passes.
+class InputHold : public QObject {
+public:
+    explicit InputHold(QWidget &window) : m_window(window) { qApp->installEventFilter(this); }
+    ~InputHold() override {
+        qApp->removeEventFilter(this);
+        for (auto &[receiver, event] : m_held)
+            if (receiver)
+                QCoreApplication::postEvent(receiver, event.release());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || (widget != &m_window && !m_window.isAncestorOf(widget)) ||
+            !IsInput(event->type()))
+            return false;
+        m_held.emplace_back(widget, std::unique_ptr<QEvent>(event->clone()));
+        return true;
+    }
+
+private:
+    static bool IsInput(QEvent::Type type) {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    QWidget &m_window;
+    std::vector<std::pair<QPointer<QWidget>, std::unique_ptr<QEvent>>> m_held;
+};
+
+} // namespace
+
+// The run goes on in a thread of its own while this one goes on with the window's events: the
+// window paints, answers the window manager's ping and takes its close (which asks during a
+// run); the user's input waits until the run is over.
 void MainWindow::WhileRunning(const std::function<void()> &work) {
     QEventLoop loop;
-    std::thread worker([&] {
-        work();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
+    {
+        const InputHold held(*this);
+        std::thread worker([&] {
+            work();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        worker.join();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
