@@ -19,6 +19,8 @@ ShowInstDetails show
 ShowUninstDetails show
 ; Velmora's own name at the foot of every page, not the installer system's.
 BrandingText "Velmora ${VERSION}"
+; The uninstaller's caption in full: the stock one ends in a blank.
+UninstallCaption "Velmora ${VERSION} Uninstall"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora"
 ; Explorer starts a folder background verb in that folder, so Velmora needs no argument.

@@ -125,6 +125,11 @@ mkdir -p "$WINEPREFIX/drive_c/velmora-zip"
 unzip -q "$zip" -d "$WINEPREFIX/drive_c/velmora-zip"
 [ "$(cd "$WINEPREFIX/drive_c/velmora-zip" && ls | sort | tr '\n' ' ')" = "LICENSE.txt README.txt velmora.exe " ] ||
     fail "the zip holds $(ls "$WINEPREFIX/drive_c/velmora-zip")"
+# crlf FILE: every line of the text file ends in CR LF, as every Notepad reads lines.
+crlf() { [ -s "$1" ] && ! grep -qv $'\r$' "$1" && [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; }
+for text in README.txt LICENSE.txt; do
+    crlf "$WINEPREFIX/drive_c/velmora-zip/$text" || fail "the zip's $text has lines that do not end in CR LF"
+done
 start_and_close "$WINEPREFIX/drive_c/velmora-zip/velmora.exe" "$scratch"
 
 # The installer's pages are Velmora's: its picture at the side of the first (on white; the
@@ -142,6 +147,9 @@ for _ in $(seq 100); do [ -f "$program_files/uninstall.exe" ] && break; sleep 0.
 [ -f "$program_files/velmora.exe" ] || fail "the installer put no velmora.exe in Program Files"
 [ -f "$program_files/README.txt" ] || fail "the installer put no README.txt in Program Files"
 [ -f "$program_files/LICENSE.txt" ] || fail "the installer put no LICENSE.txt in Program Files"
+for text in README.txt LICENSE.txt; do
+    crlf "$program_files/$text" || fail "the installed $text has lines that do not end in CR LF"
+done
 shortcut=$(find "$WINEPREFIX/drive_c" -name 'Velmora.lnk' -path '*Start Menu*' | head -n 1)
 [ -n "$shortcut" ] || fail "no Start menu entry"
 echo "ok: installed with a Start menu entry"
