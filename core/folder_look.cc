@@ -85,8 +85,16 @@ FolderLook::Folder FolderLook::ReadOnce(const std::string &folder) {
         while (slots < 2 * read.entries.size())
             slots *= 2;
         read.byFolded.resize(slots);
+        // The hashes first, so that each name's slot is asked of the memory a stretch ahead
+        // of its insertion.
+        constexpr size_t kAhead = 16;
+        std::vector<std::uint64_t> hashes(read.entries.size());
+        for (size_t i = 0; i < read.entries.size(); ++i)
+            hashes[i] = FoldedHash(read.entries[i].name);
         for (size_t i = 0; i < read.entries.size(); ++i) {
-            const std::uint64_t hash = FoldedHash(read.entries[i].name);
+            if (i + kAhead < hashes.size())
+                __builtin_prefetch(&read.byFolded[Home(hashes[i + kAhead], slots - 1)], 1);
+            const std::uint64_t hash = hashes[i];
             std::size_t at = Home(hash, slots - 1);
             while (read.byFolded[at].entry != Folder::Slot::kEmpty)
                 at = (at + 1) & (slots - 1);
@@ -138,6 +146,19 @@ platform::FolderEntry FolderLook::FindIn(const Folder &folder, const std::string
     if (chosen)
         return *chosen;
     return {leaf, {}, true};
+}
+
+void FolderLook::Prefetch(std::string_view name, int stage) {
+    const Folder *working = m_working.load(std::memory_order_acquire);
+    if (!working || working->byFolded.empty() || name.find('\\') != std::string_view::npos)
+        return;
+    const std::size_t mask = working->byFolded.size() - 1;
+    const std::uint64_t hash = FoldedHash(name);
+    const Folder::Slot &slot = working->byFolded[Home(hash, mask)];
+    if (stage == 0)
+        __builtin_prefetch(&slot);
+    else if (slot.entry != Folder::Slot::kEmpty && slot.tag == static_cast<std::uint32_t>(hash))
+        __builtin_prefetch(&working->entries[slot.entry]);
 }
 
 platform::FolderEntry FolderLook::Find(std::string_view name, bool state) {

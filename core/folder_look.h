@@ -57,6 +57,13 @@ public:
     /// Missing state when none.
     platform::FolderEntry FindIn(const Folder &folder, const std::string &leaf);
 
+    /// Asks the memory ahead for what a Find of the name in the working folder will read: in
+    /// stage 0 the name's slot of the table, in stage 1 (the slot read by then) its entry. A
+    /// stretch of names asked for in both stages before they are found waits for the memory
+    /// about once, where a look at a table of 10^6 names waits for it at every name. Nothing
+    /// for a name of more than one part, or before the working folder is read.
+    void Prefetch(std::string_view name, int stage);
+
 private:
     platform::Platform &m_system;
     /// The working folder once read, which nearly every name is found in: without the lock.

@@ -1,6 +1,8 @@
 // What a Create will do, read from the folder before anything is written.
 #include "core/preview.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -26,30 +28,48 @@ struct Part {
     std::vector<std::string> listed;     // the first missing files
 };
 
+// A stretch of tests' names is made and asked of the memory first, then looked at.
+constexpr std::size_t kStretch = 16;
+
 void LookAtPart(FolderLook &look, const CreateSettings &settings, const TestList &list,
                 std::size_t begin, std::size_t end, Part &part) {
-    for (std::size_t i = begin; i < end; ++i) {
-        const TestGroup &group = list.groups[i];
-        if (!list.Checkable(group)) {
-            ++part.notChecked;
-            continue;
+    std::array<std::string, 3 * kStretch> names; // the input's, the output's, the folder's
+    for (std::size_t first = begin; first < end; first += kStretch) {
+        const std::size_t count = std::min(kStretch, end - first);
+        for (std::size_t k = 0; k < count; ++k) {
+            const TestGroup &group = list.groups[first + k];
+            if (!list.Checkable(group))
+                continue;
+            const std::string &item = list.items[group.first];
+            names[3 * k] = ReplaceAll(settings.TmpInp, "#", item);
+            names[3 * k + 1] = ReplaceAll(settings.TmpOut, "#", item);
+            names[3 * k + 2] = list.Folder(group);
         }
-        const std::string &item = list.items[group.first];
-        bool both = true;
-        for (const std::string *form : {&settings.TmpInp, &settings.TmpOut}) {
-            const std::string name = ReplaceAll(*form, "#", item);
-            if (There(look.Find(name, false))) {
-                ++(form == &settings.TmpInp ? part.inputs : part.outputs);
+        for (const int stage : {0, 1})
+            for (std::size_t k = 0; k < count; ++k)
+                if (list.Checkable(list.groups[first + k]))
+                    for (std::size_t n = 3 * k; n < 3 * k + 3; ++n)
+                        look.Prefetch(names[n], stage);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (!list.Checkable(list.groups[first + k])) {
+                ++part.notChecked;
                 continue;
             }
-            both = false;
-            ++part.missing;
-            if (part.listed.size() < kPreviewListed)
-                part.listed.push_back(Abbreviated(name));
+            bool both = true;
+            for (std::size_t n = 3 * k; n < 3 * k + 2; ++n) {
+                if (There(look.Find(names[n], false))) {
+                    ++(n == 3 * k ? part.inputs : part.outputs);
+                    continue;
+                }
+                both = false;
+                ++part.missing;
+                if (part.listed.size() < kPreviewListed)
+                    part.listed.push_back(Abbreviated(names[n]));
+            }
+            part.both += both;
+            if (look.Find(names[3 * k + 2], false).state.kind == Kind::Folder)
+                ++part.existing;
         }
-        part.both += both;
-        if (look.Find(list.Folder(group), false).state.kind == Kind::Folder)
-            ++part.existing;
     }
 }
 
