@@ -817,6 +817,10 @@ private slots:
         };
         for (const char *name : kEdits)
             QVERIFY2(inTree(name) == QList<QObject *>{Child(Window(), name)}, name);
+        // The window is a frame to screen readers, named by its title.
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&Window());
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QString("Velmora"));
         // Temp Input in its long edit, after a paste past the stock edit's length.
         auto *stock = Child<QLineEdit>(Window(), "edtTmpInp");
         stock->setFocus(Qt::TabFocusReason);

@@ -989,6 +989,22 @@ TEST(Win32Scaling, TheWindowIsLaidOutForEachDpi) {
                 EXPECT_FALSE(IntersectRect(&overlap, &rect, &other)) << "overlaps " << name;
             }
             placed.emplace_back(rect, spec.name);
+            if (spec.id == edtFrom || spec.id == edtTo) {
+                // Four digits show whole in From and To, in the edit's own font. (Wine's edit
+                // chose smaller margins than Windows's even before the window set them: under
+                // wine this held without the window's own margins too.)
+                SendMessageW(app[spec.id], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"3000"));
+                RECT text{};
+                SendMessageW(app[spec.id], EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+                HDC dc = GetDC(app[spec.id]);
+                const HGDIOBJ previous = SelectObject(
+                    dc, reinterpret_cast<HGDIOBJ>(SendMessageW(app[spec.id], WM_GETFONT, 0, 0)));
+                SIZE digits{};
+                GetTextExtentPoint32W(dc, L"3000", 4, &digits);
+                SelectObject(dc, previous);
+                ReleaseDC(app[spec.id], dc);
+                EXPECT_GE(text.right - text.left, digits.cx) << "four digits do not fit";
+            }
             if (spec.kind != Kind::Label && spec.kind != Kind::CheckBox)
                 continue;
             // A caption cut off leaves ink in the outermost column where it is drawn: the left

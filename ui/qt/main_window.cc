@@ -157,11 +157,11 @@ QString Joined(const std::string &hint) {
     return lines.join(' ');
 }
 
-// The window as screen readers see it: its controls, without the edit that a field is not
-// showing (each edit field has two, one of them hidden).
+// The window as screen readers see it: a frame named by its title, holding its controls,
+// without the edit that a field is not showing (each edit field has two, one of them hidden).
 class AccessibleWindow final : public QAccessibleWidget {
 public:
-    explicit AccessibleWindow(QWidget *window) : QAccessibleWidget(window, QAccessible::Client) {}
+    explicit AccessibleWindow(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) {}
 
     int childCount() const override { return static_cast<int>(Shown().size()); }
     QAccessibleInterface *child(int index) const override {

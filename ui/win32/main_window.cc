@@ -413,6 +413,12 @@ void MainWindow::Layout() {
             SendMessageW(spare, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
             MoveWindow(spare, scaled.left, scaled.top, scaled.width, scaled.height, FALSE);
         }
+        // The system's edit keeps margins of its own choosing from the font (on Windows wide
+        // enough that From and To showed three of four digits): two of the table's pixels on
+        // each side, so that four digits fit at every DPI.
+        if (m_stock[spec.id])
+            SendMessageW(m_stock[spec.id], EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+                         MAKELONG(Px(2), Px(2)));
     }
     for (HFONT font : old)
         DeleteObject(font);
