@@ -887,6 +887,47 @@ TEST_F(Win32Window, ACloseDuringALongRunAsksAndYesStopsIt) {
     }
 }
 
+// Ctrl+C in the run's console during a long run is an early end, seen by the console itself
+// (wine's cmd.exe ends with 0 after it): the window warns with the count.
+TEST_F(Win32Window, CtrlCInTheConsoleIsAnEarlyEnd) {
+    fs::create_directories(folder / "in");
+    fs::create_directories(folder / "out");
+    std::wstring sequence;
+    for (int i = 1; i <= 1500; ++i) {
+        std::ofstream(folder / "in" / ("test.in" + std::to_string(i))) << "input " << i;
+        std::ofstream(folder / "out" / ("test.ou" + std::to_string(i))) << "output " << i;
+        sequence += (i > 1 ? L"," : L"") + std::to_wstring(i);
+    }
+    App().SetText(edtTmpInp, L"in\\test.in#");
+    App().SetText(edtTmpOut, L"out\\test.ou#");
+    App().SetText(edtTestSeq, sequence);
+    Click(C(btnCreate));
+    ASSERT_TRUE(AwaitBox(App().Window()));
+    Key('Y');
+    ASSERT_TRUE(Poll([&] { return fs::exists(folder / "Test20" / "test.out"); }, 60000));
+    const DWORD owner = ConsoleOwnerOf(App().Process());
+    ASSERT_NE(owner, 0u);
+    // Ctrl+C goes to every process of the console, this one too while it is attached.
+    FreeConsole();
+    ASSERT_TRUE(AttachConsole(owner));
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    Sleep(200); // the signal's handlers run in threads of their own, this one's too
+    FreeConsole();
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    const HWND warning = AwaitBox(App().Window());
+    ASSERT_TRUE(warning) << "Ctrl+C gave no warning";
+    EXPECT_NE(DialogText(warning).find(L"The run was stopped before its end: "), std::wstring::npos)
+        << DialogText(warning);
+    Key(VK_RETURN);
+    ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
+    EXPECT_FALSE(fs::exists(folder / "Test1500" / "test.out"));
+    const HANDLE console = OpenProcess(SYNCHRONIZE, FALSE, owner);
+    PressKeyInConsoleOf(owner);
+    EXPECT_EQ(WaitForSingleObject(console, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(console);
+}
+
 // A read-only cr.bat is refused with the error box, for an administrator too, and kept.
 TEST_F(Win32Window, AReadOnlyScriptGetsTheErrorBoxAndIsKept) {
     std::ofstream(folder / "cr.bat") << "kept";
