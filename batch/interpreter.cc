@@ -157,12 +157,19 @@ private:
             const ssize_t n = read(m_fd, m_block.data(), kBlock);
             if (n < 0 && errno == EINTR)
                 continue;
+            m_failed = m_failed || n < 0;
             m_block.resize(n > 0 ? static_cast<size_t>(n) : 0);
             return n > 0;
         }
     }
 
+public:
+    /// True when the file could not be read to its end: its lines stopped at an error.
+    bool Failed() const { return m_failed; }
+
+private:
     int m_fd;
+    bool m_failed = false;
     std::string m_block;
     size_t m_at = 0;
 };
@@ -417,6 +424,13 @@ int Interpreter::RunCommandLine(std::string_view line) {
     }
     m_console.Flush();
     return m_errorLevel;
+}
+
+void Interpreter::ReadFailed() {
+    // A batch file that cannot be read to its end is no script to go on with: its run ends.
+    Error("The system cannot read from the specified device.");
+    Fail(1);
+    throw BatchAbort{};
 }
 
 void Interpreter::Refuse(const std::string &what) {
@@ -702,7 +716,11 @@ std::shared_ptr<const Interpreter::Script> Interpreter::Load(const std::string &
         const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0) {
+            close(fd);
+            ReadFailed(); // the file's lines so far are not the script
+        }
+        if (n == 0)
             break;
         filled += static_cast<size_t>(n);
     }
@@ -814,6 +832,8 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
                 EchoCommand(Rebuild(*parsed.node));
             Run(*parsed.node, nullptr);
         }
+        if (streamed && streamed->Failed())
+            ReadFailed();
     } catch (const SyntaxError &error) {
         m_frames.pop_back();
         Error(error.message);

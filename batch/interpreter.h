@@ -87,6 +87,8 @@ private:
     void EchoCommand(const std::string &text);
     void Refuse(const std::string &what);
     void NotRecognized(const std::string &token);
+    /// Says that a batch file could not be read and ends the batch processing, as an error.
+    [[noreturn]] void ReadFailed();
     std::string Expand(std::string_view text) const;
     /// The lines of a batch file, read again only when the file changed.
     std::shared_ptr<const Script> Load(const std::string &path, const struct stat &info);

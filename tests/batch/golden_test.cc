@@ -709,6 +709,19 @@ TEST(Commands, ABigBatchFileRunsAsASmallOneDoes) {
         }
 }
 
+// A batch file that cannot be read is not taken as one that ended: the run says so and ends
+// with an error, the lines after the CALL unrun. (/proc/self/mem under a batch file's name is
+// a regular file whose first read fails, here the interpreter's own.)
+TEST(Commands, ABatchFileThatCannotBeReadEndsTheRunWithAnError) {
+    TempDir dir;
+    std::filesystem::create_symlink("/proc/self/mem", dir / "bad.bat");
+    WriteFile(dir / "cr.bat", "@echo off\r\necho before\r\ncall bad.bat\r\necho after\r\n");
+    const ProcessResult result = RunInterpreter("cr.bat", dir.path());
+    EXPECT_EQ(result.out, Crlf("before\n"));
+    EXPECT_EQ(result.err, Crlf("The system cannot read from the specified device.\n"));
+    EXPECT_EQ(result.code, 1);
+}
+
 // Folders the run made are found again through another case, one by one and past the count
 // after which the run lists its folder whole: the same errors, the same folders.
 TEST(Commands, FoldersTheRunMadeAreFoundThroughAnotherCase) {
