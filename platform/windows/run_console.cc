@@ -10,8 +10,13 @@
 // the other has ended.
 #include "platform/windows/run_console.h"
 
+#include <shobjidl.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "core/console_rules.h"
@@ -114,6 +119,9 @@ public:
         return m_count;
     }
 
+    /// The lines counted so far, from any thread.
+    std::uint64_t SoFar() const { return m_count; }
+
 private:
     void Count(std::string_view line) {
         if (!line.empty() && line.back() == '\r')
@@ -122,7 +130,123 @@ private:
             ++m_count;
     }
     std::string m_partial;
-    std::uint64_t m_count = 0;
+    std::atomic<std::uint64_t> m_count{0};
+};
+
+// How far a batch run is, read off its console twice a second: the "--- Done " lines printed
+// since the last look, found below the last one counted (which the screen may have scrolled
+// up by then; a look that no longer finds it, after a cls, counts what the screen holds). The
+// console's title says it, with the error lines so far, and so does the taskbar button of the
+// program's window, when the program named one and the count of tests is known.
+class Progress {
+public:
+    Progress(HANDLE out, std::wstring title, std::uint64_t tests, HWND window,
+             const ErrorLines &errors)
+        : m_out(out), m_title(std::move(title)), m_tests(tests), m_window(window),
+          m_errors(errors), m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        if (m_stop)
+            m_thread = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
+    }
+    ~Progress() {
+        if (m_thread) {
+            SetEvent(m_stop);
+            WaitForSingleObject(m_thread, INFINITE);
+            CloseHandle(m_thread);
+        }
+        if (m_stop)
+            CloseHandle(m_stop);
+    }
+    Progress(const Progress &) = delete;
+    Progress &operator=(const Progress &) = delete;
+
+    /// Counts once more and says in the title how the run ended.
+    void Ended(bool early) {
+        if (m_thread) {
+            SetEvent(m_stop);
+            WaitForSingleObject(m_thread, INFINITE);
+            CloseHandle(m_thread);
+            m_thread = nullptr;
+        }
+        Look();
+        Show(false, early);
+    }
+
+private:
+    static DWORD WINAPI Watch(void *self) {
+        auto &progress = *static_cast<Progress *>(self);
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        if (progress.m_window && progress.m_tests &&
+            SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_ITaskbarList3,
+                                       reinterpret_cast<void **>(&progress.m_taskbar))) &&
+            FAILED(progress.m_taskbar->HrInit())) {
+            progress.m_taskbar->Release();
+            progress.m_taskbar = nullptr;
+        }
+        while (WaitForSingleObject(progress.m_stop, 500) == WAIT_TIMEOUT) {
+            progress.Look();
+            progress.Show(true, false);
+        }
+        if (progress.m_taskbar) {
+            progress.m_taskbar->SetProgressState(progress.m_window, TBPF_NOPROGRESS);
+            progress.m_taskbar->Release();
+            progress.m_taskbar = nullptr;
+        }
+        if (SUCCEEDED(com))
+            CoUninitialize();
+        return 0;
+    }
+
+    static bool IsDone(std::wstring_view row) { return row.rfind(L"--- Done ", 0) == 0; }
+
+    void Look() {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (!GetConsoleScreenBufferInfo(m_out, &info) || info.dwSize.X <= 0)
+            return;
+        const size_t width = static_cast<size_t>(info.dwSize.X);
+        const size_t rows = static_cast<size_t>(info.dwCursorPosition.Y) + 1;
+        std::wstring screen(width * rows, L' ');
+        DWORD read = 0;
+        if (!ReadConsoleOutputCharacterW(m_out, screen.data(), static_cast<DWORD>(screen.size()),
+                                         COORD{0, 0}, &read))
+            return;
+        std::uint64_t fresh = 0;
+        std::wstring newest;
+        for (size_t row = rows; row-- > 0;) {
+            std::wstring_view line(screen.data() + row * width, width);
+            while (!line.empty() && line.back() == L' ')
+                line.remove_suffix(1);
+            if (!IsDone(line))
+                continue;
+            if (newest.empty())
+                newest = line;
+            if (!m_last.empty() && line == m_last)
+                break;
+            ++fresh;
+        }
+        m_done += fresh;
+        if (!newest.empty())
+            m_last = newest;
+    }
+
+    void Show(bool running, bool early) {
+        const std::string title = core::ConsoleTitle(Narrow(m_title), running, early, m_done,
+                                                     m_tests, m_errors.SoFar());
+        SetConsoleTitleW(Wide(title).c_str());
+        if (m_taskbar)
+            m_taskbar->SetProgressValue(m_window, std::min(m_done, m_tests), m_tests);
+    }
+
+    HANDLE m_out;
+    std::wstring m_title;
+    std::uint64_t m_tests;
+    HWND m_window;
+    ITaskbarList3 *m_taskbar = nullptr; // the watching thread's
+    const ErrorLines &m_errors;
+    HANDLE m_stop;
+    HANDLE m_thread = nullptr;
+    std::uint64_t m_done = 0;
+    std::wstring m_last; // the last Done line counted
 };
 
 // The console's title for a run of a batch file: the file's full path, as the system's console
@@ -186,10 +310,22 @@ int Serve(HANDLE commands, HANDLE events) {
     std::string pending, line;
     bool programGone = true;
     ErrorLines errors;
+    std::uint64_t tests = 0; // of the next batch run, as the program tells
+    HWND window = nullptr;   // the program's window, for its taskbar button
     while (ReadLineFrom(commands, pending, line)) {
         if (line == "done") {
             programGone = false;
             break;
+        }
+        if (line.rfind("tests ", 0) == 0) {
+            // "tests COUNT WINDOW": the next run's tests, and the program's window.
+            char *rest = nullptr;
+            tests = std::strtoull(line.c_str() + 6, &rest, 10);
+            window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(
+                rest ? std::strtoull(rest, nullptr, 10) : 0));
+            if (window && !IsWindow(window))
+                window = nullptr;
+            continue;
         }
         if (line.rfind("outcome ", 0) == 0) {
             const long count =
@@ -212,7 +348,8 @@ int Serve(HANDLE commands, HANDLE events) {
         startup.hStdError = errorsWrite ? errorsWrite : out;
         PROCESS_INFORMATION process{};
         std::wstring commandLine = Wide(std::string_view(line).substr(4));
-        if (const std::wstring title = BatchTitle(commandLine); !title.empty())
+        const std::wstring title = BatchTitle(commandLine);
+        if (!title.empty())
             SetConsoleTitleW(title.c_str());
         const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
                                             CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
@@ -229,12 +366,16 @@ int Serve(HANDLE commands, HANDLE events) {
         const bool answered =
             WriteAll(events, "pid " + std::to_string(process.dwProcessId) + "\n") &&
             ReadLineFrom(commands, pending, line);
+        std::unique_ptr<Progress> progress;
         if (answered && line == "go") {
+            if (!title.empty())
+                progress = std::make_unique<Progress>(out, title, tests, window, errors);
             ResumeThread(process.hThread);
         } else {
             // The program ended, or could not hold the process: it never runs.
             TerminateProcess(process.hProcess, 1);
         }
+        tests = 0;
         // The error stream ends when the process does.
         char buffer[4096];
         DWORD got = 0;
@@ -245,6 +386,8 @@ int Serve(HANDLE commands, HANDLE events) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
+        if (progress)
+            progress->Ended(BatchEndedEarly(code, g_interrupted));
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         if (errorsRead)
@@ -385,6 +528,33 @@ bool RunConsole::Open() {
     return true;
 }
 
+namespace {
+
+// The program's own window: the visible top-level window of this process that no window owns.
+HWND ProgramWindow() {
+    struct Search {
+        HWND found = nullptr;
+    } search;
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process != GetCurrentProcessId() || !IsWindowVisible(window) ||
+                GetWindow(window, GW_OWNER))
+                return TRUE;
+            reinterpret_cast<Search *>(data)->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+} // namespace
+
+void RunConsole::ExpectTests(std::uint64_t count) {
+    m_expectedTests = count;
+}
+
 bool RunConsole::Send(const std::string &text) {
     return m_commands && WriteAll(m_commands, text);
 }
@@ -416,7 +586,13 @@ ConsoleRunEnd RunConsole::Run(const std::wstring &commandLine, HANDLE job) {
         return end;
     }
     std::string line;
-    if (!Send("run " + Narrow(commandLine) + "\n") || !ReadLine(line)) {
+    const std::string tests =
+        m_expectedTests ? "tests " + std::to_string(m_expectedTests) + " " +
+                              std::to_string(reinterpret_cast<std::uintptr_t>(ProgramWindow())) +
+                              "\n"
+                        : std::string();
+    m_expectedTests = 0;
+    if (!Send(tests + "run " + Narrow(commandLine) + "\n") || !ReadLine(line)) {
         Close();
         return end;
     }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ struct ConsoleRunEnd {
     bool consoleClosed = false; // the user closed the console
     bool interrupted = false;   // Ctrl+C or Ctrl+Break was pressed during it
 };
+
+/// True when a batch run that ended with this exit code, after Ctrl+C or not, ended before its
+/// end: the scripts' commands leave errorlevel 0, 1 or 9009 (a CALL of a missing script), and
+/// any other code is the interpreter ended from outside.
+inline bool BatchEndedEarly(DWORD exitCode, bool interrupted) {
+    return interrupted || (exitCode > 1 && exitCode != 9009);
+}
 
 class RunConsole {
 public:
@@ -43,6 +51,8 @@ public:
     void Stop() noexcept;
     /// An exit code no command of the scripts leaves: the run was ended from outside.
     static constexpr DWORD kStoppedExitCode = ERROR_CANCELLED;
+    /// The next batch run makes this many tests: its console's title counts toward it.
+    void ExpectTests(std::uint64_t count);
 
 private:
     bool Open();
@@ -51,6 +61,7 @@ private:
     void Close() noexcept;
     void WaitFor(HANDLE process); // known to Stop meanwhile
 
+    std::uint64_t m_expectedTests = 0;
     std::mutex m_runningLock;
     HANDLE m_running = nullptr; // the program Run waits for
 

@@ -201,10 +201,8 @@ public:
             end = RunEnd::Interrupted;
         else if (run.exitCode == 0xC000013AUL) // STATUS_CONTROL_C_EXIT
             end = run.interrupted ? RunEnd::Interrupted : RunEnd::ConsoleClosed;
-        else if (run.exitCode > 1 && run.exitCode != 9009)
-            // The scripts' commands leave errorlevel 0, 1 or 9009 (a CALL of a missing
-            // script); any other exit code is the interpreter ended from outside.
-            end = run.interrupted ? RunEnd::Interrupted : RunEnd::Stopped;
+        else if (BatchEndedEarly(run.exitCode, false))
+            end = RunEnd::Stopped;
         m_endedEarly = end != RunEnd::Finished;
         return end;
     }
@@ -213,6 +211,7 @@ public:
         if (m_batchRuns)
             m_console.Stop();
     }
+    void ExpectTests(std::uint64_t count) override { m_console.ExpectTests(count); }
 
     FileState LookAt(const std::string &name) override {
         WIN32_FILE_ATTRIBUTE_DATA data{};

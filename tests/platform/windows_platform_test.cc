@@ -345,7 +345,8 @@ TEST(WindowsConsole, TheRunsConsoleIsUtf8AndStaysUntilTheNextRun) {
     EXPECT_NE(ConsoleText(owner).find(L"caf\u00e9 \u0442\u0435\u0441\u0442 \u4e2d\u6587"),
               std::wstring::npos);
     const auto [title, rows] = ConsoleTitleAndRows(owner);
-    EXPECT_EQ(_wcsicmp(title.c_str(), platform::Wide(dir.path() + "\\cr.bat").c_str()), 0)
+    EXPECT_EQ(_wcsicmp(title.c_str(), platform::Wide(dir.path() + "\\cr.bat (finished)").c_str()),
+              0)
         << platform::Narrow(title);
     EXPECT_GE(rows, 9001);
     system->EndRun();

@@ -657,6 +657,26 @@ void PressKeyInConsoleOf(DWORD owner) {
     FreeConsole();
 }
 
+std::string Utf8(const std::wstring &text) {
+    std::string bytes(text.size() * 3, '\0');
+    bytes.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.c_str(),
+                                                         static_cast<int>(text.size()),
+                                                         bytes.data(), static_cast<int>(bytes.size()),
+                                                         nullptr, nullptr)));
+    return bytes;
+}
+
+// The title of the console that process owns, read while attached to it.
+std::wstring ConsoleTitleOf(DWORD owner) {
+    FreeConsole();
+    if (!AttachConsole(owner))
+        return {};
+    wchar_t title[1024] = {};
+    GetConsoleTitleW(title, static_cast<DWORD>(std::size(title)));
+    FreeConsole();
+    return title;
+}
+
 } // namespace
 
 // A run that left a test incomplete keeps its console, owned by a process of its own, while
@@ -857,6 +877,16 @@ TEST_F(Win32Window, ACloseDuringALongRunAsksAndYesStopsIt) {
     ASSERT_TRUE(AwaitBox(App().Window()));
     Key('Y');
     ASSERT_TRUE(Poll([&] { return fs::exists(folder / "Test20" / "test.out"); }, 60000));
+    // The console's title says how far the run is, of the tests Velmora told it.
+    const DWORD owner = ConsoleOwnerOf(App().Process());
+    std::wstring title;
+    EXPECT_TRUE(Poll([&] {
+        title = ConsoleTitleOf(owner);
+        return title.find(L"\\cr.bat (running: ") != std::wstring::npos &&
+               title.find(L" of 1,500)") != std::wstring::npos &&
+               title.find(L"(running: 0 of") == std::wstring::npos;
+    }))
+        << Utf8(title);
     EXPECT_FALSE(IsHungAppWindow(App().Window()));
     DWORD_PTR ignored;
     EXPECT_NE(SendMessageTimeoutW(App().Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored),
@@ -879,12 +909,13 @@ TEST_F(Win32Window, ACloseDuringALongRunAsksAndYesStopsIt) {
     ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
     EXPECT_TRUE(IsWindow(App().Window()));
     EXPECT_FALSE(fs::exists(folder / "Test1500" / "test.out"));
-    if (const DWORD owner = ConsoleOwnerOf(App().Process())) {
-        const HANDLE console = OpenProcess(SYNCHRONIZE, FALSE, owner);
-        PressKeyInConsoleOf(owner);
-        EXPECT_EQ(WaitForSingleObject(console, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
-        CloseHandle(console);
-    }
+    // At the end the title says how the run ended.
+    title = ConsoleTitleOf(owner);
+    EXPECT_NE(title.find(L"\\cr.bat (stopped"), std::wstring::npos) << Utf8(title);
+    const HANDLE console = OpenProcess(SYNCHRONIZE, FALSE, owner);
+    PressKeyInConsoleOf(owner);
+    EXPECT_EQ(WaitForSingleObject(console, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(console);
 }
 
 // Ctrl+C in the run's console during a long run is an early end, seen by the console itself
