@@ -40,6 +40,27 @@ protected:
         fs::remove_all(folder, ignored);
     }
     Velmora &App() { return *app; }
+    // Starts a Create of 1..tests, its files in folders of their own (wine reads a whole folder
+    // for each name that is not there), and waits until it is well under way; false when it
+    // never got there.
+    bool StartLongRun(int tests) {
+        fs::create_directories(folder / "in");
+        fs::create_directories(folder / "out");
+        std::wstring sequence;
+        for (int i = 1; i <= tests; ++i) {
+            std::ofstream(folder / "in" / ("test.in" + std::to_string(i))) << "input " << i;
+            std::ofstream(folder / "out" / ("test.ou" + std::to_string(i))) << "output " << i;
+            sequence += (i > 1 ? L"," : L"") + std::to_wstring(i);
+        }
+        App().SetText(edtTmpInp, L"in\\test.in#");
+        App().SetText(edtTmpOut, L"out\\test.ou#");
+        App().SetText(edtTestSeq, sequence);
+        Click(C(btnCreate));
+        if (!AwaitBox(App().Window()))
+            return false;
+        Key('Y');
+        return Poll([&] { return fs::exists(folder / "Test20" / "test.out"); }, 60000);
+    }
     // Presses Create, answers Yes, and waits for the error box of a script that cannot be
     // written; null when none comes.
     HWND CreateUntilTheErrorBox() {
@@ -860,23 +881,7 @@ TEST_F(Win32Window, MakeAndCreatePastTheLineLimitMakesEveryFolder) {
 // answer at once), and a close asks whether to stop the run, with the count so far: Yes stops
 // it, the window warns with the count and stays.
 TEST_F(Win32Window, ACloseDuringALongRunAsksAndYesStopsIt) {
-    fs::create_directories(folder / "in");
-    fs::create_directories(folder / "out");
-    for (int i = 1; i <= 1500; ++i) {
-        std::ofstream(folder / "in" / ("test.in" + std::to_string(i))) << "input " << i;
-        std::ofstream(folder / "out" / ("test.ou" + std::to_string(i))) << "output " << i;
-    }
-    App().SetText(edtTmpInp, L"in\\test.in#");
-    App().SetText(edtTmpOut, L"out\\test.ou#");
-    App().SetText(edtTestSeq, L"");
-    std::wstring sequence;
-    for (int i = 1; i <= 1500; ++i)
-        sequence += (i > 1 ? L"," : L"") + std::to_wstring(i);
-    App().SetText(edtTestSeq, sequence);
-    Click(C(btnCreate));
-    ASSERT_TRUE(AwaitBox(App().Window()));
-    Key('Y');
-    ASSERT_TRUE(Poll([&] { return fs::exists(folder / "Test20" / "test.out"); }, 60000));
+    ASSERT_TRUE(StartLongRun(1500));
     // The console's title says how far the run is, of the tests Velmora told it.
     const DWORD owner = ConsoleOwnerOf(App().Process());
     std::wstring title;
@@ -921,21 +926,7 @@ TEST_F(Win32Window, ACloseDuringALongRunAsksAndYesStopsIt) {
 // Ctrl+C in the run's console during a long run is an early end, seen by the console itself
 // (wine's cmd.exe ends with 0 after it): the window warns with the count.
 TEST_F(Win32Window, CtrlCInTheConsoleIsAnEarlyEnd) {
-    fs::create_directories(folder / "in");
-    fs::create_directories(folder / "out");
-    std::wstring sequence;
-    for (int i = 1; i <= 1500; ++i) {
-        std::ofstream(folder / "in" / ("test.in" + std::to_string(i))) << "input " << i;
-        std::ofstream(folder / "out" / ("test.ou" + std::to_string(i))) << "output " << i;
-        sequence += (i > 1 ? L"," : L"") + std::to_wstring(i);
-    }
-    App().SetText(edtTmpInp, L"in\\test.in#");
-    App().SetText(edtTmpOut, L"out\\test.ou#");
-    App().SetText(edtTestSeq, sequence);
-    Click(C(btnCreate));
-    ASSERT_TRUE(AwaitBox(App().Window()));
-    Key('Y');
-    ASSERT_TRUE(Poll([&] { return fs::exists(folder / "Test20" / "test.out"); }, 60000));
+    ASSERT_TRUE(StartLongRun(1500));
     const DWORD owner = ConsoleOwnerOf(App().Process());
     ASSERT_NE(owner, 0u);
     // Ctrl+C goes to every process of the console, this one too while it is attached.
