@@ -21,7 +21,7 @@ set(std_system cerrno chrono clocale csignal cstdio cstdlib ctime filesystem fst
     istream locale ostream random)
 # POSIX and Linux headers, the Windows API's, and the toolkit's, as patterns.
 set(posix_headers "^(unistd|fcntl|dirent|poll|signal|strings|spawn|dlfcn|pwd|termios)\\.h$|^(sys|linux)/")
-set(windows_headers "^(windows|windowsx|commctrl|uxtheme|vsstyle|oleacc|objbase|psapi|shellapi|shlobj|winbase|winuser|processthreadsapi)\\.h$")
+set(windows_headers "^(windows|windowsx|commctrl|uxtheme|vsstyle|oleacc|objbase|psapi|shellapi|shlobj|shobjidl|winbase|winuser|processthreadsapi)\\.h$")
 set(qt_headers "^Q[A-Za-z]*(/|$)|^Qt[A-Za-z]*/")
 # The X protocol's client library, under the toolkit on Linux.
 set(xcb_headers "^xcb/")
