@@ -12,6 +12,9 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QFileInfo>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
@@ -21,7 +24,9 @@
 #include <tuple>
 
 #include "core/scripts.h"
+#include "platform/system.h"
 #include "core/text.h"
+#include "tests/support/process.h"
 #include "tests/support/recording_platform.h"
 #include "ui/Velmora_Unit.h"
 #include "ui/field/field_kind.h"
@@ -66,6 +71,25 @@ QString FieldText(QWidget &window, const char *name) {
 }
 
 // Sets a field's text as the program does, through the window's seam.
+// Chooses Fill from Folder in the edit's context menu, as the user does; fails when the menu
+// does not offer it.
+void ChooseFillFromFolder(QWidget *edit) {
+    bool offered = false;
+    QTimer::singleShot(50, [&offered] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction *action : menu->actions())
+            if (action->text() == "Fill from &Folder") {
+                offered = true;
+                action->trigger();
+            }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit, &event);
+    QTRY_VERIFY(offered);
+}
+
 void SetFieldText(MainWindow &window, const char *name, const QString &text) {
     for (const ui::ControlSpec &spec : ui::Controls())
         if (QString(spec.name) == name)
@@ -425,27 +449,10 @@ private slots:
     void fillFromFolderIsInBothMenusOfTheTestSequence() {
         for (const char *name : {"test.in3", "test.in1", "test.in1a", "test.ou1"})
             m_system->disk[name] = {platform::FileState::Kind::File, 1, 1};
-        auto chooseFill = [](QWidget *edit) {
-            bool offered = false;
-            QTimer::singleShot(50, [&offered] {
-                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-                QVERIFY(menu);
-                for (QAction *action : menu->actions())
-                    if (action->text() == "Fill from &Folder") {
-                        offered = true;
-                        action->trigger();
-                    }
-                menu->close();
-            });
-            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                    edit->mapToGlobal(QPoint(5, 5)));
-            QApplication::sendEvent(edit, &event);
-            QTRY_VERIFY(offered);
-        };
         auto *stock = Child<QLineEdit>(Window(), "edtTestSeq");
         stock->setFocus(Qt::TabFocusReason);
         const QString before = stock->text();
-        chooseFill(stock);
+        ChooseFillFromFolder(stock);
         QTRY_COMPARE(FieldText(Window(), "edtTestSeq"), QString("1,1a,3"));
         QTest::keyClick(stock, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(FieldText(Window(), "edtTestSeq"), before);
@@ -453,13 +460,82 @@ private slots:
         auto *edit = Child<LongLineEdit>(Window(), "edtTestSeq");
         QVERIFY(edit);
         edit->setFocus(Qt::TabFocusReason);
-        chooseFill(edit);
+        ChooseFillFromFolder(edit);
         QTRY_COMPARE(FieldText(Window(), "edtTestSeq"), QString("1,1a,3"));
         for (const char *name : {"test.in3", "test.in1", "test.in1a", "test.ou1"})
             m_system->disk.erase(name);
     }
 
     // ---- Create -------------------------------------------------------------------------
+
+    // Small folders in the forms of public sets of contest test data, each through the window
+    // with the system itself: Fill from Folder finds the tests, Create makes every folder with
+    // byte-exact copies, and the outcome matches the disk.
+    void theRealSetsFormsFillAndCreate() {
+        struct Set {
+            const char *name, *tmpInp, *tmpOut;
+            std::vector<std::pair<std::string, std::string>> files; // input, output, by index
+            QStringList indices;                                    // in natural order
+        } sets[] = {
+            {"01 with 01.a", "#", "#.a", {{"01", "01.a"}, {"02", "02.a"}, {"10", "10.a"}},
+             {"01", "02", "10"}},
+            {"folders of their own", "input\\input#.txt", "output\\output#.txt",
+             {{"input/input00.txt", "output/output00.txt"},
+              {"input/input01.txt", "output/output01.txt"}},
+             {"00", "01"}},
+            {"named stems", "#.in", "#.ans",
+             {{"001-n1-lr.in", "001-n1-lr.ans"}, {"002-big.in", "002-big.ans"}},
+             {"001-n1-lr", "002-big"}},
+            {"gaps", "#.in", "#.out", {{"1.in", "1.out"}, {"2.in", "2.out"}, {"10.in", "10.out"}},
+             {"1", "2", "10"}},
+            {"letters", "test.in#", "test.ou#",
+             {{"test.in01a", "test.ou01a"}, {"test.in2", "test.ou2"}, {"test.in14a", "test.ou14a"}},
+             {"01a", "2", "14a"}},
+            {"groups", "#.in", "#.out",
+             {{"C1-9.in", "C1-9.out"}, {"C1-10.in", "C1-10.out"}, {"C2-1.in", "C2-1.out"}},
+             {"C1-9", "C1-10", "C2-1"}},
+        };
+        qputenv("COMSPEC", QByteArray::fromStdString(testing_support::InterpreterProgram()));
+        const QString before = QDir::currentPath();
+        auto read = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+        };
+        for (const Set &set : sets) {
+            QTemporaryDir dir;
+            int content = 0;
+            for (const auto &[input, output] : set.files)
+                for (const std::string &name : {input, output}) {
+                    const QString path = dir.filePath(QString::fromStdString(name));
+                    QDir().mkpath(QFileInfo(path).path());
+                    QFile file(path);
+                    QVERIFY(file.open(QIODevice::WriteOnly));
+                    file.write(QByteArray::number(++content) + " " + name.c_str() + "\r\n");
+                }
+            QDir::setCurrent(dir.path());
+            MainWindow window(ui::System(platform::CreateSystemPlatform(), kTestMachineMemory));
+            window.show();
+            SetFieldText(window, "edtTmpInp", set.tmpInp);
+            SetFieldText(window, "edtTmpOut", set.tmpOut);
+            ChooseFillFromFolder(Child(window, "edtTestSeq"));
+            QCOMPARE(FieldText(window, "edtTestSeq"), set.indices.join(','));
+            MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+            QTest::mouseClick(Child(window, "btnCreate"), Qt::LeftButton);
+            QVERIFY2(MessageBoxes::LastExplanation().contains("Each has both files."),
+                     qPrintable(QString(set.name) + ": " + MessageBoxes::LastExplanation()));
+            for (qsizetype i = 0; i < set.indices.size(); ++i) {
+                const QString test = dir.filePath("Test" + set.indices[i]);
+                QCOMPARE(read(test + "/test.in"),
+                         read(dir.filePath(QString::fromStdString(set.files[i].first))));
+                QCOMPARE(read(test + "/test.out"),
+                         read(dir.filePath(QString::fromStdString(set.files[i].second))));
+            }
+            QVERIFY(!QFile::exists(dir.filePath("cr.bat")));
+            QVERIFY(!QFile::exists(dir.filePath("creach.bat")));
+        }
+        QDir::setCurrent(before);
+        qunsetenv("COMSPEC");
+    }
 
     void answeringNoTouchesNothing() {
         MessageBoxes::SetNextAnswer(QMessageBox::No);

@@ -61,6 +61,19 @@ protected:
         Key('Y');
         return Poll([&] { return fs::exists(folder / "Test20" / "test.out"); }, 60000);
     }
+    // Opens the Test Sequence's menu from the keyboard (Shift+F10, as a keyboard user opens
+    // it) and chooses Fill from Folder by its access key.
+    void FillByMenu(const char *edit) {
+        SCOPED_TRACE(edit);
+        Click(C(edtTestSeq));
+        EXPECT_TRUE(Poll([&] { return App().Focus() == C(edtTestSeq); })) << "no focus";
+        Key(VK_F10, VK_SHIFT);
+        ASSERT_TRUE(Poll([] {
+            const HWND menu = FindWindowW(L"#32768", nullptr);
+            return menu && IsWindowVisible(menu);
+        })) << "no menu";
+        Key('F');
+    }
     // Presses Create, answers Yes, and waits for the error box of a script that cannot be
     // written; null when none comes.
     HWND CreateUntilTheErrorBox() {
@@ -594,26 +607,14 @@ TEST_F(Win32Window, TheQuestionRunsCreateOnlyForYes) {
 TEST_F(Win32Window, FillFromFolderPutsTheFoldersIndicesIntoTheTestSequence) {
     for (const char *name : {"test.in2", "test.in10", "test.in1", "test.in1a", "test.ou1"})
         std::ofstream(folder / name) << "x";
-    // Opens the field's menu from the keyboard and chooses the entry by its access key.
-    auto fillByMenu = [this](const char *edit) {
-        SCOPED_TRACE(edit);
-        Click(C(edtTestSeq));
-        POLL_EQ(C(edtTestSeq), App().Focus());
-        Key(VK_F10, VK_SHIFT);
-        ASSERT_TRUE(Poll([] {
-            const HWND menu = FindWindowW(L"#32768", nullptr);
-            return menu && IsWindowVisible(menu);
-        })) << "no menu";
-        Key('F');
-    };
     const std::wstring before = TextOf(C(edtTestSeq));
-    fillByMenu("the stock edit");
+    FillByMenu("the stock edit");
     POLL_EQ(std::wstring(L"1,1a,2,10"), TextOf(C(edtTestSeq)));
     Key('Z', VK_CONTROL);
     POLL_EQ(before, TextOf(C(edtTestSeq)));
     // The long edit's menu has it too.
     App().SetText(edtTestSeq, std::wstring(100000, L'9'));
-    fillByMenu("the long edit");
+    FillByMenu("the long edit");
     POLL_EQ(std::wstring(L"1,1a,2,10"), TextOf(C(edtTestSeq)));
 }
 
@@ -948,6 +949,70 @@ TEST_F(Win32Window, CtrlCInTheConsoleIsAnEarlyEnd) {
     PressKeyInConsoleOf(owner);
     EXPECT_EQ(WaitForSingleObject(console, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(console);
+}
+
+// Small folders in the forms of public sets of contest test data, one after another in the
+// window's folder, through wine's cmd.exe: Fill from Folder finds the tests, Create makes
+// every folder with byte-exact copies.
+TEST_F(Win32Window, TheRealSetsFormsFillAndCreate) {
+    struct Set {
+        const char *name;
+        const wchar_t *tmpInp, *tmpOut;
+        std::vector<std::pair<std::string, std::string>> files; // input, output, by index
+        std::vector<std::string> indices;                       // in natural order
+    } sets[] = {
+        {"01 with 01.a", L"#", L"#.a", {{"01", "01.a"}, {"02", "02.a"}, {"10", "10.a"}}, {"01", "02", "10"}},
+        {"folders of their own", L"input\\input#.txt", L"output\\output#.txt",
+         {{"input/input00.txt", "output/output00.txt"}, {"input/input01.txt", "output/output01.txt"}},
+         {"00", "01"}},
+        {"named stems", L"#.in", L"#.ans",
+         {{"001-n1-lr.in", "001-n1-lr.ans"}, {"002-big.in", "002-big.ans"}}, {"001-n1-lr", "002-big"}},
+        {"gaps", L"#.in", L"#.out", {{"1.in", "1.out"}, {"2.in", "2.out"}, {"10.in", "10.out"}},
+         {"1", "2", "10"}},
+        {"letters", L"test.in#", L"test.ou#",
+         {{"test.in01a", "test.ou01a"}, {"test.in2", "test.ou2"}, {"test.in14a", "test.ou14a"}},
+         {"01a", "2", "14a"}},
+        {"groups", L"#.in", L"#.out",
+         {{"C1-9.in", "C1-9.out"}, {"C1-10.in", "C1-10.out"}, {"C2-1.in", "C2-1.out"}},
+         {"C1-9", "C1-10", "C2-1"}},
+    };
+    for (const Set &set : sets) {
+        SCOPED_TRACE(set.name);
+        for (const auto &entry : fs::directory_iterator(folder))
+            if (entry.path().filename() != L"events.log")
+                fs::remove_all(entry.path());
+        int content = 0;
+        for (const auto &[input, output] : set.files)
+            for (const std::string &name : {input, output}) {
+                fs::create_directories((folder / name).parent_path());
+                std::ofstream(folder / name, std::ios::binary) << ++content << " " << name << "\r\n";
+            }
+        App().SetText(edtTmpInp, set.tmpInp);
+        App().SetText(edtTmpOut, set.tmpOut);
+        FillByMenu("the stock edit");
+        std::wstring list;
+        for (const std::string &index : set.indices)
+            list += (list.empty() ? L"" : L",") + Wide(index);
+        POLL_EQ(list, TextOf(C(edtTestSeq)));
+        Click(C(btnCreate));
+        ASSERT_TRUE(AwaitBox(App().Window()));
+        Key('Y');
+        const fs::path last = folder / ("Test" + set.indices.back()) / "test.out";
+        ASSERT_TRUE(Poll(
+            [&] { return fs::exists(last) && !fs::exists(folder / "cr.bat"); }, 60000));
+        ASSERT_TRUE(Settled(App().Window()));
+        for (size_t i = 0; i < set.files.size(); ++i) {
+            const fs::path test = folder / ("Test" + set.indices[i]);
+            EXPECT_EQ(ReadFile(test / "test.in"), ReadFile(folder / set.files[i].first));
+            EXPECT_EQ(ReadFile(test / "test.out"), ReadFile(folder / set.files[i].second));
+        }
+        if (const DWORD owner = ConsoleOwnerOf(App().Process())) {
+            const HANDLE console = OpenProcess(SYNCHRONIZE, FALSE, owner);
+            PressKeyInConsoleOf(owner);
+            EXPECT_EQ(WaitForSingleObject(console, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+            CloseHandle(console);
+        }
+    }
 }
 
 // A read-only cr.bat is refused with the error box, for an administrator too, and kept.
