@@ -1,5 +1,6 @@
 // The console window of a Create run on Qt's offscreen platform, against small interpreters
 // that print, clear the screen and end with an exit code.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -59,6 +60,34 @@ exit 3
         QCOMPARE(console.windowTitle(), QDir::current().filePath("cr.bat") + " (finished)");
         QCOMPARE(console.toPlainText(),
                  QString("args: /C \"cr.bat\"  \nan error\n--- Done Test01 ---"));
+    }
+
+    // To screen readers the console is a frame named by its title, holding the run's text,
+    // which they read through the text interface.
+    void theConsoleIsAFrameHoldingItsText() {
+        QTemporaryDir dir;
+        const QString interpreter = Interpreter(dir, "printf 'first line\\r\\nsecond line\\r\\n'\n");
+        ConsoleWindow console(interpreter, {"/C", "\"cr.bat\"  "});
+        QSignalSpy finished(&console, &ConsoleWindow::finished);
+        console.show();
+        QVERIFY(finished.wait(10000));
+        QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(&console);
+        QVERIFY(frame);
+        QCOMPARE(frame->role(), QAccessible::Window);
+        QCOMPARE(frame->text(QAccessible::Name), console.windowTitle());
+        QCOMPARE(frame->childCount(), 1);
+        QAccessibleInterface *text = frame->child(0);
+        QVERIFY(text);
+        QCOMPARE(text->parent()->object(), &console);
+        QCOMPARE(frame->indexOfChild(text), 0);
+        QVERIFY(text->state().readOnly);
+        QVERIFY(text->state().multiLine);
+        QAccessibleTextInterface *reading = text->textInterface();
+        QVERIFY(reading);
+        QCOMPARE(reading->characterCount(), console.toPlainText().size());
+        QCOMPARE(reading->text(0, reading->characterCount()), QString("first line\nsecond line"));
+        reading->setSelection(0, 0, 5);
+        QCOMPARE(console.textCursor().selectedText(), QString("first"));
     }
 
     void aFloodOfLinesKeepsTheLastOnesWithinTheScrollBack() {

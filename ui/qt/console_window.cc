@@ -1,6 +1,8 @@
 // The console window of a Create run on Linux.
 #include "ui/qt/console_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDir>
 #include <QKeyEvent>
@@ -157,9 +159,128 @@ ConsoleWindow::ConsoleWindow(const QString &interpreter, const QStringList &argu
     : ConsoleWindow(StartInterpreter(interpreter.toStdString(), Utf8(arguments)), interpreter,
                     arguments, parent) {}
 
+namespace {
+
+// The console as screen readers see it: a frame named by its title, holding the run's text.
+class AccessibleConsole final : public QAccessibleWidget {
+public:
+    explicit AccessibleConsole(ConsoleWindow *console)
+        : QAccessibleWidget(console, QAccessible::Window) {}
+
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(Console()->viewport())
+                          : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        return child && child->object() == Console()->viewport() ? 0 : -1;
+    }
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name)
+            return Console()->windowTitle();
+        return QAccessibleWidget::text(kind);
+    }
+
+private:
+    ConsoleWindow *Console() const { return static_cast<ConsoleWindow *>(widget()); }
+};
+
+// The run's text inside the frame: read-only, many lines, with its caret and selection.
+class AccessibleConsoleText final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit AccessibleConsoleText(QWidget *viewport)
+        : QAccessibleWidget(viewport, QAccessible::EditableText) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessibleInterface *parent() const override {
+        return QAccessible::queryAccessibleInterface(Console());
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        s.focusable = true;
+        s.focused = Console()->hasFocus();
+        return s;
+    }
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name)
+            return Console()->windowTitle();
+        return QAccessibleWidget::text(kind);
+    }
+
+    void selection(int index, int *start, int *end) const override {
+        const QTextCursor cursor = Console()->textCursor();
+        *start = index == 0 && cursor.hasSelection() ? cursor.selectionStart() : 0;
+        *end = index == 0 && cursor.hasSelection() ? cursor.selectionEnd() : 0;
+    }
+    int selectionCount() const override { return Console()->textCursor().hasSelection(); }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override {
+        QTextCursor cursor = Console()->textCursor();
+        cursor.clearSelection();
+        Console()->setTextCursor(cursor);
+    }
+    void setSelection(int, int start, int end) override {
+        QTextCursor cursor(Console()->document());
+        cursor.setPosition(Clamped(start));
+        cursor.setPosition(Clamped(end), QTextCursor::KeepAnchor);
+        Console()->setTextCursor(cursor);
+    }
+    int cursorPosition() const override { return Console()->textCursor().position(); }
+    void setCursorPosition(int position) override { setSelection(0, position, position); }
+    QString text(int start, int end) const override {
+        return Console()->toPlainText().mid(start, end - start);
+    }
+    int characterCount() const override { return Console()->document()->characterCount() - 1; }
+    QRect characterRect(int offset) const override {
+        QTextCursor cursor(Console()->document());
+        cursor.setPosition(Clamped(offset));
+        const QRect rect = Console()->cursorRect(cursor);
+        return QRect(Console()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override {
+        const QPoint local = Console()->viewport()->mapFromGlobal(point);
+        if (!Console()->viewport()->rect().contains(local))
+            return -1;
+        return Console()->cursorForPosition(local).position();
+    }
+    void scrollToSubstring(int start, int) override {
+        setCursorPosition(start);
+        Console()->ensureCursorVisible();
+    }
+    QString attributes(int offset, int *start, int *end) const override {
+        *start = *end = offset;
+        return {};
+    }
+
+private:
+    ConsoleWindow *Console() const { return static_cast<ConsoleWindow *>(widget()->parentWidget()); }
+    int Clamped(int offset) const { return qBound(0, offset, characterCount()); }
+};
+
+QAccessibleInterface *ConsoleAccessibility(const QString &, QObject *object) {
+    if (auto *console = qobject_cast<ConsoleWindow *>(object))
+        return new AccessibleConsole(console);
+    if (auto *viewport = qobject_cast<QWidget *>(object);
+        viewport && qobject_cast<ConsoleWindow *>(viewport->parentWidget()) &&
+        static_cast<QPlainTextEdit *>(viewport->parentWidget())->viewport() == viewport)
+        return new AccessibleConsoleText(viewport);
+    return nullptr;
+}
+
+} // namespace
+
 ConsoleWindow::ConsoleWindow(StartedInterpreter run, const QString &interpreter,
                              const QStringList &arguments, QWidget *parent)
     : QPlainTextEdit(parent), m_run(run) {
+    static const bool accessible = (QAccessible::installFactory(ConsoleAccessibility), true);
+    (void)accessible;
     const QString title = TitleFor(arguments, QDir::currentPath());
     m_title = title.isEmpty() ? interpreter : title;
     setWindowTitle(m_title);
