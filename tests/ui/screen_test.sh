@@ -121,11 +121,10 @@ check_frame() {
     echo "ok: $1: the frame $fw x $fh lies at $fx,$fy on the $sw x $sh screen"
 }
 # Whether the last run's frame (read into fx and fy) lies at the table's 333,222 in the screen's
-# pixels: exactly at scale 1; at other scales give or take the one pixel in x that a border of
-# two thirds of a unit rounds by. at_table_place SCALE
+# pixels, exactly, at every scale. at_table_place SCALE
 at_table_place() {
     read -r _ fx fy _ < "$work/frame"
-    [ "$fy" -eq 222 ] && { [ "$fx" -eq 333 ] || { [ "$1" != 1 ] && [ "$fx" -ge 332 ] && [ "$fx" -le 334 ]; }; }
+    [ "$fy" -eq 222 ] && [ "$fx" -eq 333 ]
 }
 run() { # WIDTH HEIGHT SCALE CHECK
     QT_SCALE_FACTOR=$3 bash "$support/on_display.sh" "$1x$2" \
@@ -148,8 +147,8 @@ changed=$(compare -metric AE "$work/before.png" "$work/during.png" null: 2>&1 ||
     fail "during the run the window differs from itself in $changed pixels: the question still shows"
 echo "ok: during a long run the window shows itself ($changed pixels differ)"
 
-# At scale 1.5 the frame lies at the table's place in the screen's pixels, give or take the one
-# pixel that a border of two thirds of a unit rounds by, and the hint memo has all four lines
+# At scale 1.5 the frame lies at the table's place in the screen's pixels, and the hint memo
+# has all four lines
 # of its frame: of the memo's last two columns and rows (its rectangle at 1.5 times the
 # table's) one is the frame's line, with no yellow but at a corner.
 run 1280 1024 1.5 shot
@@ -179,7 +178,26 @@ for scale in 1 1.5; do
     echo "ok: at scale $scale, framed by a window manager that started later, the frame lies at $fx,$fy"
 done
 
+# Where the frame does not fit at the table's place, it is moved as little as needed: flush
+# with the screen's edge it would cross, in the screen's pixels, on every screen size and
+# scale that fits the window.
+as_little_as_needed() {
+    read -r _ fx fy fw fh _ sw sh < "$work/frame"
+    local ex=333 ey=222
+    [ $((ex + fw)) -le "$sw" ] || ex=$((sw - fw))
+    [ $((ey + fh)) -le "$sh" ] || ey=$((sh - fh))
+    [ "$ex" -ge 0 ] || ex=0
+    [ "$ey" -ge 0 ] || ey=0
+    [ "$fx" -eq "$ex" ] && [ "$fy" -eq "$ey" ] ||
+        fail "$1: the frame $fw x $fh lies at $fx,$fy, not at $ex,$ey"
+    echo "ok: $1: the frame $fw x $fh lies at $fx,$fy, moved as little as needed"
+}
 run 1280 1024 2 frame
 check_frame "QT_SCALE_FACTOR=2"
+as_little_as_needed "QT_SCALE_FACTOR=2 on 1280x1024"
 run 800 600 1 frame
 check_frame "an 800x600 screen"
+as_little_as_needed "an 800x600 screen"
+run 800 600 1.5 frame
+check_frame "QT_SCALE_FACTOR=1.5 on 800x600"
+as_little_as_needed "QT_SCALE_FACTOR=1.5 on 800x600"

@@ -695,6 +695,24 @@ void MainWindow::PlaceOnScreen() {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
+    // On X11 the frame is placed in the screen's pixels, where the table's place is, exactly at
+    // every scale: the toolkit's scaled units round a frame's borders and its place.
+    if (const std::optional<QRect> frame = X11Frame(*this)) {
+        if (!m_framed.isValid())
+            m_framed.start();
+        const qreal ratio = screen->devicePixelRatio();
+        const QPoint origin = screen->geometry().topLeft();
+        const QPoint native(qRound(origin.x() * ratio), qRound(origin.y() * ratio));
+        const Placement placed = ui::PlaceOnScreen(
+            {native.x() + kWindowLeft, native.y() + kWindowTop, frame->width(), frame->height()},
+            {qRound(area.x() * ratio), qRound(area.y() * ratio), qRound(area.width() * ratio),
+             qRound(area.height() * ratio)});
+        if (placed.left != frame->x() || placed.top != frame->y())
+            X11MoveFrame(*this, QPoint(placed.left, placed.top));
+        else
+            m_settled = true;
+        return;
+    }
     QRect frame = frameGeometry();
     // The table's place is in the screen's pixels; the toolkit places in its scaled units.
     const qreal ratio = screen->devicePixelRatio();
@@ -715,13 +733,9 @@ void MainWindow::PlaceOnScreen() {
     }
     if (framed && !m_framed.isValid())
         m_framed.start();
-    // The frame's borders can be half a unit wide when scaled, which the geometry rounds
-    // away, and the window manager may widen them by a pixel after the window is placed: a
-    // frame that must be moved to fit is moved one pixel further.
-    const int slack = 1;
     const Placement placed = ui::PlaceOnScreen({origin.x() + qRound(kWindowLeft / ratio),
                                                 origin.y() + qRound(kWindowTop / ratio),
-                                                frame.width() + slack, frame.height() + slack},
+                                                frame.width(), frame.height()},
                                                {area.x(), area.y(), area.width(), area.height()});
     if (placed.left != frame.x() || placed.top != frame.y())
         move(placed.left + unseen.left(), placed.top + unseen.top());

@@ -32,7 +32,68 @@ xcb_atom_t ExtentsAtom(xcb_connection_t *connection) {
     return atom;
 }
 
+xcb_connection_t *ConnectionOf(const QWidget &window) {
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !window.isWindow() || !window.windowHandle())
+        return nullptr;
+    return x11->connection();
+}
+
+// True when the window asks for static gravity in its WM_NORMAL_HINTS: its client, not its
+// frame, goes where a configure request says.
+bool StaticGravity(xcb_connection_t *connection, xcb_window_t window) {
+    constexpr uint32_t kWinGravityFlag = 1u << 9, kStatic = 10;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                         0, 18),
+        nullptr);
+    bool found = false;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 18 * 4) {
+        const auto *value = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        found = (value[0] & kWinGravityFlag) && value[17] == kStatic;
+    }
+    std::free(reply);
+    return found;
+}
+
 } // namespace
+
+std::optional<QRect> X11Frame(const QWidget &window) {
+    xcb_connection_t *connection = ConnectionOf(window);
+    const std::optional<QMargins> extents = X11FrameExtents(window);
+    if (!connection || !extents)
+        return std::nullopt;
+    const auto client = static_cast<xcb_window_t>(window.winId());
+    xcb_get_geometry_reply_t *geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, client), nullptr);
+    if (!geometry)
+        return std::nullopt;
+    xcb_translate_coordinates_reply_t *at = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, client, geometry->root, 0, 0), nullptr);
+    std::optional<QRect> frame;
+    if (at)
+        frame = QRect(at->dst_x, at->dst_y, geometry->width, geometry->height)
+                    .marginsAdded(*extents);
+    std::free(at);
+    std::free(geometry);
+    return frame;
+}
+
+bool X11MoveFrame(const QWidget &window, QPoint frameTopLeft) {
+    xcb_connection_t *connection = ConnectionOf(window);
+    const std::optional<QMargins> extents = X11FrameExtents(window);
+    if (!connection || !extents)
+        return false;
+    const auto client = static_cast<xcb_window_t>(window.winId());
+    const QPoint asked = StaticGravity(connection, client)
+                             ? frameTopLeft + QPoint(extents->left(), extents->top())
+                             : frameTopLeft;
+    const uint32_t values[] = {static_cast<uint32_t>(asked.x()), static_cast<uint32_t>(asked.y())};
+    xcb_configure_window(connection, client, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(connection);
+    return true;
+}
 
 std::optional<QMargins> X11FrameExtents(const QWidget &window) {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
