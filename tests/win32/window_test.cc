@@ -1104,6 +1104,18 @@ TEST(Win32Scaling, TheWindowIsLaidOutForEachDpi) {
         EXPECT_GE(frame.top, 0);
         EXPECT_LE(frame.right, width);
         EXPECT_LE(frame.bottom, height);
+        // At the table's 333,222, or moved as little as needed: flush with the edge of the
+        // work area it would cross.
+        RECT work{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        if (333 + (frame.right - frame.left) <= work.right)
+            EXPECT_EQ(frame.left, 333);
+        else
+            EXPECT_EQ(frame.right, work.right);
+        if (222 + (frame.bottom - frame.top) <= work.bottom)
+            EXPECT_EQ(frame.top, 222);
+        else
+            EXPECT_EQ(frame.bottom, work.bottom);
         std::vector<std::pair<RECT, const char *>> placed;
         for (const ControlSpec &spec : Controls()) {
             SCOPED_TRACE(spec.name);
