@@ -1,5 +1,5 @@
 // What the interpreter prints reaches a reader of its pipe (the run's console window) while the
-// run goes on, not when it ends; and a run ended by a signal has written every line it printed.
+// run goes on, not when it ends (a run ended by a signal keeps its lines: copy_safety_test).
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -87,35 +87,6 @@ TEST(InterpreterOutput, ALineReachesThePipeWhileTheRunGoesOn) {
     EXPECT_FALSE(fs::exists(dir / "ended")) << "the first line came only at the run's end";
     EXPECT_EQ(WEXITSTATUS(run.Status()), 0);
     EXPECT_TRUE(fs::exists(dir / "ended"));
-}
-
-// Ended by the signals that end a run from outside (the console's stop, a closed terminal,
-// Ctrl+C), the interpreter writes what it has printed and ends by that signal: every folder it
-// made but the last has its line.
-TEST(InterpreterOutput, ARunEndedByASignalHasWrittenEveryLineItPrinted) {
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        SCOPED_TRACE(strsignal(signal));
-        TempDir dir;
-        LayFiles(dir.path(),
-                 {{"cr.bat", "@echo off\r\nfor %%i in (" + Items(20000) +
-                                 ") do md Test%%i & echo Done %%i.\r\n"}});
-        PipedRun run("cr.bat", dir.path());
-        ASSERT_GT(run.pid, 0);
-        ASSERT_TRUE(run.ReadUntil("Done 500.\r\n")) << run.read;
-        kill(run.pid, signal);
-        run.ReadUntil("no such line"); // to the end of the output
-        const int status = run.Status();
-        ASSERT_TRUE(WIFSIGNALED(status)) << "it ended with exit code " << WEXITSTATUS(status);
-        EXPECT_EQ(WTERMSIG(status), signal);
-        ASSERT_TRUE(run.read.ends_with(".\r\n")) << "a line was cut";
-        const size_t last = run.read.rfind("Done ", run.read.size() - 3);
-        const int printed = std::stoi(run.read.substr(last + 5));
-        int folders = 0;
-        for (const auto &entry : fs::directory_iterator(dir.path()))
-            folders += entry.is_directory();
-        EXPECT_GE(printed, folders - 1) << "lines printed before the end were lost";
-        EXPECT_LT(folders, 20000) << "the run was not ended early";
-    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // happens during the copy; temporary files take no name a user's file could have; and only
 // regular files are read.
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -268,10 +269,13 @@ TEST(CopySparse, HolesStayHolesAndTheBytesAreTheSource) {
     close(fd);
 }
 
-// A pipe gets each line as it ends, not a block later: when the interpreter is killed mid-run,
-// the run's console has the "Done" line of every test whose copies are made, but for the one
-// the kill cut between its last copy and its line.
-TEST(Output, APipeGetsEachLineAsItEndsAndKeepsItWhenTheInterpreterIsKilled) {
+// A pipe gets the lines as the run goes, and keeps them when the run is ended from outside: for
+// each of the signals that end a run (the console's stop, a closed terminal, Ctrl+C) the
+// interpreter writes what it has printed and ends by that signal, so the run's console has the
+// "Done" line of every test whose copies are made, but for the one the signal cut between its
+// last copy and its line. (SIGKILL, which no program can take, may lose the lines of the last
+// few milliseconds: the interpreter writes to a pipe every 10 ms, not at each line.)
+TEST(Output, APipeKeepsEveryLineWhenTheRunIsEndedFromOutside) {
     TempDir dir;
     constexpr int kTests = 4000;
     std::string list;
@@ -285,35 +289,43 @@ TEST(Output, APipeGetsEachLineAsItEndsAndKeepsItWhenTheInterpreterIsKilled) {
     WriteFile(dir / "cr.bat",
               "@echo off\r\nfor %%i in (" + list +
                   ") do call creach %%i test.in%%i test.in test.ou%%i test.out\r\n");
-    int output[2];
-    ASSERT_EQ(pipe(output), 0);
-    testing_support::ChildStreams streams;
-    streams.outDescriptor = output[1];
-    const pid_t child =
-        testing_support::StartChild({InterpreterProgram(), "/C", "cr.bat"}, dir.path(), streams);
-    ASSERT_GT(child, 0);
-    close(output[1]);
-    std::string read;
-    char buffer[65536];
-    while (read.find("--- Done Test300 ---") == std::string::npos) {
-        const ssize_t got = ::read(output[0], buffer, sizeof buffer);
-        ASSERT_GT(got, 0) << "the run ended before Test300";
-        read.append(buffer, static_cast<size_t>(got));
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        for (int i = 1; i <= kTests; ++i)
+            fs::remove_all(dir / ("Test" + std::to_string(i)));
+        int output[2];
+        ASSERT_EQ(pipe(output), 0);
+        testing_support::ChildStreams streams;
+        streams.outDescriptor = output[1];
+        const pid_t child = testing_support::StartChild({InterpreterProgram(), "/C", "cr.bat"},
+                                                        dir.path(), streams);
+        ASSERT_GT(child, 0);
+        close(output[1]);
+        std::string read;
+        char buffer[65536];
+        while (read.find("--- Done Test300 ---") == std::string::npos) {
+            const ssize_t got = ::read(output[0], buffer, sizeof buffer);
+            ASSERT_GT(got, 0) << "the run ended before Test300";
+            read.append(buffer, static_cast<size_t>(got));
+        }
+        kill(child, signal);
+        int status = 0;
+        waitpid(child, &status, 0);
+        for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;)
+            read.append(buffer, static_cast<size_t>(got));
+        close(output[0]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "not ended by it";
+        int unsaid = 0, made = 0;
+        for (int i = 1; i <= kTests; ++i) {
+            if (!fs::exists(dir / ("Test" + std::to_string(i) + "/test.out")))
+                continue;
+            ++made;
+            unsaid += read.find("--- Done Test" + std::to_string(i) + " ---\r\n") ==
+                      std::string::npos;
+        }
+        EXPECT_LT(made, kTests) << "the run ended before the signal";
+        EXPECT_LE(unsaid, 1) << made << " tests made";
     }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;)
-        read.append(buffer, static_cast<size_t>(got));
-    close(output[0]);
-    int unsaid = 0, made = 0;
-    for (int i = 1; i <= kTests; ++i) {
-        if (!fs::exists(dir / ("Test" + std::to_string(i) + "/test.out")))
-            continue;
-        ++made;
-        unsaid += read.find("--- Done Test" + std::to_string(i) + " ---\r\n") == std::string::npos;
-    }
-    EXPECT_LT(made, kTests) << "the run ended before the kill";
-    EXPECT_LE(unsaid, 1) << made << " tests made";
 }
 
 } // namespace
