@@ -1,7 +1,9 @@
 // The Win32 window as a user meets it, under wine on a real display: velmora.exe runs as its
 // own process, this suite types and clicks with SendInput and reads the window back through
 // Win32 messages. Every check polls with a timeout, since input arrives asynchronously.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <oleacc.h>
 #include <tlhelp32.h>
@@ -40,16 +42,18 @@ protected:
         fs::remove_all(folder, ignored);
     }
     Velmora &App() { return *app; }
-    // Starts a Create of 1..tests, its files in folders of their own (wine reads a whole folder
-    // for each name that is not there), and waits until it is well under way; false when it
-    // never got there.
-    bool StartLongRun(int tests) {
+    // Starts a Create of 1..tests, its files (unless sources is false) in folders of their own
+    // (wine reads a whole folder for each name that is not there), and waits until it is well
+    // under way; false when it never got there.
+    bool StartLongRun(int tests, bool sources = true) {
         fs::create_directories(folder / "in");
         fs::create_directories(folder / "out");
         std::wstring sequence;
         for (int i = 1; i <= tests; ++i) {
-            std::ofstream(folder / "in" / ("test.in" + std::to_string(i))) << "input " << i;
-            std::ofstream(folder / "out" / ("test.ou" + std::to_string(i))) << "output " << i;
+            if (sources) {
+                std::ofstream(folder / "in" / ("test.in" + std::to_string(i))) << "input " << i;
+                std::ofstream(folder / "out" / ("test.ou" + std::to_string(i))) << "output " << i;
+            }
             sequence += (i > 1 ? L"," : L"") + std::to_wstring(i);
         }
         App().SetText(edtTmpInp, L"in\\test.in#");
@@ -59,7 +63,8 @@ protected:
         if (!AwaitBox(App().Window()))
             return false;
         Key('Y');
-        return Poll([&] { return fs::exists(folder / "Test20" / "test.out"); }, 60000);
+        return Poll([&] { return fs::exists(folder / "Test20" / (sources ? "test.out" : "")); },
+                    60000);
     }
     // Opens the Test Sequence's menu from the keyboard (Shift+F10, as a keyboard user opens
     // it) and chooses Fill from Folder by its access key.
@@ -882,17 +887,29 @@ TEST_F(Win32Window, MakeAndCreatePastTheLineLimitMakesEveryFolder) {
 // answer at once), and a close asks whether to stop the run, with the count so far: Yes stops
 // it, the window warns with the count and stays.
 TEST_F(Win32Window, ACloseDuringALongRunAsksAndYesStopsIt) {
-    ASSERT_TRUE(StartLongRun(1500));
+    // VELMORA_LONG_WINDOW_RUN=N makes the run N tests long, their sources missing (which wine
+    // makes slow), and watches it for up to five minutes before the close (bench/README.md);
+    // the suite's run is over in seconds.
+    const char *longRun = std::getenv("VELMORA_LONG_WINDOW_RUN");
+    const int tests = longRun ? std::atoi(longRun) : 1500;
+    const std::wstring count = Wide(core::Grouped(static_cast<std::uint64_t>(tests)));
+    ASSERT_TRUE(StartLongRun(tests, !longRun));
     // The console's title says how far the run is, of the tests Velmora told it.
     const DWORD owner = ConsoleOwnerOf(App().Process());
     std::wstring title;
     EXPECT_TRUE(Poll([&] {
         title = ConsoleTitleOf(owner);
         return title.find(L"\\cr.bat (running: ") != std::wstring::npos &&
-               title.find(L" of 1,500)") != std::wstring::npos &&
+               title.find(L" of " + count) != std::wstring::npos &&
                title.find(L"(running: 0 of") == std::wstring::npos;
     }))
         << Utf8(title);
+    const auto start = std::chrono::steady_clock::now();
+    while (longRun && std::chrono::steady_clock::now() - start < std::chrono::minutes(5) &&
+           !fs::exists(folder / ("Test" + std::to_string(tests - 100)))) {
+        ASSERT_FALSE(IsHungAppWindow(App().Window())) << "a hung window during the run";
+        Sleep(5000);
+    }
     EXPECT_FALSE(IsHungAppWindow(App().Window()));
     DWORD_PTR ignored;
     EXPECT_NE(SendMessageTimeoutW(App().Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored),
@@ -903,7 +920,7 @@ TEST_F(Win32Window, ACloseDuringALongRunAsksAndYesStopsIt) {
     ASSERT_TRUE(question) << "a close during the run asked nothing";
     EXPECT_NE(DialogText(question).find(L"Stop the run?|"), std::wstring::npos)
         << DialogText(question);
-    EXPECT_NE(TextOf(GetDlgItem(question, 12)).find(L" of 1,500 tests are done so far."),
+    EXPECT_NE(TextOf(GetDlgItem(question, 12)).find(L" of " + count + L" tests are done so far."),
               std::wstring::npos)
         << TextOf(GetDlgItem(question, 12));
     Key('Y');
@@ -914,7 +931,7 @@ TEST_F(Win32Window, ACloseDuringALongRunAsksAndYesStopsIt) {
     Key(VK_RETURN);
     ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
     EXPECT_TRUE(IsWindow(App().Window()));
-    EXPECT_FALSE(fs::exists(folder / "Test1500" / "test.out"));
+    EXPECT_FALSE(fs::exists(folder / ("Test" + std::to_string(tests)) / "test.out"));
     // At the end the title says how the run ended.
     title = ConsoleTitleOf(owner);
     EXPECT_NE(title.find(L"\\cr.bat (stopped"), std::wstring::npos) << Utf8(title);
