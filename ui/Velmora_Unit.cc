@@ -218,7 +218,7 @@ bool TfrmMain::CloseAsked() {
         return true;
     // The count the disk holds now, read while the run goes on.
     const core::Outcome now = core::CheckOutcome(*m_system, m_runSettings);
-    if (m_widgets.AskQuestion(core::kStopQuestion, core::StopDetail(now)) ==
+    if (m_widgets.AskToStop(core::kStopQuestion, core::StopDetail(now)) ==
             platform::Answer::Yes &&
         m_running)
         m_system->StopRun();

@@ -91,6 +91,9 @@ public:
         explanation = why;
         return answer;
     }
+    platform::Answer AskToStop(const std::string &text, const std::string &why) override {
+        return AskQuestion(text, why);
+    }
     std::string explanation; // of the last question
     bool ShowErrorAndAskCancel(const std::string &text) override {
         log.push_back("error " + text);

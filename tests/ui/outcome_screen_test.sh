@@ -274,7 +274,7 @@ asked=$(box) || fail "closing the window mid-run asked nothing"
 text=$(copied "$asked" box)
 grep -qF "Stop the run?" <<< "$text" || fail "the window's close asks: $text"
 grep -qE "[0-9,]+ of 200,000 tests are done so far." <<< "$text" || fail "no count in: $text"
-press "$asked" alt+n
+press "$asked" Return # No, the default, as in the console
 within 30 no_box || fail "the question stayed after No"
 [ -n "$(ours 'velmora-cmd /C')" ] || fail "No stopped the run"
 xdotool windowactivate --sync "$window" 2> /dev/null || true

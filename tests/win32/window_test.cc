@@ -920,6 +920,9 @@ TEST_F(Win32Window, ACloseDuringALongRunAsksAndYesStopsIt) {
     ASSERT_TRUE(question) << "a close during the run asked nothing";
     EXPECT_NE(DialogText(question).find(L"Stop the run?|"), std::wstring::npos)
         << DialogText(question);
+    // No is the default, as in the run's console: an Enter goes on with the run.
+    EXPECT_TRUE(GetWindowLongW(ButtonOf(question, IDNO), GWL_STYLE) & BS_DEFPUSHBUTTON);
+    EXPECT_FALSE(GetWindowLongW(ButtonOf(question, IDYES), GWL_STYLE) & BS_DEFPUSHBUTTON);
     EXPECT_NE(TextOf(GetDlgItem(question, 12)).find(L" of " + count + L" tests are done so far."),
               std::wstring::npos)
         << TextOf(GetDlgItem(question, 12));

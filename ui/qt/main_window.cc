@@ -546,6 +546,11 @@ platform::Answer MainWindow::AskQuestion(const std::string &text, const std::str
                                   QString::fromStdString(explanation));
 }
 
+platform::Answer MainWindow::AskToStop(const std::string &text, const std::string &explanation) {
+    return MessageBoxes::AskYesNo(this, QString::fromStdString(text),
+                                  QString::fromStdString(explanation), QMessageBox::No);
+}
+
 bool MainWindow::ShowErrorAndAskCancel(const std::string &text) {
     return MessageBoxes::ShowErrorAndAskCancel(this, QString::fromStdString(text));
 }

@@ -55,13 +55,14 @@ QString ApplicationTitle() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-platform::Answer AskYesNo(QWidget *parent, const QString &text, const QString &explanation) {
+platform::Answer AskYesNo(QWidget *parent, const QString &text, const QString &explanation,
+                          QMessageBox::StandardButton preferred) {
     QMessageBox box(QMessageBox::Information, ApplicationTitle(), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setInformativeText(explanation);
     box.button(QMessageBox::Yes)->setText(QObject::tr("&Yes"));
     box.button(QMessageBox::No)->setText(QObject::tr("&No"));
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(preferred);
     box.setEscapeButton(QMessageBox::No);
     switch (Run(box)) {
     case QMessageBox::Yes:

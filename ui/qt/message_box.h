@@ -16,7 +16,8 @@ QString ApplicationTitle();
 
 /// The question with the information icon and Yes (default) and No; Escape and closing are No.
 /// The explanation, when there is one, stands under the question.
-platform::Answer AskYesNo(QWidget *parent, const QString &text, const QString &explanation = {});
+platform::Answer AskYesNo(QWidget *parent, const QString &text, const QString &explanation = {},
+                          QMessageBox::StandardButton preferred = QMessageBox::Yes);
 
 /// The error box with the error icon and OK and Cancel; true when the answer is Cancel.
 bool ShowErrorAndAskCancel(QWidget *parent, const QString &text);

@@ -53,6 +53,7 @@ private:
 
 struct Question {
     std::wstring text, explanation, title;
+    int preferred; // the default button, IDYES or IDNO
 };
 
 // Makes the explanation's static as tall as its lines need at the box's width, and moves
@@ -115,7 +116,7 @@ INT_PTR CALLBACK QuestionProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
         }
         SendDlgItemMessageW(dialog, kIconId, STM_SETICON,
                             reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_INFORMATION)), 0);
-        SetFocus(GetDlgItem(dialog, IDYES));
+        SetFocus(GetDlgItem(dialog, question->preferred));
         return FALSE; // the focus is set
     }
     case WM_COMMAND:
@@ -148,7 +149,8 @@ std::wstring ApplicationTitle() {
     return name;
 }
 
-platform::Answer AskYesNo(HWND owner, const std::string &text, const std::string &explanation) {
+platform::Answer AskYesNo(HWND owner, const std::string &text, const std::string &explanation,
+                          int preferred) {
     // With an explanation the box is wider, and the explanation's static, under the question,
     // grows to its lines once the box has its font.
     const bool explained = !explanation.empty();
@@ -170,14 +172,16 @@ platform::Answer AskYesNo(HWND owner, const std::string &text, const std::string
         dialog.Item(SS_LEFT | SS_NOPREFIX, 40, 26, static_cast<short>(width - 50), 8,
                     kExplanationId, 0x0082, L"");
     const short buttons = static_cast<short>(width / 2 - 52);
-    dialog.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, buttons, static_cast<short>(40 + below), 50, 14,
-                IDYES, 0x0080, L"&Yes");
-    dialog.Item(BS_PUSHBUTTON | WS_TABSTOP, static_cast<short>(buttons + 56),
-                static_cast<short>(40 + below), 50, 14, IDNO, 0x0080, L"&No");
+    const DWORD yes = preferred == IDNO ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON;
+    const DWORD no = preferred == IDNO ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    dialog.Item(yes | WS_TABSTOP, buttons, static_cast<short>(40 + below), 50, 14, IDYES, 0x0080,
+                L"&Yes");
+    dialog.Item(no | WS_TABSTOP, static_cast<short>(buttons + 56), static_cast<short>(40 + below),
+                50, 14, IDNO, 0x0080, L"&No");
     std::wstring lines;
     for (const wchar_t c : platform::Wide(explanation))
         lines += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
-    Question question{platform::Wide(text), std::move(lines), ApplicationTitle()};
+    Question question{platform::Wide(text), std::move(lines), ApplicationTitle(), preferred};
     const INT_PTR answer =
         DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Data(), owner, QuestionProcedure,
                                 reinterpret_cast<LPARAM>(&question));

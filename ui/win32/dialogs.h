@@ -15,7 +15,8 @@ std::wstring ApplicationTitle();
 /// The question with the information icon, &Yes (the default) and &No; Escape and the close
 /// box answer No, as they do on every Windows version.
 /// The explanation, when there is one, stands under the question, a line each.
-platform::Answer AskYesNo(HWND owner, const std::string &text, const std::string &explanation = {});
+platform::Answer AskYesNo(HWND owner, const std::string &text, const std::string &explanation = {},
+                          int preferred = IDYES);
 
 /// The error box with the error icon and OK and Cancel; true when the answer is Cancel.
 bool ShowErrorAndAskCancel(HWND owner, const std::string &text);

@@ -893,6 +893,10 @@ platform::Answer MainWindow::AskQuestion(const std::string &text,
     return AskYesNo(m_window, text, explanation);
 }
 
+platform::Answer MainWindow::AskToStop(const std::string &text, const std::string &explanation) {
+    return AskYesNo(m_window, text, explanation, IDNO);
+}
+
 bool MainWindow::ShowErrorAndAskCancel(const std::string &text) {
     return win32::ShowErrorAndAskCancel(m_window, text);
 }
