@@ -704,6 +704,17 @@ std::wstring ConsoleTitleOf(DWORD owner) {
     return title;
 }
 
+// A key in the console that process owns closes it, as the user closes a console that stays
+// after its run: true when it has gone within 10 s.
+bool KeyClosesConsoleOf(DWORD owner) {
+    const HANDLE console = OpenProcess(SYNCHRONIZE, FALSE, owner);
+    PressKeyInConsoleOf(owner);
+    const bool closed = console && WaitForSingleObject(console, 10000) == WAIT_OBJECT_0;
+    if (console)
+        CloseHandle(console);
+    return closed;
+}
+
 } // namespace
 
 // A run that left a test incomplete keeps its console, owned by a process of its own, while
@@ -867,11 +878,7 @@ TEST_F(Win32Window, MakeAndCreatePastTheLineLimitMakesEveryFolder) {
         // The run's console stays with its outcome, perhaps over the window: a key closes
         // it, as the user would.
         if (const DWORD owner = ConsoleOwnerOf(App().Process())) {
-            const HANDLE console = OpenProcess(SYNCHRONIZE, FALSE, owner);
-            PressKeyInConsoleOf(owner);
-            EXPECT_EQ(WaitForSingleObject(console, 10000), static_cast<DWORD>(WAIT_OBJECT_0))
-                << "a key did not close the console";
-            CloseHandle(console);
+            EXPECT_TRUE(KeyClosesConsoleOf(owner)) << "a key did not close the console";
         }
         int whole = 0;
         for (int i = 1; i <= run.count; ++i) {
@@ -938,10 +945,7 @@ TEST_F(Win32Window, ACloseDuringALongRunAsksAndYesStopsIt) {
     // At the end the title says how the run ended.
     title = ConsoleTitleOf(owner);
     EXPECT_NE(title.find(L"\\cr.bat (stopped"), std::wstring::npos) << Utf8(title);
-    const HANDLE console = OpenProcess(SYNCHRONIZE, FALSE, owner);
-    PressKeyInConsoleOf(owner);
-    EXPECT_EQ(WaitForSingleObject(console, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
-    CloseHandle(console);
+    EXPECT_TRUE(KeyClosesConsoleOf(owner)) << "a key did not close the console";
 }
 
 // Ctrl+C in the run's console during a long run is an early end, seen by the console itself
@@ -965,10 +969,7 @@ TEST_F(Win32Window, CtrlCInTheConsoleIsAnEarlyEnd) {
     Key(VK_RETURN);
     ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
     EXPECT_FALSE(fs::exists(folder / "Test1500" / "test.out"));
-    const HANDLE console = OpenProcess(SYNCHRONIZE, FALSE, owner);
-    PressKeyInConsoleOf(owner);
-    EXPECT_EQ(WaitForSingleObject(console, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
-    CloseHandle(console);
+    EXPECT_TRUE(KeyClosesConsoleOf(owner)) << "a key did not close the console";
 }
 
 // Small folders in the forms of public sets of contest test data, one after another in the
@@ -1027,10 +1028,7 @@ TEST_F(Win32Window, TheRealSetsFormsFillAndCreate) {
             EXPECT_EQ(ReadFile(test / "test.out"), ReadFile(folder / set.files[i].second));
         }
         if (const DWORD owner = ConsoleOwnerOf(App().Process())) {
-            const HANDLE console = OpenProcess(SYNCHRONIZE, FALSE, owner);
-            PressKeyInConsoleOf(owner);
-            EXPECT_EQ(WaitForSingleObject(console, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
-            CloseHandle(console);
+            EXPECT_TRUE(KeyClosesConsoleOf(owner)) << "a key did not close the console";
         }
     }
 }
