@@ -1,23 +1,36 @@
 #!/usr/bin/env bash
 # Runs a command on an X server of its own, a virtual screen of WIDTHxHEIGHT at 24 bits:
-# on_display.sh WIDTHxHEIGHT COMMAND [ARGUMENTS...]. The server picks a free display number
-# itself and tells it, so any number of these may start at once (xvfb-run -a looks for a free
-# number first and starts the server after, which two starting together can race for).
+# on_display.sh WIDTHxHEIGHT COMMAND [ARGUMENTS...]. The display's number is drawn at random
+# from a wide range, not the lowest free one: a server that another suite has just ended may
+# still be taking its socket away, and the next server given that lowest number would lose
+# its own socket to it, so that no new client could connect (seen under load on 2
+# processors). The server tells when it is ready (-displayfd); a number that another server
+# holds makes it end at once, and the next number is tried.
 set -euo pipefail
 screen=$1
 shift
 told=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3> "$told" > /dev/null 2>&1 &
-server=$!
-trap 'kill "$server" 2> /dev/null || true; wait "$server" 2> /dev/null || true; rm -f "$told"' EXIT
+server=""
+trap '[ -z "$server" ] || kill "$server" 2> /dev/null || true; [ -z "$server" ] || wait "$server" 2> /dev/null || true; rm -f "$told"' EXIT
 number=""
-for _ in $(seq 300); do # 30 s at most
-    number=$(head -n 1 "$told")
-    [[ "$number" =~ ^[0-9]+$ ]] && [ "$(wc -l < "$told")" -ge 1 ] && break
-    kill -0 "$server" 2> /dev/null || { echo "FAILED: the X server did not start"; exit 1; }
-    number=""
-    sleep 0.1
+for _ in $(seq 20); do
+    candidate=$((200 + RANDOM % 30000))
+    [ -e "/tmp/.X${candidate}-lock" ] && continue
+    : > "$told"
+    Xvfb ":$candidate" -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3> "$told" > /dev/null 2>&1 &
+    server=$!
+    for _ in $(seq 300); do # 30 s at most
+        if [ "$(head -n 1 "$told")" = "$candidate" ]; then
+            number=$candidate
+            break 2
+        fi
+        kill -0 "$server" 2> /dev/null || break # the number was taken: the next one
+        sleep 0.1
+    done
+    kill "$server" 2> /dev/null || true
+    wait "$server" 2> /dev/null || true
+    server=""
 done
-[ -n "$number" ] || { echo "FAILED: the X server told no display within 30 s"; exit 1; }
+[ -n "$number" ] || { echo "FAILED: no X server started on a display of its own"; exit 1; }
 export DISPLAY=":$number"
 "$@"
