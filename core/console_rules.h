@@ -31,6 +31,16 @@ inline std::string ErrorCount(std::uint64_t lines) {
     return Grouped(lines) + (lines == 1 ? " error" : " errors");
 }
 
+/// The question a close of the window or of the run's console asks during a run, and the
+/// count under it: "12,345 of 100,000 tests are done so far.", or without the count of tests
+/// (0) "12,345 tests are done so far."
+inline constexpr const char *kStopQuestion = "Stop the run?";
+inline std::string StopCount(std::uint64_t done, std::uint64_t tests) {
+    const std::uint64_t counted = tests ? tests : done;
+    return Grouped(done) + (tests ? " of " + Grouped(tests) : std::string()) +
+           (counted == 1 ? " test is" : " tests are") + " done so far.";
+}
+
 /// The console's title: during the run how far it is ("cr.bat (running: 41,200 of
 /// 100,000)", or "(running: 41,200 done)" when the count of tests is not known), at the end
 /// how it ended ("(finished)", "(stopped)"), with the error count when there are errors.

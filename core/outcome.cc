@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/console_rules.h"
 #include "core/folder_look.h"
 #include "core/test_list.h"
 #include "core/text.h"
@@ -211,8 +212,7 @@ std::string StoppedEarlyText(const Outcome &outcome) {
 std::string StopDetail(const Outcome &now) {
     if (!now.checked)
         return "Its tests cannot be counted before the run's end.";
-    return Grouped(now.complete) + " of " + Grouped(now.tests) +
-           (now.tests == 1 ? " test is" : " tests are") + " done so far.";
+    return StopCount(now.complete, now.tests);
 }
 
 } // namespace core

@@ -45,9 +45,8 @@ std::vector<std::string> OutcomeLines(const Outcome &outcome, platform::RunEnd e
 /// The window's warning for a run that ended early.
 std::string StoppedEarlyText(const Outcome &outcome);
 
-/// The question a close of the window or the console asks during a run, and the count under
-/// it: "12,345 of 100,000 tests are done so far."
-inline constexpr const char *kStopQuestion = "Stop the run?";
+/// The count under the question a close asks during a run (core/console_rules.h), as the disk
+/// holds it now.
 std::string StopDetail(const Outcome &now);
 
 } // namespace core

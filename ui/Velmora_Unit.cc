@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 
+#include "core/console_rules.h"
 #include "core/create_run.h"
 #include "core/name_form.h"
 #include "core/preview.h"

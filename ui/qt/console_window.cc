@@ -548,12 +548,10 @@ void ConsoleWindow::closeEvent(QCloseEvent *event) {
     Kill();
 }
 
+// The count the scripts' lines give, as the console has always said it.
 QString ConsoleWindow::StopQuestionText() const {
-    const QString count =
-        QString::fromStdString(core::Grouped(static_cast<std::uint64_t>(m_testsDone)));
-    const QString done = m_testsDone == 1 ? tr("1 test is done so far.")
-                                          : tr("%1 tests are done so far.").arg(count);
-    return tr("Stop the run?") + "\n" + done;
+    return QString::fromUtf8(core::kStopQuestion) + "\n" +
+           QString::fromStdString(core::StopCount(static_cast<std::uint64_t>(m_testsDone), 0));
 }
 
 void ConsoleWindow::contextMenuEvent(QContextMenuEvent *event) {
