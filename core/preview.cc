@@ -34,11 +34,13 @@ constexpr std::size_t kStretch = 16;
 void LookAtPart(FolderLook &look, const CreateSettings &settings, const TestList &list,
                 std::size_t begin, std::size_t end, Part &part) {
     std::array<std::string, 3 * kStretch> names; // the input's, the output's, the folder's
+    std::array<bool, kStretch> checkable{};
     for (std::size_t first = begin; first < end; first += kStretch) {
         const std::size_t count = std::min(kStretch, end - first);
         for (std::size_t k = 0; k < count; ++k) {
             const TestGroup &group = list.groups[first + k];
-            if (!list.Checkable(group))
+            checkable[k] = list.Checkable(group);
+            if (!checkable[k])
                 continue;
             const std::string &item = list.items[group.first];
             names[3 * k] = ReplaceAll(settings.TmpInp, "#", item);
@@ -47,11 +49,11 @@ void LookAtPart(FolderLook &look, const CreateSettings &settings, const TestList
         }
         for (const int stage : {0, 1})
             for (std::size_t k = 0; k < count; ++k)
-                if (list.Checkable(list.groups[first + k]))
+                if (checkable[k])
                     for (std::size_t n = 3 * k; n < 3 * k + 3; ++n)
                         look.Prefetch(names[n], stage);
         for (std::size_t k = 0; k < count; ++k) {
-            if (!list.Checkable(list.groups[first + k])) {
+            if (!checkable[k]) {
                 ++part.notChecked;
                 continue;
             }
