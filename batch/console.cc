@@ -90,36 +90,35 @@ void Console::KeepFlushing() {
     const sigset_t set = StopSignals();
     const timespec every{0, kFlushEveryMs * 1000000L};
     for (;;) {
-        if (signals) {
-            const int taken = sigtimedwait(&set, nullptr, &every);
-            if (taken > 0) {
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-                std::unique_lock<std::mutex> held(m_lock, std::defer_lock);
-                while (!held.try_lock() && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                if (held.owns_lock())
-                    WriteWithin(m_buffer);
-                std::signal(taken, SIG_DFL);
-                sigset_t one;
-                sigemptyset(&one);
-                sigaddset(&one, taken);
-                pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-                raise(taken);
-                std::_Exit(128 + taken); // not reached
-            }
-            const std::lock_guard<std::mutex> held(m_lock);
-            if (m_stop)
-                return;
-            FlushHeld();
-        } else {
-            std::unique_lock<std::mutex> held(m_lock);
+        if (signals)
+            if (const int taken = sigtimedwait(&set, nullptr, &every); taken > 0)
+                EndBy(taken);
+        std::unique_lock<std::mutex> held(m_lock);
+        if (!signals)
             m_wake.wait_for(held, std::chrono::milliseconds(kFlushEveryMs),
                             [this] { return m_stop; });
-            if (m_stop)
-                return;
-            FlushHeld();
-        }
+        if (m_stop)
+            return;
+        FlushHeld();
     }
+}
+
+// Writes what is pending (within a second: the main thread may hold the lock, a reader may no
+// longer read) and ends the process by the signal.
+void Console::EndBy(int signal) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    std::unique_lock<std::mutex> held(m_lock, std::defer_lock);
+    while (!held.try_lock() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (held.owns_lock())
+        WriteWithin(m_buffer);
+    std::signal(signal, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(signal);
+    std::_Exit(128 + signal); // not reached
 }
 
 Console::Console()

@@ -42,6 +42,7 @@ public:
 private:
     void FlushHeld(); // with m_lock held
     void KeepFlushing();
+    [[noreturn]] void EndBy(int signal);
 
     std::string m_buffer;
     bool m_outIsTerminal;

@@ -148,11 +148,7 @@ public:
             m_thread = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
     }
     ~Progress() {
-        if (m_thread) {
-            SetEvent(m_stop);
-            WaitForSingleObject(m_thread, INFINITE);
-            CloseHandle(m_thread);
-        }
+        StopWatching();
         if (m_stop)
             CloseHandle(m_stop);
     }
@@ -161,17 +157,21 @@ public:
 
     /// Counts once more and says in the title how the run ended.
     void Ended(bool early) {
-        if (m_thread) {
-            SetEvent(m_stop);
-            WaitForSingleObject(m_thread, INFINITE);
-            CloseHandle(m_thread);
-            m_thread = nullptr;
-        }
+        StopWatching();
         Look();
         Show(false, early);
     }
 
 private:
+    void StopWatching() {
+        if (!m_thread)
+            return;
+        SetEvent(m_stop);
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+        m_thread = nullptr;
+    }
+
     static DWORD WINAPI Watch(void *self) {
         auto &progress = *static_cast<Progress *>(self);
         const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
