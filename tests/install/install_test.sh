@@ -40,45 +40,31 @@ done
 
 cat > "$work/session.sh" <<SESSION
 set -eu
+. "$support/desktop.sh"
 cd "$data"
 env -u COMSPEC QT_QPA_PLATFORM=xcb "$prefix/bin/velmora" > /dev/null 2>&1 &
 app=\$!
 window=\$(xdotool search --sync --onlyvisible --name '^Velmora\$' | head -n 1)
-sleep 1
 eval \$(xdotool getwindowgeometry --shell "\$window")
 # The Create button's middle, in the window's client area; a click that comes too early for the
 # window is tried again.
-question=""
-for _ in 1 2 3 4 5; do
-    xdotool mousemove \$((X + 204)) \$((Y + 340)) click 1
-    for _ in \$(seq 1 50); do
-        question=\$(xdotool search --onlyvisible --name '^velmora\$' 2>/dev/null | head -n 1 || true)
-        [ -n "\$question" ] && break 2
-        sleep 0.1
-    done
-done
-[ -n "\$question" ] || { echo "the question did not appear"; kill \$app; exit 1; }
-sleep 0.5
+question_box() { boxes | head -n 1; }
+ask() { xdotool mousemove \$((X + 204)) \$((Y + 340)) click 1; first 5 question_box; }
+question=\$(first 30 ask) || { echo "the question did not appear"; kill \$app; exit 1; }
 # Without a window manager the keyboard goes to the window under the pointer.
-xdotool mousemove --window "\$question" 5 5
-xdotool key Return
+answer() { xdotool mousemove --window "\$question" 5 5 key Return; within 3 no_box; }
+within 30 answer || { echo "the question took no answer"; kill \$app; exit 1; }
 # Started without a terminal, the run shows in a console window titled with its script, which
 # stays with the run's outcome (its title then says the run is finished).
-for _ in \$(seq 1 100); do
-    if xdotool search --name '/cr\.bat( \(finished\))?\$' > /dev/null 2>&1; then
-        touch "$work/console-seen"
-        break
-    fi
-    sleep 0.05
-done
-for _ in \$(seq 1 100); do
-    [ -f Test10/test.out ] && [ ! -e creach.bat ] && break
-    sleep 0.1
-done
-sleep 0.5
+console_of() { xdotool search --onlyvisible --name "/cr\\.bat\$1\\$" 2>/dev/null | head -n 1 || true; }
+if first 10 console_of '( \\(finished\\))?' > /dev/null; then
+    touch "$work/console-seen"
+fi
+finished() { [ -f Test10/test.out ] && [ ! -e creach.bat ]; }
+within 10 finished || true
+console=\$(first 10 console_of ' \\(finished\\)') || true
 kill \$app
 # A key closes the console that stayed.
-console=\$(xdotool search --onlyvisible --name '/cr\.bat \(finished\)\$' 2>/dev/null | head -n 1 || true)
 if [ -n "\$console" ]; then
     xdotool mousemove --window "\$console" 20 20
     xdotool key space
@@ -104,6 +90,7 @@ folder="$work/a b \"c\" \$HOME; x"
 mkdir -p "$folder"
 cat > "$work/launch.sh" <<SESSION
 set -eu
+. "$support/desktop.sh"
 export PATH="$prefix/bin:\$PATH" QT_QPA_PLATFORM=xcb
 # The working folder of the Velmora that the launcher started, found by its window.
 started_in() {
@@ -112,7 +99,8 @@ started_in() {
     pid=\$(xdotool getwindowpid "\$window")
     readlink "/proc/\$pid/cwd" > "\$1"
     kill "\$pid"
-    while kill -0 "\$pid" 2> /dev/null; do sleep 0.1; done
+    gone() { ! kill -0 "\$pid" 2> /dev/null; }
+    within 10 gone || { echo "FAILED: the launcher's Velmora did not end" >&2; exit 1; }
 }
 gio launch "$prefix/share/applications/org.velmora.Velmora.desktop" "\$FOLDER"
 started_in "$work/cwd-folder"

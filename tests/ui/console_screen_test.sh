@@ -36,15 +36,11 @@ echo "exit code $code after $took ms"
 title="$work/errors/cr.bat (finished, 1 error)"
 window=$(timeout 10 xdotool search --sync --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[][().*^$]/\\&/g')\$" | head -n 1) ||
     fail "no window titled '$title' stayed open: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
-sleep 1
-xdotool search --onlyvisible --name "cr.bat" > /dev/null || fail "the window closed by itself"
-[ -n "$(ours "velmora-console /C")" ] || fail "no process keeps the window"
+shown() { xdotool search --onlyvisible --name "cr.bat" > /dev/null && [ -n "$(ours "velmora-console /C")" ]; }
+holds 1000 shown || fail "the window closed by itself, or no process keeps it"
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 # the window manager asks it to close
-for _ in $(seq 50); do
-    [ -n "$(ours "velmora-console /C")" ] || break
-    sleep 0.1
-done
-[ -z "$(ours "velmora-console /C")" ] || fail "closing the window did not end it"
+ended() { [ -z "$(ours "velmora-console /C")" ]; }
+within 5 ended || fail "closing the window did not end it"
 
 # A run without errors stays too, until a key is pressed.
 mkdir -p "$work/clean" && cd "$work/clean"
@@ -54,11 +50,7 @@ title="$work/clean/cr.bat (finished)"
 window=$(timeout 10 xdotool search --sync --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[][().*^$]/\\&/g')\$" | head -n 1) ||
     fail "the window of a run without errors did not stay, titled '$title'"
 xdotool windowactivate --sync "$window" key --clearmodifiers space
-for _ in $(seq 50); do
-    [ -n "$(ours "velmora-console /C")" ] || break
-    sleep 0.1
-done
-[ -z "$(ours "velmora-console /C")" ] || fail "a key did not close the finished window"
+within 5 ended || fail "a key did not close the finished window"
 echo "PASSED"
 SESSION
 

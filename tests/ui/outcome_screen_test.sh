@@ -41,43 +41,21 @@ start() {
     app=$!
     window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$app" --name '^Velmora$' |
         head -n 1) || fail "Velmora's window did not show within 30 s"
-    sleep 1.5
-    eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "x=" $NF}
-        /Absolute upper-left Y/ {print "y=" $NF}')"
+    # Framed by the window manager, then placed by Velmora: where it stays.
+    within 30 framed "$window" || fail "Velmora's window got no frame within 30 s"
+    eval "$(steady 500 place "$window")" || fail "Velmora's window did not stay in place"
 }
-click() { xdotool mousemove $((x + $1)) $((y + $2)) click 1; sleep 0.3; }
-# The message boxes are titled "velmora" (xdotool's names match without regard to case).
-boxes() {
-    for w in $(xdotool search --onlyvisible --name '^velmora$' 2> /dev/null); do
-        xprop -id "$w" WM_NAME 2> /dev/null | grep -q '= "velmora"$' && echo "$w"
-    done
-    return 0
-}
-# The newest box, once it has been there a moment: the window manager frames it.
-settled_box() {
-    [ -n "$(boxes)" ] || return 0
-    sleep 0.5
-    boxes | tail -n 1
-}
+click() { xdotool mousemove $((x + $1)) $((y + $2)) click 1; }
 box() { first 30 settled_box; }
 # The text a window gives Ctrl+C: all of a console's, a message box's own.
 copied() {
     xclip -selection clipboard < /dev/null > /dev/null 2>&1 # forget what was copied before
     xdotool windowactivate --sync "$1" 2> /dev/null || true
-    if [ "${2:-}" != box ]; then
-        xdotool key --clearmodifiers ctrl+a
-        sleep 0.2
-    fi
+    [ "${2:-}" = box ] || xdotool key --clearmodifiers ctrl+a
     xdotool key --clearmodifiers ctrl+c
-    sleep 0.3
-    xclip -selection clipboard -o 2> /dev/null || true
+    first 10 clipboard || true
 }
 grouped() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<< "$1"; }
-# press WINDOW KEY: the key in that window, once it has the focus.
-press() {
-    xdotool windowactivate --sync "$1" 2> /dev/null || true
-    xdotool key --clearmodifiers "$2"
-}
 create() {
     click 204 340
     press "$(box)" Return
@@ -90,31 +68,7 @@ make_sequence() {
 }
 console() { xdotool search --onlyvisible --name "${1:-cr\\.bat}" 2> /dev/null | head -n 1 || true; }
 wait_console() { first 30 console "$@" || fail "no console window${1:+ titled $1}"; }
-# within SECONDS COMMAND...: runs the command every 50 ms until it succeeds, for at most that
-# long; fails when it never did. A test waits for what it expects, never for a fixed time.
-within() {
-    local until=$((SECONDS + $1))
-    shift
-    while [ "$SECONDS" -lt "$until" ]; do
-        "$@" && return 0
-        sleep 0.05
-    done
-    return 1
-}
-# first SECONDS COMMAND...: prints the command's first output that is not empty, trying every
-# 50 ms for at most that long; fails when none came.
-first() {
-    local until=$((SECONDS + $1)) found
-    shift
-    while [ "$SECONDS" -lt "$until" ]; do
-        found=$("$@")
-        [ -n "$found" ] && { echo "$found"; return 0; }
-        sleep 0.05
-    done
-    return 1
-}
 no_console() { [ -z "$(console)" ]; }
-no_box() { [ -z "$(boxes)" ]; }
 # The question a console asks on its close: a window titled like it, other than the console.
 question_of() {
     xdotool search --onlyvisible --name '^.*cr\.bat$' 2> /dev/null | grep -v "^$1\$" | head -n 1 || true
@@ -281,7 +235,9 @@ xdotool windowactivate --sync "$window" 2> /dev/null || true
 xdotool key --clearmodifiers alt+F4
 asked=$(box) || fail "the second close asked nothing"
 press "$asked" alt+y
-warning=$(first 30 settled_box) || fail "no warning after Yes"
+# The warning: a box other than the question that Yes closes.
+warning_box() { settled_box | grep -vx "$asked" || true; }
+warning=$(first 30 warning_box) || fail "no warning after Yes"
 text=$(copied "$warning" box)
 grep -qF "The run was stopped before its end: " <<< "$text" || fail "the warning says: $text"
 within 30 test -z "$(ours 'velmora-cmd /C')" || fail "Yes did not stop the run"

@@ -28,27 +28,22 @@ app=$!
 trap 'kill $app 2> /dev/null || true' EXIT
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -n 1) ||
     { echo "FAILED: Velmora's window did not show within 30 s" >&2; exit 1; }
+# Placed before the window manager starts: a window without a frame stands where it was put.
+where() { xwininfo -id "$window" | awk '/Absolute upper-left/ {printf "%s ", $NF}'; }
 if [ -n "${VELMORA_LATE_WM:-}" ]; then
-    sleep 1
+    steady 500 where > /dev/null || { echo "FAILED: the window did not stay in place" >&2; exit 1; }
     start_window_manager
 fi
-# The window manager frames the window a moment after it shows; Velmora then places it.
-extents=""
-for _ in $(seq 300); do # 30 s at most
-    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2> /dev/null | grep '=' | sed 's/.*= //; s/,//g' || true)
-    [ -n "$extents" ] && break
-    sleep 0.1
+# The window manager frames the window a moment after it shows; Velmora then places it. A
+# window manager that starts later may frame it anew, so the window is found again.
+look_again() {
     window=$(xdotool search --onlyvisible --name '^Velmora$' 2> /dev/null | tail -n 1 || true)
-done
-[ -n "$extents" ] || { echo "no frame around the window within 30 s"; exit 1; }
-sleep 1.5
+    [ -n "$window" ] && framed "$window"
+}
+within 30 look_again || { echo "no frame around the window within 30 s"; exit 1; }
+extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | grep '=' | sed 's/.*= //; s/,//g')
 # On a busy machine the window may still be placed again in its frame: until it stays put.
-where() { xwininfo -id "$window" | awk '/Absolute upper-left/ {printf "%s ", $NF}'; }
-for _ in $(seq 12); do
-    before=$(where)
-    sleep 0.5
-    [ "$(where)" = "$before" ] && break
-done
+steady 1000 where > /dev/null || { echo "FAILED: the window did not stay in place" >&2; exit 1; }
 # The frame: the client's place less the window manager's extents (left, right, top, bottom).
 eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "x=" $NF}
     /Absolute upper-left Y/ {print "y=" $NF} /Width:/ {print "w=" $NF} /Height:/ {print "h=" $NF}')"
@@ -61,8 +56,8 @@ echo "$x $y" > "$work/client"
 [ "$check" = all ] || exit 0
 
 # Clicks at a point of the window's client area (the table's pixels).
-click() { xdotool mousemove $((x + $1)) $((y + $2)) click 1; sleep 0.3; }
-box() { timeout 10 xdotool search --sync --onlyvisible --name '^velmora$' | head -n 1; }
+click() { xdotool mousemove $((x + $1)) $((y + $2)) click 1; }
+box() { first 10 settled_box; }
 # Make 1..200,000 first, so the window looks the same before and during the run.
 click 272 61
 xdotool key ctrl+a type 200000
@@ -73,44 +68,48 @@ click 432 61
 # double click on a word) becomes it.
 primary() { timeout 5 xclip -selection primary -o 2> /dev/null || true; }
 printf kept | xclip -selection primary -i
+kept() { [ "$(primary)" = kept ]; }
 for point in "300 29" "250 93" "300 29" "300 29" "250 93" "250 93"; do # Test Sequence, Temp Input
     click $point
-    [ "$(primary)" = kept ] || echo "a click at $point made it $(primary | head -c 40)" >> "$work/primary"
+    holds 300 kept || echo "a click at $point made it $(primary | head -c 40)" >> "$work/primary"
 done
 xdotool mousemove $((x + 170)) $((y + 93)) click --repeat 2 --delay 80 1
-sleep 0.3
-[ "$(primary)" = test ] || echo "a double click on Temp Input's first word made it $(primary | head -c 40)" >> "$work/primary"
+word() { [ "$(primary)" = test ]; }
+within 5 word || echo "a double click on Temp Input's first word made it $(primary | head -c 40)" >> "$work/primary"
 touch "$work/primary"
 # The question: its icon, then No.
 click 204 340
 question=$(box)
 echo "question $(icon_size "$question")" >> "$work/icons"
-xdotool key --window "$question" Escape
-sleep 1
+press "$question" Escape
+within 10 no_box || { echo "FAILED: the question stayed after Escape" >&2; exit 1; }
 # The error box, for a script that cannot be written: its icon, then OK.
 mkdir cr.bat
 click 204 340
-xdotool key --window "$(box)" Return
-sleep 0.5
-error=$(box)
+question=$(box)
+press "$question" Return
+other_box() { settled_box | grep -vx "$question" || true; }
+error=$(first 10 other_box) || { echo "FAILED: no error box for a script that cannot be written" >&2; exit 1; }
 echo "error $(icon_size "$error")" >> "$work/icons"
-xdotool key --window "$error" Return
-sleep 1
+press "$error" Return
+within 10 no_box || { echo "FAILED: the error box stayed after Return" >&2; exit 1; }
 rmdir cr.bat
 import -window "$window" "$work/before.png"
 # A long run of 200,000 tests whose files are missing. While it runs, the window shows itself,
 # with the busy pointer, and the console window has the icon too.
 click 204 340
-xdotool key --window "$(box)" Return
-console=""
-for _ in $(seq 100); do
-    console=$(xdotool search --onlyvisible --name 'cr.bat|velmora-cmd' 2>/dev/null | head -n 1 || true)
-    [ -n "$console" ] && break
-    sleep 0.05
-done
-[ -n "$console" ] && echo "console $(icon_size "$console")" >> "$work/icons"
-sleep 1.5
-import -window "$window" "$work/during.png"
+press "$(box)" Return
+console_window() { xdotool search --onlyvisible --name 'cr.bat|velmora-cmd' 2>/dev/null | head -n 1 || true; }
+console=$(first 10 console_window) && echo "console $(icon_size "$console")" >> "$work/icons"
+within 10 no_box || { echo "FAILED: the question stayed during the run" >&2; exit 1; }
+# The window as it shows itself during the run, once it has painted after the question.
+shows_itself() {
+    import -window "$window" "$work/during.png"
+    local changed
+    changed=$(compare -metric AE "$work/before.png" "$work/during.png" null: 2>&1 || true)
+    [ "${changed%%.*}" -lt 800 ]
+}
+within 10 shows_itself || true
 SESSION
 
 mkdir -p "$work/data"
