@@ -1,0 +1,91 @@
+# What the system-free libraries call: every symbol an archive of core/ or of the toolkit-free
+# ui/ leaves undefined must be one of its own, one of the archives it builds on, or one of the
+# C++ runtime's below. The include check reads the sources; this reads what the compiler made
+# of them, so a call into the system through a permitted header (<string> brings std::getenv
+# and std::system along) fails the build too, naming the symbol.
+# usage: cmake -DNM=<nm> -DLIBRARY=<archive> [-DWITH=<archive>,...] -P check_symbols.cmake
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT NM OR NOT LIBRARY)
+    message(FATAL_ERROR "check_symbols.cmake needs -DNM=<nm> -DLIBRARY=<archive>")
+endif()
+
+# The C++ runtime and the compiler's helpers, by their demangled names: allocation, exceptions
+# and unwinding, type information, the memory and string primitives the compiler emits, the
+# locks that std::mutex inlines, and the sanitizers' hooks.
+set(runtime
+    "^_Unwind_" "^__cxa_" "^__gxx_personality" "^__cxxabiv1::" "^typeinfo for " "^typeinfo name for "
+    "^vtable for " "^operator (new|delete)" "^(memchr|memcmp|memcpy|memmove|memset|strlen)$"
+    "^__popcount" "^__stack_chk_fail$" "^___?chkstk" "^pthread_(mutex|cond|rwlock)_[a-z]+$" "^pthread_once$"
+    "^__tls_get_addr$" "^_GLOBAL_OFFSET_TABLE_$" "^__dso_handle$" "^__emutls_"
+    "^__(asan|ubsan|lsan|sanitizer)_" "^__(mem(cpy|move|set)|strlen)_chk$")
+# The standard library's code, but for the parts that reach the system: files and streams,
+# the clocks, the random device, the console streams and their start, the environment.
+set(std_allowed "^std::")
+set(std_refused
+    "^std::(__cxx11::)?(filesystem|__fs)::" "^std::chrono::.*_clock::now"
+    "^std::random_device" "^std::(__cxx11::)?basic_(i|o)?fstream" "^std::(__cxx11::)?basic_filebuf"
+    "^std::(w?cout|w?cin|w?cerr|w?clog)$" "^std::ios_base::Init" "^std::this_thread::__sleep_for"
+    "^std::(getenv|system)$")
+
+# Names that the archives define, and those each leaves open, demangled.
+function(symbols archive mode result)
+    execute_process(COMMAND "${NM}" -C ${mode} --format=posix "${archive}"
+                    OUTPUT_VARIABLE out RESULT_VARIABLE code ERROR_QUIET)
+    if(NOT code EQUAL 0)
+        message(FATAL_ERROR "${NM} could not read ${archive}")
+    endif()
+    string(REPLACE ";" "\\;" out "${out}")
+    string(REPLACE "\n" ";" lines "${out}")
+    set(names "")
+    foreach(line IN LISTS lines)
+        # "name type [value size]"; an archive member's heading ends with ":" and has no type.
+        string(STRIP "${line}" line)
+        if(line MATCHES "^(.+) ([A-Za-z])( [0-9a-fA-F]+)*$")
+            set(name "${CMAKE_MATCH_1}")
+            string(REGEX REPLACE "\\(.*$" "" name "${name}")
+            list(APPEND names "${name}")
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES names)
+    set(${result} "${names}" PARENT_SCOPE)
+endfunction()
+
+string(REPLACE "," ";" with "${WITH}")
+set(defined "")
+foreach(archive IN LISTS LIBRARY with)
+    symbols("${archive}" --defined-only names)
+    list(APPEND defined ${names})
+endforeach()
+symbols("${LIBRARY}" --undefined-only open)
+
+set(refused "")
+foreach(name IN LISTS open)
+    # The Windows toolchain's import thunks name the system's functions.
+    string(REGEX REPLACE "^__imp_" "" plain "${name}")
+    if(name IN_LIST defined OR plain IN_LIST defined)
+        continue()
+    endif()
+    set(allowed FALSE)
+    foreach(pattern IN LISTS runtime)
+        if(plain MATCHES "${pattern}")
+            set(allowed TRUE)
+        endif()
+    endforeach()
+    if(plain MATCHES "${std_allowed}")
+        set(allowed TRUE)
+        foreach(pattern IN LISTS std_refused)
+            if(plain MATCHES "${pattern}")
+                set(allowed FALSE)
+            endif()
+        endforeach()
+    endif()
+    if(NOT allowed)
+        list(APPEND refused "${name}")
+    endif()
+endforeach()
+if(refused)
+    get_filename_component(shown "${LIBRARY}" NAME)
+    list(JOIN refused "\n  " text)
+    message(FATAL_ERROR "${shown} calls what its layer may not:\n  ${text}")
+endif()

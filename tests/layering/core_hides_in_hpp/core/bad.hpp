@@ -1,0 +1,3 @@
+// A header of core under another ending is read as every other file.
+#pragma once
+#include <unistd.h>
