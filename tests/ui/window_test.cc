@@ -32,6 +32,7 @@
 #include "ui/field/field_kind.h"
 #include "ui/qt/long_line_edit.h"
 #include "ui/qt/main_window.h"
+#include "tests/ui/box_answers.h"
 #include "ui/qt/message_box.h"
 #include "ui/qt/stock_line_edit.h"
 
@@ -519,10 +520,10 @@ private slots:
             SetFieldText(window, "edtTmpOut", set.tmpOut);
             ChooseFillFromFolder(Child(window, "edtTestSeq"));
             QCOMPARE(FieldText(window, "edtTestSeq"), set.indices.join(','));
-            MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+            BoxAnswers::SetNextAnswer(QMessageBox::Yes);
             QTest::mouseClick(Child(window, "btnCreate"), Qt::LeftButton);
-            QVERIFY2(MessageBoxes::LastExplanation().contains("Each has both files."),
-                     qPrintable(QString(set.name) + ": " + MessageBoxes::LastExplanation()));
+            QVERIFY2(BoxAnswers::LastExplanation().contains("Each has both files."),
+                     qPrintable(QString(set.name) + ": " + BoxAnswers::LastExplanation()));
             for (qsizetype i = 0; i < set.indices.size(); ++i) {
                 const QString test = dir.filePath("Test" + set.indices[i]);
                 QCOMPARE(read(test + "/test.in"),
@@ -538,15 +539,15 @@ private slots:
     }
 
     void answeringNoTouchesNothing() {
-        MessageBoxes::SetNextAnswer(QMessageBox::No);
+        BoxAnswers::SetNextAnswer(QMessageBox::No);
         QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
         QVERIFY(m_system->calls.empty());
-        QCOMPARE(MessageBoxes::LastText(), QString("Do Create?"));
+        QCOMPARE(BoxAnswers::LastText(), QString("Do Create?"));
         // Under the question, what the Create will make of the folder.
-        QVERIFY2(MessageBoxes::LastExplanation().startsWith(
+        QVERIFY2(BoxAnswers::LastExplanation().startsWith(
                      "Folder: /home/user/tests\n10 tests: Test01 ... Test10.\n"),
-                 qPrintable(MessageBoxes::LastExplanation()));
-        QCOMPARE(MessageBoxes::LastTitle(),
+                 qPrintable(BoxAnswers::LastExplanation()));
+        QCOMPARE(BoxAnswers::LastTitle(),
                  QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
         QCOMPARE(Child<QLineEdit>(Window(), "edtTestSeq")->text(),
                  QString("01,02,03,04,05,06,07,08,09,10"));
@@ -554,16 +555,16 @@ private slots:
 
     void copiesNamedAlikeAreRefusedBeforeTheQuestion() {
         Child<QLineEdit>(Window(), "edtExtOut")->setText("IN");
-        MessageBoxes::SetNextAnswer(QMessageBox::Ok);
+        BoxAnswers::SetNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
-        QVERIFY(MessageBoxes::LastText().startsWith(
+        QVERIFY(BoxAnswers::LastText().startsWith(
             "Both copies of each test would be named test.in: in every Test folder"));
         QVERIFY(m_system->calls.empty());
         Child<QLineEdit>(Window(), "edtExtOut")->setText("out");
     }
 
     void escapeOrClosingTheQuestionIsNo() {
-        MessageBoxes::SetNextAnswer(QMessageBox::Cancel); // no such button: the box is closed
+        BoxAnswers::SetNextAnswer(QMessageBox::Cancel); // no such button: the box is closed
         QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
         QVERIFY(m_system->calls.empty());
     }
@@ -582,7 +583,7 @@ private slots:
             busyRuns += QApplication::overrideCursor() &&
                         QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         };
-        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+        BoxAnswers::SetNextAnswer(QMessageBox::Yes);
         QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
         core::CreateSettings expected{"1,1a", "in #.txt", "data", "", "o#", "data", "ans"};
         QCOMPARE(m_system->files["cr.bat"], core::BuildDriverScript(expected));
@@ -618,16 +619,16 @@ private slots:
                 return;
             }
             timerFired = true;
-            MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+            BoxAnswers::SetNextAnswer(QMessageBox::Yes);
             Window().close();
-            question = MessageBoxes::LastText();
-            explanation = MessageBoxes::LastExplanation();
+            question = BoxAnswers::LastText();
+            explanation = BoxAnswers::LastExplanation();
             stayed = Window().isVisible();
             stopsAsked = m_system->stopsAsked;
             release = true;
         };
         QTimer::singleShot(10, whenRunning);
-        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+        BoxAnswers::SetNextAnswer(QMessageBox::Yes);
         QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
         QVERIFY(timerFired);
         QCOMPARE(question, QString("Stop the run?"));
@@ -644,10 +645,10 @@ private slots:
     void anInputOutputErrorShowsTheErrorBoxAndOkKeepsTheWindow() {
         m_system->failWrite = "cr.bat";
         m_system->failText = "No space left on device";
-        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
-        QTimer::singleShot(0, [] { MessageBoxes::SetNextAnswer(QMessageBox::Ok); });
+        BoxAnswers::SetNextAnswer(QMessageBox::Yes);
+        QTimer::singleShot(0, [] { BoxAnswers::SetNextAnswer(QMessageBox::Ok); });
         QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
-        QCOMPARE(MessageBoxes::LastText(),
+        QCOMPARE(BoxAnswers::LastText(),
                  QString("No space left on device.\n\nPress OK to ignore and risk data "
                          "corruption.\nPress Cancel to kill the program."));
         QVERIFY(Window().isVisible());
@@ -724,7 +725,7 @@ private slots:
         Child<QLineEdit>(Window(), "edtTo")->setText("2");
         QTest::mouseClick(Child(Window(), "btnMakeSeq"), Qt::LeftButton);
         QCOMPARE(seq->text(), QString("98,99,100,101,102")); // To below From changes nothing
-        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+        BoxAnswers::SetNextAnswer(QMessageBox::Yes);
         QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
         QCOMPARE(m_system->files["cr.bat"][2].substr(0, 36),
                  std::string("for %%i in (98,99,100,101,102) do ca"));
@@ -734,11 +735,11 @@ private slots:
         auto *seq = Child<QLineEdit>(Window(), "edtTestSeq");
         Child<QLineEdit>(Window(), "edtFrom")->setText("0");
         Child<QLineEdit>(Window(), "edtTo")->setText("2147483647");
-        MessageBoxes::SetNextAnswer(QMessageBox::Ok);
+        BoxAnswers::SetNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(Child(Window(), "btnMakeSeq"), Qt::LeftButton);
         QCOMPARE(seq->text(), QString("01,02,03,04,05,06,07,08,09,10"));
-        QVERIFY(MessageBoxes::LastText().contains("from 0 to 2147483647"));
-        QVERIFY(MessageBoxes::LastText().contains("23622320127 characters"));
+        QVERIFY(BoxAnswers::LastText().contains("from 0 to 2147483647"));
+        QVERIFY(BoxAnswers::LastText().contains("23622320127 characters"));
     }
 
     // ---- the hint area ----------------------------------------------------------------
@@ -808,7 +809,7 @@ private slots:
     void theQuestionKeepsTheCreateHintAndReactivationShowsItAgain() {
         auto *memo = Child<QPlainTextEdit>(Window(), "memHint");
         QString whileOpen;
-        MessageBoxes::SetNextAnswer(QMessageBox::No, [&] { whileOpen = memo->toPlainText(); });
+        BoxAnswers::SetNextAnswer(QMessageBox::No, [&] { whileOpen = memo->toPlainText(); });
         QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
         QCOMPARE(whileOpen, QString("Click to create the Test folders."));
         QCOMPARE(memo->toPlainText(), QString("Click to create the Test folders."));
@@ -957,8 +958,8 @@ static int RunChild(const QString &scenario) {
     MainWindow window(ui::System(std::move(system), kTestMachineMemory));
     window.show();
     if (scenario == "cancel") {
-        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
-        QTimer::singleShot(0, [] { MessageBoxes::SetNextAnswer(QMessageBox::Cancel); });
+        BoxAnswers::SetNextAnswer(QMessageBox::Yes);
+        QTimer::singleShot(0, [] { BoxAnswers::SetNextAnswer(QMessageBox::Cancel); });
         window.Form().btnCreateClick();
     } else {
         window.findChild<QWidget *>("btnExit")->setFocus(Qt::TabFocusReason);

@@ -1,5 +1,4 @@
-// The program's two message boxes, the "Do Create?" question and the error box, with a seam
-// through which tests answer them.
+// The program's message boxes: the "Do Create?" question, the error box and the warning.
 #include "ui/qt/message_box.h"
 
 #include <QClipboard>
@@ -8,15 +7,10 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTimer>
 
 namespace MessageBoxes {
 
 namespace {
-
-QMessageBox::StandardButton g_nextAnswer = QMessageBox::NoButton;
-std::function<void()> g_whileOpen;
-QString g_lastText, g_lastExplanation, g_lastTitle;
 
 QMessageBox::StandardButton Run(QMessageBox &box) {
     // Ctrl+C copies the box's text, as a Windows message box does: a count or a file name
@@ -27,23 +21,6 @@ QMessageBox::StandardButton Run(QMessageBox &box) {
         QGuiApplication::clipboard()->setText(more.isEmpty() ? box.text()
                                                              : box.text() + "\n\n" + more);
     });
-    g_lastText = box.text();
-    g_lastExplanation = box.informativeText();
-    g_lastTitle = box.windowTitle();
-    if (g_nextAnswer != QMessageBox::NoButton) {
-        const QMessageBox::StandardButton answer = g_nextAnswer;
-        auto whileOpen = std::move(g_whileOpen);
-        g_nextAnswer = QMessageBox::NoButton;
-        g_whileOpen = nullptr;
-        QTimer::singleShot(0, &box, [&box, answer, whileOpen] {
-            if (whileOpen)
-                whileOpen();
-            if (QAbstractButton *button = box.button(answer))
-                button->click();
-            else
-                box.reject();
-        });
-    }
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     return clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
@@ -84,21 +61,6 @@ bool ShowErrorAndAskCancel(QWidget *parent, const QString &text) {
 void ShowWarning(QWidget *parent, const QString &text) {
     QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::Ok, parent);
     Run(box);
-}
-
-void SetNextAnswer(QMessageBox::StandardButton button, std::function<void()> whileOpen) {
-    g_nextAnswer = button;
-    g_whileOpen = std::move(whileOpen);
-}
-
-QString LastText() {
-    return g_lastText;
-}
-QString LastExplanation() {
-    return g_lastExplanation;
-}
-QString LastTitle() {
-    return g_lastTitle;
 }
 
 } // namespace MessageBoxes

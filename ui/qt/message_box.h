@@ -1,8 +1,5 @@
-// The program's two message boxes, the "Do Create?" question and the error box, with a seam
-// through which tests answer them.
+// The program's message boxes: the "Do Create?" question, the error box and the warning.
 #pragma once
-
-#include <functional>
 
 #include <QMessageBox>
 #include <QString>
@@ -24,14 +21,5 @@ bool ShowErrorAndAskCancel(QWidget *parent, const QString &text);
 
 /// A warning with the warning icon and OK.
 void ShowWarning(QWidget *parent, const QString &text);
-
-/// For tests: the next box shown is answered with button once the event loop runs, after
-/// whileOpen has run with the box still open.
-void SetNextAnswer(QMessageBox::StandardButton button, std::function<void()> whileOpen = {});
-
-/// For tests: the text and title of the last box shown.
-QString LastText();
-QString LastExplanation();
-QString LastTitle();
 
 } // namespace MessageBoxes
