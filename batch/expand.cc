@@ -198,33 +198,38 @@ void ExpandBatchLineInto(Out &out, std::string_view line, const BatchArguments &
         }
         AddText(out, line.substr(i, next - i));
         i = next;
-        const char c = i + 1 < line.size() ? line[i + 1] : '\0';
-        if (c == '%') {
+        const cmd::PercentReference reference = cmd::ReadPercent(line, i);
+        switch (reference.form) {
+        case cmd::Percent::Escaped:
             AddText(out, line.substr(i, 1));
-            i += 2;
-        } else if (c >= '0' && c <= '9') {
-            AddArgument(out, args, static_cast<size_t>(c - '0'));
-            i += 2;
-        } else if (c == '*') {
+            break;
+        case cmd::Percent::Argument:
+            AddArgument(out, args, static_cast<size_t>(line[i + 1] - '0'));
+            break;
+        case cmd::Percent::AllArguments:
             AddArgument(out, args, std::string_view::npos);
-            i += 2;
-        } else {
+            break;
+        case cmd::Percent::Tilde: {
             std::string result;
             size_t length = 0;
-            if (c == '~' && ReadTildeParameter(line, i, args, result, length)) {
+            if (ReadTildeParameter(line, i, args, result, length)) {
                 AddMade(out, std::move(result));
                 i += length;
                 continue;
             }
-            const size_t close = line.find('%', i + 1);
-            if (close == std::string_view::npos) {
-                ++i; // a lone percent is dropped
-                continue;
-            }
-            if (auto value = ExpandWithEdit(line.substr(i + 1, close - i - 1), lookup))
-                AddMade(out, std::move(*value));
-            i = close + 1;
+            // Modifiers that make no argument: read as a variable, or dropped without a close.
+            if (reference.end == i + 1)
+                break;
+            [[fallthrough]];
         }
+        case cmd::Percent::Variable:
+            if (auto value = ExpandWithEdit(line.substr(i + 1, reference.end - i - 2), lookup))
+                AddMade(out, std::move(*value));
+            break;
+        case cmd::Percent::Dropped:
+            break;
+        }
+        i = reference.end;
     }
 }
 

@@ -68,7 +68,7 @@ void SecondSpecialPhase(std::string &text) {
             if (i + 1 < text.size())
                 text[out++] = text[++i];
             continue;
-        } else if (c == '&' || c == '|' || c == '<' || c == '>') {
+        } else if (IsOperator(c)) {
             break;
         }
         text[out++] = c;

@@ -299,8 +299,7 @@ private:
                 ++m_pos;
                 continue;
             }
-            if (IsBlank(c) || c == '&' || c == '|' || c == '<' || c == '>' ||
-                (c == ')' && m_depth > 0))
+            if (IsBlank(c) || IsOperator(c) || (c == ')' && m_depth > 0))
                 break;
             if (c == '^') {
                 if (!TakeEscaped(target))
@@ -471,7 +470,7 @@ private:
                 ++m_pos;
                 return true;
             }
-            if (c == '&' || c == '|' || c == '<' || c == '>')
+            if (IsOperator(c))
                 throw Unexpected(OperatorAt());
             quoted = c == '"';
             // Ordinary characters go over in one piece: a long set is allocated once.

@@ -1,6 +1,7 @@
 // Character classes and case rules of the batch language.
 #include "batch/text.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <vector>
 
@@ -126,7 +127,7 @@ std::string RemoveQuotes(std::string_view text) {
 }
 
 bool HasWildcard(std::string_view text) {
-    return text.find_first_of("*?") != std::string_view::npos;
+    return std::any_of(text.begin(), text.end(), cmd::IsWildcard);
 }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {

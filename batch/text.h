@@ -4,16 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/cmd_syntax.h"
+
 namespace batch {
 
-/// Separators between a command and its arguments, and between arguments.
-inline bool IsDelimiter(char c) {
-    return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '=' || c == '\x0b' ||
-           c == '\x0c' || c == '\xff';
-}
-inline bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+// Where words part, as Velmora's scripts expect it.
+using cmd::IsBlank;
+using cmd::IsDelimiter;
+using cmd::IsOperator;
 
 /// Upper-cases for comparing names as Windows does; UTF-8 letters beyond ASCII too.
 std::string FoldCase(std::string_view text);

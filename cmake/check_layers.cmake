@@ -35,7 +35,7 @@ set(layer_platform_posix "platform/platform.h;platform/system.h;platform/command
 set(system_platform_posix std_pure std_system posix)
 set(layer_platform_windows "platform/platform.h;platform/system.h;platform/command_line.h;platform/script_bytes.h;platform/windows/;core/console_rules.h;core/text.h")
 set(system_platform_windows std_pure std_system windows)
-set(layer_batch "batch/;platform/error_marks.h")
+set(layer_batch "batch/;core/cmd_syntax.h;platform/error_marks.h")
 set(system_batch std_pure std_system posix)
 set(layer_ui "ui/controls.h;ui/widgets.h;ui/field/;ui/Velmora_Unit.h;core/;platform/platform.h")
 set(system_ui std_pure)

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/cmd_syntax.h"
 #include "core/text.h"
 
 namespace core {
@@ -26,32 +27,13 @@ struct Span {
     size_t begin, end;
 };
 
-bool IsSetDelimiter(char c) {
-    switch (c) {
-    case ' ':
-    case '\t':
-    case ',':
-    case ';':
-    case '=':
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The end of the percent reference at line[at] (a '%'), as cmd's first pass reads it, or
 // nothing for a form whose length cannot be told from the text alone.
 std::optional<size_t> PercentEnd(std::string_view line, size_t at) {
-    if (at + 1 >= line.size())
-        return at + 1; // a lone '%' at the end is dropped
-    const char next = line[at + 1];
-    if (next == '%' || next == '*' || (next >= '0' && next <= '9'))
-        return at + 2;
-    if (next == '~')
+    const cmd::PercentReference reference = cmd::ReadPercent(line, at);
+    if (reference.form == cmd::Percent::Tilde)
         return std::nullopt;
-    const size_t close = line.find('%', at + 1);
-    // A variable reference runs to the next '%'; a lone '%' without one is dropped.
-    return close == std::string_view::npos ? at + 1 : close + 1;
+    return reference.end;
 }
 
 // The items of the for set that fills line[begin, end), found where cmd itself separates
@@ -83,9 +65,9 @@ std::optional<std::vector<Span>> SetItems(std::string_view line, size_t begin, s
         if (c == '"') {
             quoted = !quoted;
         } else if (!quoted) {
-            if (c == ')' || c == '&' || c == '|' || c == '<' || c == '>')
+            if (c == ')' || cmd::IsOperator(c))
                 return std::nullopt;
-            if (IsSetDelimiter(c)) {
+            if (cmd::IsDelimiter(c)) {
                 if (itemBegin != std::string_view::npos)
                     items.push_back({itemBegin, at});
                 itemBegin = std::string_view::npos;
@@ -166,7 +148,7 @@ void AddRunItems(std::string_view written, std::vector<std::string> &items) {
             quoted = !quoted;
         } else if (!quoted && c == '^' && at + 1 < written.size()) {
             c = written[++at];
-            if (IsSetDelimiter(c)) {
+            if (cmd::IsDelimiter(c)) {
                 if (!item.empty())
                     items.push_back(std::move(item));
                 item.clear();

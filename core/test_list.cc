@@ -4,20 +4,27 @@
 #include <thread>
 #include <unordered_map>
 
+#include "core/cmd_syntax.h"
 #include "core/text.h"
 
 namespace core {
 
 namespace {
 
-// Characters the interpreter expands or rewrites on the way from the loop to COPY (quotes,
-// percent and caret, the delayed expansion mark, operators), wildcards that make an item a
-// pattern, and the delimiters that would cut a name into several arguments of CALL.
-constexpr std::string_view kItemSpecial = "\"%^!&|<>*?";
-constexpr std::string_view kNameSpecial = "\"%^!&|<>*? \t,;=";
-
-bool Plain(std::string_view text, std::string_view special) {
-    return text.find_first_of(special) == std::string_view::npos;
+// An item is plain when nothing in it is expanded or rewritten on the way from the loop to
+// COPY and no wildcard makes it a pattern; a name form or target also when no delimiter would
+// cut it into several arguments of CALL.
+bool PlainItem(std::string_view text) {
+    for (const char c : text)
+        if (cmd::IsRewritten(c) || cmd::IsWildcard(c))
+            return false;
+    return true;
+}
+bool PlainName(std::string_view text) {
+    for (const char c : text)
+        if (cmd::IsDelimiter(c))
+            return false;
+    return PlainItem(text);
 }
 
 void GroupByFolder(FolderLook &look, TestList &list) {
@@ -53,8 +60,8 @@ void GroupByFolder(FolderLook &look, TestList &list) {
 } // namespace
 
 bool TestList::Checkable(const TestGroup &group) const {
-    return namesPlain && Plain(items[group.first], kItemSpecial) &&
-           (group.other == TestGroup::kNone || Plain(items[group.other], kItemSpecial));
+    return namesPlain && PlainItem(items[group.first]) &&
+           (group.other == TestGroup::kNone || PlainItem(items[group.other]));
 }
 
 TestList ReadTestList(FolderLook &look, const CreateSettings &settings) {
@@ -68,8 +75,8 @@ TestList ReadTestList(FolderLook &look, const CreateSettings &settings) {
     list.inputTarget = InputTarget(settings);
     list.outputTarget = OutputTarget(settings);
     list.namesPlain =
-        Plain(settings.TmpInp, kNameSpecial) && Plain(settings.TmpOut, kNameSpecial) &&
-        Plain(list.inputTarget, kNameSpecial) && Plain(list.outputTarget, kNameSpecial);
+        PlainName(settings.TmpInp) && PlainName(settings.TmpOut) &&
+        PlainName(list.inputTarget) && PlainName(list.outputTarget);
     // Both take a while at 10^6 tests.
     std::thread reading([&look] { look.Read(""); });
     GroupByFolder(look, list);
