@@ -2,6 +2,7 @@
 #include "core/create_run.h"
 
 #include "core/folder_look.h"
+#include "core/outcome.h"
 #include "core/test_list.h"
 
 namespace core {
@@ -50,9 +51,10 @@ RunReport CreateRun(platform::Platform &system, const CreateSettings &settings) 
     const std::optional<std::vector<std::string>> items = LoopItems(settings);
     system.ExpectTests(items ? items->size() : 0);
     RunReport report;
+    RunFollower follower(system, settings);
     report.end = system.Execute(kDriverScriptName, "");
     // Read back before the deletes, while the run still holds its console.
-    report.outcome = CheckOutcome(system, settings);
+    report.outcome = follower.Finish();
     system.ReportOutcome(OutcomeLines(report.outcome, report.end), report.outcome.Unfinished());
     RunCommand(system, "del", kDriverScriptName);
     RunCommand(system, "del", kEachScriptName);

@@ -10,8 +10,6 @@
 namespace core {
 
 inline constexpr const char *kQuestionText = "Do Create?";
-inline constexpr const char *kEachScriptName = "creach.bat";
-inline constexpr const char *kDriverScriptName = "cr.bat";
 inline constexpr int kPauseAfterCommand = 111;
 
 /// Asks "Do Create?", with the explanation under it; true only when the answer is Yes (a

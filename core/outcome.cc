@@ -27,6 +27,7 @@ struct Check {
     FolderLook &look;
     const CreateSettings &settings;
     const TestList &list;
+    const std::vector<char> &complete; // by group: found complete while the run went on
 };
 
 // The outcome of a stretch of the folders: its counts and its first incomplete tests.
@@ -108,6 +109,10 @@ void CheckPart(const Check &check, size_t begin, size_t end, Part &part) {
             ++part.notChecked;
             continue;
         }
+        if (i < check.complete.size() && check.complete[i]) {
+            ++part.complete;
+            continue;
+        }
         std::string reason;
         if (group.other != TestGroup::kNone)
             reason = SharedFolderReason(check, group);
@@ -123,9 +128,101 @@ void CheckPart(const Check &check, size_t begin, size_t end, Part &part) {
     }
 }
 
+// A test the follower may count: checkable, its folder named by no other item, its sources
+// both there; their entries in source.
+bool Followable(const Check &check, std::size_t i, platform::FolderEntry (&source)[2]) {
+    const TestGroup &group = check.list.groups[i];
+    if (group.again || group.other != TestGroup::kNone || !check.list.Checkable(group))
+        return false;
+    const std::string &item = check.list.items[group.first];
+    source[0] = check.look.Find(ReplaceAll(check.settings.TmpInp, "#", item));
+    source[1] = check.look.Find(ReplaceAll(check.settings.TmpOut, "#", item));
+    return source[0].state.kind == Kind::File && source[1].state.kind == Kind::File;
+}
+
+// True when the run has made both copies of the test since it started, each a file of its own
+// that matches its source.
+bool MadeWhole(const Check &check, std::size_t i, const platform::FolderEntry (&source)[2],
+               std::int64_t start) {
+    const std::string folder = "Test" + check.list.items[check.list.groups[i].first] + "\\";
+    const std::string *targets[] = {&check.list.inputTarget, &check.list.outputTarget};
+    for (int k = 0; k < 2; ++k) {
+        const platform::FileState copy = check.system.LookAt(folder + *targets[k]);
+        // Changed after the driver was written, by a tick of the file system's clock at
+        // least: a copy from just before the run is never taken for the run's.
+        if (copy.kind != Kind::File || copy.linked || copy.changed <= start ||
+            !SameFile(copy, source[k].state))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings) {
+RunFollower::RunFollower(platform::Platform &system, const CreateSettings &settings)
+    : m_system(system), m_settings(settings), m_thread([this] { Follow(); }) {}
+
+RunFollower::~RunFollower() {
+    m_ended = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+Outcome RunFollower::Finish() {
+    m_ended = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    return CheckOutcome(m_system, m_settings, m_complete);
+}
+
+void RunFollower::Follow() noexcept {
+    try {
+        // The driver was written just before the run: what changed since is the run's.
+        const std::int64_t start = m_system.LookAt(kDriverScriptName).changed;
+        if (start == 0)
+            return;
+        FolderLook look(m_system);
+        const TestList list = ReadTestList(look, m_settings);
+        if (!list.plain)
+            return;
+        const Check check{m_system, look, m_settings, list, m_complete};
+        std::vector<char> complete(list.groups.size());
+        // The run makes its tests in the list's order: the follower waits at the first it has
+        // not found whole, and leaves it to the end's check once a later one is whole.
+        constexpr std::size_t kReach = 16;
+        platform::FolderEntry source[2];
+        std::size_t i = 0;
+        while (i < list.groups.size() && !m_ended) {
+            if (!Followable(check, i, source)) {
+                ++i;
+                continue;
+            }
+            if (MadeWhole(check, i, source, start)) {
+                complete[i++] = 1;
+                continue;
+            }
+            std::size_t passed = 0;
+            for (std::size_t j = i + 1, seen = 0; j < list.groups.size() && seen < kReach; ++j)
+                if (Followable(check, j, source) && ++seen && MadeWhole(check, j, source, start)) {
+                    passed = j;
+                    break;
+                }
+            if (passed) {
+                complete[passed] = 1;
+                i = passed + 1;
+            } else {
+                m_system.Sleep(20);
+            }
+        }
+        m_complete = std::move(complete);
+    } catch (...) {
+        // Nothing found while the run went on: the end's check looks at every test.
+        m_complete.clear();
+    }
+}
+
+Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings,
+                     const std::vector<char> &complete) {
     Outcome outcome;
     FolderLook look(system);
     const TestList list = ReadTestList(look, settings);
@@ -137,7 +234,7 @@ Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings)
     outcome.repeats = list.repeats;
     if (list.repeats > 0)
         outcome.firstRepeat = Abbreviated(list.FirstRepeat());
-    const Check check{system, look, settings, list};
+    const Check check{system, look, settings, list, complete};
     for (Part &part :
          SpreadOver<Part>(list.groups.size(), [&](size_t begin, size_t end, Part &part) {
              CheckPart(check, begin, end, part);

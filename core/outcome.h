@@ -2,8 +2,10 @@
 // complete, which are not and why, in the words the run's console and the window show.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/scripts.h"
@@ -36,8 +38,36 @@ struct Outcome {
 /// Checks each test of the list as the driver's loop takes it: complete when its folder holds
 /// both targets, none a link, and each matches its source in size and last write time. The
 /// folders are read once each, not a name at a time. A test whose names
-/// the interpreter would expand or rewrite is counted as not checked.
-Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings);
+/// the interpreter would expand or rewrite is counted as not checked. The tests whose group
+/// (TestList::groups) complete marks are counted complete without a look.
+Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings,
+                     const std::vector<char> &complete = {});
+
+/// Follows a run from another thread while it goes: a test whose copies the run has made,
+/// both matching their sources, is counted complete then, while its names are fresh in the
+/// system's caches, and the check once the run has ended looks only at the rest. A test is
+/// left to that check when a later item names its folder too, when its sources are not all
+/// there, or when the run went past it without making it whole. Made just before the run
+/// (once the driver is written: the copies changed since are the run's), Finish()ed after it.
+class RunFollower {
+public:
+    RunFollower(platform::Platform &system, const CreateSettings &settings);
+    ~RunFollower();
+    RunFollower(const RunFollower &) = delete;
+    RunFollower &operator=(const RunFollower &) = delete;
+
+    /// Stops following and checks the tests not yet found complete.
+    Outcome Finish();
+
+private:
+    void Follow() noexcept;
+
+    platform::Platform &m_system;
+    const CreateSettings &m_settings;
+    std::atomic<bool> m_ended{false};
+    std::vector<char> m_complete; // by group, written by the following thread alone
+    std::thread m_thread;
+};
 
 /// The console's last lines for the outcome and the way the run ended.
 std::vector<std::string> OutcomeLines(const Outcome &outcome, platform::RunEnd end);

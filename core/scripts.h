@@ -8,6 +8,10 @@
 
 namespace core {
 
+/// The names the two scripts are written under, in the working folder.
+inline constexpr const char *kEachScriptName = "creach.bat";
+inline constexpr const char *kDriverScriptName = "cr.bat";
+
 /// The seven field texts one Create run uses, taken unchanged from the window.
 struct CreateSettings {
     std::string TestSeq = "01,02,03,04,05,06,07,08,09,10";

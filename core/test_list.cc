@@ -48,6 +48,7 @@ void GroupByFolder(FolderLook &look, TestList &list) {
                 continue;
             }
             ++list.repeats;
+            group.again = true;
             if (list.firstRepeat == TestGroup::kNone)
                 list.firstRepeat = i;
             if (group.other == TestGroup::kNone && items[i] != items[group.first])

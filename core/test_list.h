@@ -20,6 +20,7 @@ struct TestGroup {
     static constexpr std::uint32_t kNone = UINT32_MAX;
     std::uint32_t first;         ///< the item that named it first
     std::uint32_t other = kNone; ///< the first item that names it in another case
+    bool again = false;          ///< a later item names it too, in any case
 };
 
 struct TestList {

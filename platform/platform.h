@@ -29,6 +29,10 @@ struct FileState {
     std::uint64_t size = 0;
     /// The last write time in the system's own units: two files' times are equal or not.
     std::int64_t modified = 0;
+    /// When the file itself was last changed on this system, its data or its state (a copy
+    /// keeps its source's last write time but not this), in the units of modified; 0 where
+    /// the system does not tell it.
+    std::int64_t changed = 0;
     /// The name is a symbolic link or junction, or a file with more than one name: writing to
     /// it would reach another name's file too. The rest of the state is what it leads to.
     bool linked = false;

@@ -2,17 +2,22 @@
 //
 // For each N (default 100,000 and 1,000,000) and each share of the tests whose sources are
 // there (all, half, none), it lays out a flat folder of N tests (two small files each, where
-// present), writes the real scripts, runs velmora-cmd /C "cr.bat" to its end, then checks the
-// outcome as Create does (the working folder read once, each test's two sources, its folder
-// and both copies found as the interpreter finds names) in this process. It prints both times
-// and the ratio; the goal is a check of at most 5% of the run. outcome_bench [N ...]
+// present), writes the real scripts, runs velmora-cmd /C "cr.bat" to its end while this process
+// follows it as Create does (each test the run has made whole counted as it goes), then checks
+// the rest (the working folder read once, each test's two sources, its folder and both copies
+// found as the interpreter finds names). It prints the run, the check after it and their ratio,
+// and the whole check once more, every test looked at; the goal is a check after the run of
+// at most 5% of the run. On Windows the run is cmd.exe's.
+// With "alone", the run goes without its follower and the whole check comes after it: the
+// run's own cost of being followed is the difference. outcome_bench [N ...] [all|half|none ...]
+// [alone]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
+#include <string_view>
 #include <vector>
 
 #include "bench/driver_run.h"
@@ -24,17 +29,38 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 int main(int argc, char **argv) {
-    const std::vector<int> sizes = bench::Sizes(argc, argv, {100000, 1000000});
-    const fs::path top =
-        fs::temp_directory_path() / ("velmora-outcome-" + std::to_string(getpid()));
-    std::printf("%10s %8s %10s %10s %8s %10s %s\n", "tests", "sources", "run s", "check s", "check",
-                "again s", "outcome");
-    const struct {
+    const struct Share {
         const char *name;
         int every; // the sources of every this many tests are there; 0: none
     } shares[] = {{"all", 1}, {"half", 2}, {"none", 0}};
+    std::vector<char *> numbers{argv[0]};
+    std::vector<Share> chosen;
+    bool alone = false; // "alone": the run without its follower, the whole check after it
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "alone") {
+            alone = true;
+            continue;
+        }
+        bool named = false;
+        for (const Share &share : shares)
+            if (std::string_view(argv[i]) == share.name) {
+                chosen.push_back(share);
+                named = true;
+            }
+        if (!named)
+            numbers.push_back(argv[i]);
+    }
+    if (chosen.empty())
+        chosen.assign(std::begin(shares), std::end(shares));
+    const std::vector<int> sizes =
+        bench::Sizes(static_cast<int>(numbers.size()), numbers.data(), {100000, 1000000});
+    const fs::path top =
+        fs::temp_directory_path() /
+        ("velmora-outcome-" + std::to_string(Clock::now().time_since_epoch().count()));
+    std::printf("%10s %8s %10s %10s %8s %10s %s\n", "tests", "sources", "run s", "check s", "check",
+                "whole s", "outcome");
     for (const int n : sizes)
-        for (const auto &share : shares) {
+        for (const Share &share : chosen) {
             const fs::path dir = top / std::to_string(n);
             fs::create_directories(dir);
             core::CreateSettings settings;
@@ -48,16 +74,27 @@ int main(int argc, char **argv) {
                 }
                 settings.TestSeq += (i > 1 ? "," : "") + index;
             }
-            bench::WriteLines(dir / "creach.bat", core::BuildEachScript());
-            bench::WriteLines(dir / "cr.bat", core::BuildDriverScript(settings));
-            const double run = bench::RunDriver(dir).seconds;
+            bench::WriteLines((dir / "creach.bat").string(), core::BuildEachScript());
+            bench::WriteLines((dir / "cr.bat").string(), core::BuildDriverScript(settings));
             const fs::path before = fs::current_path();
             fs::current_path(dir);
             auto system = platform::CreateSystemPlatform();
-            const auto start = Clock::now();
-            const core::Outcome outcome = core::CheckOutcome(*system, settings);
-            const double check = std::chrono::duration<double>(Clock::now() - start).count();
-            // The same check once more: what it costs once the run's writes have settled.
+            double run = 0, check = 0;
+            core::Outcome outcome;
+            if (alone) {
+                run = bench::RunDriver(dir.string()).seconds;
+                const auto start = Clock::now();
+                outcome = core::CheckOutcome(*system, settings);
+                check = std::chrono::duration<double>(Clock::now() - start).count();
+            } else {
+                // As Create does it: the run followed while it goes, the rest checked after.
+                core::RunFollower follower(*system, settings);
+                run = bench::RunDriver(dir.string()).seconds;
+                const auto start = Clock::now();
+                outcome = follower.Finish();
+                check = std::chrono::duration<double>(Clock::now() - start).count();
+            }
+            // The whole check once more, every test looked at: what the end would cost alone.
             const auto again = Clock::now();
             (void)core::CheckOutcome(*system, settings);
             const double second = std::chrono::duration<double>(Clock::now() - again).count();

@@ -250,6 +250,8 @@ FileState StateOf(const struct stat &info) {
     state.size = static_cast<std::uint64_t>(info.st_size);
     state.modified =
         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    state.changed =
+        static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     return state;
 }
 

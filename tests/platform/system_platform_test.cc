@@ -3,13 +3,17 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <grp.h>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/create_run.h"
+#include "core/outcome.h"
+#include "core/scripts.h"
 #include "platform/system.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -194,4 +198,120 @@ TEST(SystemPlatform, AKilledRunHoldsNoScript) {
     waitpid(child, nullptr, 0);
     System()->WriteTextFile("creach.bat", {"after"});
     EXPECT_EQ(ReadFile(dir / "creach.bat"), "after\r\n");
+}
+
+namespace {
+
+// The real platform, noting every name looked at, from any thread.
+class NotingPlatform : public platform::Platform {
+public:
+    explicit NotingPlatform(platform::Platform &inner) : m_inner(inner) {}
+    bool Looked(const std::string &name) {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return std::find(m_looked.begin(), m_looked.end(), name) != m_looked.end();
+    }
+    void Forget() {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_looked.clear();
+    }
+    platform::FileState LookAt(const std::string &name) override {
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_looked.push_back(name);
+        }
+        return m_inner.LookAt(name);
+    }
+    platform::Answer Question(const std::string &text, const std::string &more) override {
+        return m_inner.Question(text, more);
+    }
+    std::string WorkingFolder() override { return m_inner.WorkingFolder(); }
+    std::string Environment(const std::string &name) override { return m_inner.Environment(name); }
+    platform::RunEnd Execute(const std::string &program, const std::string &arguments) override {
+        return m_inner.Execute(program, arguments);
+    }
+    std::optional<std::vector<platform::FolderEntry>> ReadFolder(const std::string &name) override {
+        return m_inner.ReadFolder(name);
+    }
+    bool CopyReplacesLinks() override { return m_inner.CopyReplacesLinks(); }
+    bool TakeAwayLink(const std::string &name) override { return m_inner.TakeAwayLink(name); }
+    std::string FoldName(const std::string &name) override { return m_inner.FoldName(name); }
+    void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) override {
+        m_inner.ReportOutcome(lines, incomplete);
+    }
+    void Sleep(int milliseconds) override { m_inner.Sleep(milliseconds); }
+    void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) override {
+        m_inner.WriteTextFile(name, lines);
+    }
+    void EndRun() noexcept override { m_inner.EndRun(); }
+
+private:
+    platform::Platform &m_inner;
+    std::mutex m_lock;
+    std::vector<std::string> m_looked;
+};
+
+// A copy as the run's COPY makes it: the source's bytes and last write time.
+void CopyAsTheRunDoes(const std::string &from, const std::string &to) {
+    std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::last_write_time(to, std::filesystem::last_write_time(from));
+}
+
+// Waits until what the file system writes now gets a later change time than the file has:
+// its clock goes by ticks of some milliseconds.
+bool ClockPast(const std::string &file) {
+    const std::string probe = file + ".probe";
+    const bool moved = WaitUntil([&] {
+        std::ofstream(probe) << "x";
+        struct stat then {}, now {};
+        stat(file.c_str(), &then);
+        stat(probe.c_str(), &now);
+        return now.st_ctim.tv_sec != then.st_ctim.tv_sec ||
+               now.st_ctim.tv_nsec != then.st_ctim.tv_nsec;
+    });
+    std::filesystem::remove(probe);
+    return moved;
+}
+
+} // namespace
+
+// While a run goes on, a test it has made whole is counted then, and the check at its end
+// does not look at it again; copies that were there before the run are never taken on
+// trust: the end's check reads them as they are then.
+TEST(SystemPlatform, TheFollowerCountsWhatTheRunMadeAndNothingFromBefore) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    LayTestFiles(dir.path(), {"1", "2", "3"});
+    // Test1 whole from an earlier run, a moment before this one starts.
+    CopyAsTheRunDoes(dir / "test.in1", dir / "Test1/test.in");
+    CopyAsTheRunDoes(dir / "test.ou1", dir / "Test1/test.out");
+    ASSERT_TRUE(ClockPast(dir / "Test1/test.in"));
+    auto real = System();
+    NotingPlatform system(*real);
+    core::CreateSettings settings;
+    settings.TestSeq = "1,2,3";
+    system.WriteTextFile(core::kDriverScriptName, core::BuildDriverScript(settings));
+    ASSERT_TRUE(ClockPast(dir / core::kDriverScriptName));
+    {
+        core::RunFollower follower(system, settings);
+        // The run makes Test2 whole, at once: the follower sees it whole once it sees its
+        // second copy, and goes past Test1, which it did not see made.
+        CopyAsTheRunDoes(dir / "test.in2", dir / "made/test.in");
+        CopyAsTheRunDoes(dir / "test.ou2", dir / "made/test.out");
+        std::filesystem::rename(dir / "made", dir / "Test2");
+        ASSERT_TRUE(WaitUntil([&] { return system.Looked("Test2\\test.out"); }));
+        // Then Test1's copy goes, and Test3 is never made.
+        std::filesystem::remove(dir / "Test1/test.in");
+        system.Forget();
+        const core::Outcome outcome = follower.Finish();
+        EXPECT_EQ(outcome.tests, 3u);
+        EXPECT_EQ(outcome.complete, 1u);
+        ASSERT_EQ(outcome.listed.size(), 2u);
+        EXPECT_EQ(outcome.listed[0].folder + " (" + outcome.listed[0].reason + ")",
+                  "Test1 (test.in missing)");
+        EXPECT_EQ(outcome.listed[1].folder + " (" + outcome.listed[1].reason + ")",
+                  "Test3 (no folder)");
+        EXPECT_FALSE(system.Looked("Test2\\test.in")) << "the end's check looked at Test2 again";
+    }
+    system.EndRun();
 }
