@@ -29,20 +29,20 @@ set(xcb_headers "^xcb/")
 # Each layer: the project's headers it may include (prefixes), and the system's families.
 set(layer_core "core/;platform/platform.h")
 set(system_core std_pure)
-set(layer_platform "platform/platform.h;platform/system.h;platform/command_line.h;platform/error_marks.h")
+set(layer_platform "platform/platform.h;platform/system.h;platform/command_line.h")
 set(system_platform std_pure)
 set(layer_platform_posix "platform/platform.h;platform/system.h;platform/command_line.h;platform/script_bytes.h;platform/posix/;batch/paths.h;batch/text.h;platform/run_channel.h")
 set(system_platform_posix std_pure std_system posix)
 set(layer_platform_windows "platform/platform.h;platform/system.h;platform/command_line.h;platform/script_bytes.h;platform/windows/;core/console_rules.h;core/text.h")
 set(system_platform_windows std_pure std_system windows)
-set(layer_batch "batch/;core/cmd_syntax.h;platform/error_marks.h")
+set(layer_batch "batch/;core/cmd_syntax.h")
 set(system_batch std_pure std_system posix)
 set(layer_ui "ui/controls.h;ui/widgets.h;ui/field/;ui/Velmora_Unit.h;core/;platform/platform.h")
 set(system_ui std_pure)
 # The field: its kinds, its text and the long edit, free of the window and of any toolkit.
 set(layer_ui_field "ui/field/")
 set(system_ui_field std_pure)
-set(layer_ui_qt "${layer_ui};ui/qt/;platform/error_marks.h;platform/run_channel.h")
+set(layer_ui_qt "${layer_ui};ui/qt/;batch/error_marks.h;platform/run_channel.h")
 # The Linux console window watches its interpreter with POSIX calls; the main window reads the
 # window manager's frame from X.
 set(system_ui_qt std_pure std_system qt posix xcb)

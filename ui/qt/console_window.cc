@@ -24,7 +24,7 @@
 
 #include "core/console_rules.h"
 #include "core/text.h"
-#include "platform/error_marks.h"
+#include "batch/error_marks.h"
 #include "platform/run_channel.h"
 
 namespace ui::qt {
@@ -85,7 +85,7 @@ StartedInterpreter StartInterpreter(const std::string &interpreter,
     // Everything the child needs is made before the fork: after it, only calls that are safe
     // in a child of a process with threads.
     std::vector<std::string> environment;
-    const std::string marks = std::string(platform::kErrorMarksVariable) + "=";
+    const std::string marks = std::string(batch::kErrorMarksVariable) + "=";
     for (char **entry = environ; *entry; ++entry)
         if (std::string_view(*entry).substr(0, marks.size()) != marks)
             environment.emplace_back(*entry);
@@ -607,10 +607,10 @@ bool ConsoleWindow::ReadSome() {
 }
 
 void ConsoleWindow::Show() {
-    const QByteArray start(platform::kErrorStart.data(),
-                           static_cast<qsizetype>(platform::kErrorStart.size()));
-    const QByteArray end(platform::kErrorEnd.data(),
-                         static_cast<qsizetype>(platform::kErrorEnd.size()));
+    const QByteArray start(batch::kErrorStart.data(),
+                           static_cast<qsizetype>(batch::kErrorStart.size()));
+    const QByteArray end(batch::kErrorEnd.data(),
+                         static_cast<qsizetype>(batch::kErrorEnd.size()));
     QByteArray text;
     text.swap(m_pending);
     // A mark cut by the pipe waits for the rest of it.

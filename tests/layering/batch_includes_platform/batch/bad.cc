@@ -1,0 +1,2 @@
+// The interpreter depends on nothing of the program but the shared syntax header.
+#include "platform/platform.h"
