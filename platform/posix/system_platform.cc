@@ -23,6 +23,7 @@
 #include "batch/paths.h"
 #include "batch/text.h"
 #include "platform/command_line.h"
+#include "platform/posix/child_process.h"
 #include "platform/posix/interpreter_path.h"
 #include "platform/run_channel.h"
 #include "platform/script_bytes.h"
@@ -150,38 +151,24 @@ struct RunningRun {
 // as its run channel; with running, the process is known there while it runs.
 Started SpawnAndWait(const std::string &program, const std::vector<std::string> &args, bool ownRun,
                      int channel = -1, RunningRun *running = nullptr) {
-    std::vector<char *> argv;
-    argv.reserve(args.size() + 1);
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char *> envp;
-    const std::string channelEntry =
-        std::string(kRunChannelVariable) + "=" + std::to_string(kRunChannelDescriptor);
-    const std::string channelName = std::string(kRunChannelVariable) + "=";
-    for (char **entry = environ; entry && *entry; ++entry)
-        if (std::strncmp(*entry, channelName.c_str(), channelName.size()) != 0)
-            envp.push_back(*entry);
-    if (channel >= 0)
-        envp.push_back(const_cast<char *>(channelEntry.c_str()));
-    envp.push_back(nullptr);
-    const pid_t self = getpid();
-    const pid_t child = fork();
-    if (child < 0)
-        return {};
-    if (child == 0) {
-        // Only calls that are safe between fork and exec.
-        if (ownRun && (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != self))
-            _exit(127);
-        if (channel >= 0) {
-            if (channel == kRunChannelDescriptor)
-                fcntl(channel, F_SETFD, 0);
-            else if (dup2(channel, kRunChannelDescriptor) < 0)
-                _exit(127);
-        }
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
+    ChildStart start;
+    start.program = program;
+    start.argv = args;
+    start.environment = EnvironmentWithout({kRunChannelVariable});
+    if (channel >= 0) {
+        start.environment.push_back(std::string(kRunChannelVariable) + "=" +
+                                    std::to_string(kRunChannelDescriptor));
+        start.descriptors.push_back({kRunChannelDescriptor, channel});
     }
+    start.endsWithParent = ownRun;
+    const StartedChild spawned = StartChild(start);
+    if (spawned.pid < 0) {
+        if (!spawned.afterFork)
+            return {};
+        // A child that could not become the program ended as a shell says: exit code 127.
+        return {127 << 8, true};
+    }
+    const pid_t child = spawned.pid;
     Started started{0, true};
     if (running) {
         {

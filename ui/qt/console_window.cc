@@ -17,7 +17,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +24,7 @@
 #include "core/console_rules.h"
 #include "core/text.h"
 #include "batch/error_marks.h"
+#include "platform/posix/child_process.h"
 #include "platform/run_channel.h"
 
 namespace ui::qt {
@@ -69,12 +69,12 @@ QString ConsoleWindow::TitleFor(const QStringList &arguments, const QString &fol
 StartedInterpreter StartInterpreter(const std::string &interpreter,
                                     const std::vector<std::string> &arguments) {
     StartedInterpreter run;
-    int output[2], input[2], status[2];
+    int output[2], input[2];
     if (pipe2(output, O_CLOEXEC) != 0) {
         run.error = errno;
         return run;
     }
-    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(status, O_CLOEXEC) != 0) {
+    if (pipe2(input, O_CLOEXEC) != 0) {
         run.error = errno;
         for (int fd : {output[0], output[1]})
             ::close(fd);
@@ -82,56 +82,20 @@ StartedInterpreter StartInterpreter(const std::string &interpreter,
     }
     // Room for what a run prints while the console's toolkit starts.
     fcntl(output[0], F_SETPIPE_SZ, 1 << 20);
-    // Everything the child needs is made before the fork: after it, only calls that are safe
-    // in a child of a process with threads.
-    std::vector<std::string> environment;
-    const std::string marks = std::string(batch::kErrorMarksVariable) + "=";
-    for (char **entry = environ; *entry; ++entry)
-        if (std::string_view(*entry).substr(0, marks.size()) != marks)
-            environment.emplace_back(*entry);
-    environment.push_back(marks + "1"); // the interpreter marks what goes to its error stream
-    std::vector<char *> envp, argv{const_cast<char *>(interpreter.c_str())};
-    for (std::string &entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    for (const std::string &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child == 0) {
-        // The interpreter ends with the console's process, however that ends.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(127);
-        dup2(input[0], 0);
-        dup2(output[1], 1);
-        dup2(output[1], 2);
-        execve(argv[0], argv.data(), envp.data());
-        const int error = errno;
-        (void)!write(status[1], &error, sizeof error);
-        _exit(127);
-    }
-    const int forkError = child < 0 ? errno : 0;
-    for (int fd : {output[1], input[0], status[1]})
+    // The interpreter marks what goes to its error stream, and ends with the console's
+    // process, however that ends.
+    platform::ChildStart start;
+    start.program = interpreter;
+    start.argv.push_back(interpreter);
+    start.argv.insert(start.argv.end(), arguments.begin(), arguments.end());
+    start.environment = platform::EnvironmentWithout({batch::kErrorMarksVariable});
+    start.environment.push_back(std::string(batch::kErrorMarksVariable) + "=1");
+    start.descriptors = {{0, input[0]}, {1, output[1]}, {2, output[1]}};
+    const platform::StartedChild child = platform::StartChild(start);
+    for (int fd : {output[1], input[0]})
         ::close(fd);
-    if (child > 0) {
-        int error = 0;
-        ssize_t got;
-        do
-            got = read(status[0], &error, sizeof error);
-        while (got < 0 && errno == EINTR);
-        if (got == sizeof error) { // it could not become the interpreter
-            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-            }
-            run.error = error;
-        } else {
-            run.pid = child;
-        }
-    } else {
-        run.error = forkError;
-    }
-    ::close(status[0]);
+    run.pid = child.pid;
+    run.error = child.error;
     if (run.pid < 0) {
         ::close(output[0]);
         ::close(input[1]);

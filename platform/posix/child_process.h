@@ -1,0 +1,38 @@
+// The one start of a process on POSIX: a fork, the descriptors the child gets, the end of the
+// child with its parent where asked, and the exec, with only calls that are safe in the child
+// of a process with threads; the exec's error comes back to the parent.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+struct ChildStart {
+    /// The program's full path, and its arguments, the first of them its name.
+    std::string program;
+    std::vector<std::string> argv;
+    /// The child's whole environment, "NAME=value" each.
+    std::vector<std::string> environment;
+    /// Descriptors the child gets: {its number in the child, this process's descriptor}.
+    std::vector<std::pair<int, int>> descriptors;
+    /// The child is ended (SIGKILL) when this process ends, however that ends, and never runs
+    /// when this process has ended before it could ask for that.
+    bool endsWithParent = true;
+};
+
+struct StartedChild {
+    pid_t pid = -1; ///< the running child, or -1
+    int error = 0;  ///< why it did not start: the fork's error, or the child's (afterFork)
+    bool afterFork = false;
+};
+
+/// Starts the child; it runs without waiting for it. A child whose exec failed is reaped.
+StartedChild StartChild(const ChildStart &start);
+
+/// This process's environment without the variables of these names.
+std::vector<std::string> EnvironmentWithout(const std::vector<std::string> &names);
+
+} // namespace platform
