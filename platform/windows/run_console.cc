@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "core/console_rules.h"
 #include "platform/windows/wide.h"
@@ -25,6 +26,32 @@
 namespace platform {
 
 namespace {
+
+// What a process of the run is started with.
+struct ProcessStart {
+    std::wstring commandLine;
+    const wchar_t *program = nullptr; // nullptr: the command line's first word names it
+    DWORD flags = 0;
+    bool inherit = false; // the handles marked inheritable go to it
+    /// Its standard handles, when input is set.
+    HANDLE input = nullptr, output = nullptr, error = nullptr;
+};
+
+// The one start of a process: true, with its handles in process, when it started.
+bool StartProcess(ProcessStart start, PROCESS_INFORMATION &process) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (start.input) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = start.input;
+        startup.hStdOutput = start.output;
+        startup.hStdError = start.error;
+    }
+    process = {};
+    return CreateProcessW(start.program, start.commandLine.data(), nullptr, nullptr,
+                          start.inherit, start.flags, nullptr, nullptr, &startup, &process);
+}
+
 
 constexpr const wchar_t *kOwnerVariable = L"VELMORA_RUN_CONSOLE";
 
@@ -340,19 +367,18 @@ int Serve(HANDLE commands, HANDLE events) {
         HANDLE errorsRead = nullptr, errorsWrite = nullptr;
         CreatePipe(&errorsRead, &errorsWrite, &inherited, 0);
         SetHandleInformation(errorsRead, HANDLE_FLAG_INHERIT, 0);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = in;
-        startup.hStdOutput = out;
-        startup.hStdError = errorsWrite ? errorsWrite : out;
-        PROCESS_INFORMATION process{};
-        std::wstring commandLine = Wide(std::string_view(line).substr(4));
-        const std::wstring title = BatchTitle(commandLine);
+        ProcessStart start;
+        start.commandLine = Wide(std::string_view(line).substr(4));
+        start.flags = CREATE_SUSPENDED;
+        start.inherit = true;
+        start.input = in;
+        start.output = out;
+        start.error = errorsWrite ? errorsWrite : out;
+        const std::wstring title = BatchTitle(start.commandLine);
         if (!title.empty())
             SetConsoleTitleW(title.c_str());
-        const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                                            CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
+        PROCESS_INFORMATION process{};
+        const bool started = StartProcess(std::move(start), process);
         if (errorsWrite)
             CloseHandle(errorsWrite);
         if (!started) {
@@ -508,14 +534,15 @@ bool RunConsole::Open() {
                                L"," +
                                std::to_wstring(reinterpret_cast<std::uintptr_t>(eventsWrite));
     SetEnvironmentVariableW(kOwnerVariable, value.c_str());
-    std::wstring program = ThisProgram();
-    std::wstring commandLine = L"\"" + program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
+    const std::wstring program = ThisProgram();
+    ProcessStart start;
+    start.commandLine = L"\"" + program + L"\"";
+    start.program = program.c_str();
     // A console of its own, never this program's: closing it cannot reach this program.
-    const bool started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &process);
+    start.flags = CREATE_NEW_CONSOLE;
+    start.inherit = true;
+    PROCESS_INFORMATION process{};
+    const bool started = StartProcess(std::move(start), process);
     SetEnvironmentVariableW(kOwnerVariable, nullptr);
     CloseHandle(commandsRead);
     CloseHandle(eventsWrite);
@@ -567,13 +594,11 @@ ConsoleRunEnd RunConsole::Run(const std::wstring &commandLine, HANDLE job) {
     ConsoleRunEnd end;
     if (!Open()) {
         // No console (the user closed it): the program runs without one, in the job still.
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
+        ProcessStart start;
+        start.commandLine = commandLine;
+        start.flags = CREATE_SUSPENDED | CREATE_NO_WINDOW;
         PROCESS_INFORMATION process{};
-        std::wstring line = commandLine;
-        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
-                            CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                            &process))
+        if (!StartProcess(std::move(start), process))
             return end;
         if (job)
             AssignProcessToJobObject(job, process.hProcess);
