@@ -284,7 +284,22 @@ int NewFile::Publish() {
             close(fd);
             return error;
         }
-        // It exists: a fresh name first, then one rename over the old file.
+        // It exists: the old file goes, and the new one takes its name, so that a copy cut
+        // short leaves the old file or none. Not a rename over it: ext4 writes the data of a
+        // file renamed over another out at once, which made a second run over complete
+        // folders three times as slow as the first.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (unlink(m_destination.c_str()) != 0 && errno != ENOENT)
+                break; // the rename below says why
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_destination.c_str(),
+                       AT_SYMLINK_FOLLOW) == 0)
+                return close(fd) == 0 ? 0 : errno;
+            if (errno != EEXIST) {
+                const int error = errno;
+                close(fd);
+                return error;
+            }
+        }
         for (int attempt = 0; attempt < 100 && m_temporary.empty(); ++attempt) {
             const std::string name = RandomName(FolderOf(m_destination));
             if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
