@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -86,6 +87,38 @@ StartedChild StartChild(const ChildStart &start) {
     }
     started.pid = child;
     return started;
+}
+
+ChildEnd WaitForChild(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ChildEnd end;
+    end.exited = WIFEXITED(status);
+    end.code = end.exited ? WEXITSTATUS(status) : 0;
+    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return end;
+}
+
+void AskToEnd(pid_t pid) {
+    kill(pid, SIGTERM);
+}
+
+void ForceEnd(pid_t pid) {
+    kill(pid, SIGKILL);
+}
+
+void EndChild(pid_t pid, int graceMs) {
+    AskToEnd(pid);
+    for (int waited = 0; waited < graceMs; waited += 10) {
+        const pid_t ended = waitpid(pid, nullptr, WNOHANG);
+        if (ended == pid || (ended < 0 && errno != EINTR))
+            return;
+        usleep(10000);
+    }
+    ForceEnd(pid);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
 }
 
 std::vector<std::string> EnvironmentWithout(const std::vector<std::string> &names) {

@@ -32,6 +32,24 @@ struct StartedChild {
 /// Starts the child; it runs without waiting for it. A child whose exec failed is reaped.
 StartedChild StartChild(const ChildStart &start);
 
+/// How a child ended: its exit code, or the signal that ended it.
+struct ChildEnd {
+    bool exited = false; ///< it ended by itself, with code
+    int code = 0;
+    int signal = 0; ///< the signal that ended it, when it did not exit
+};
+
+/// Waits for the child's end and reaps it.
+ChildEnd WaitForChild(pid_t pid);
+
+/// Asks the child to end (SIGTERM): a program of ours writes what it holds and ends by it.
+void AskToEnd(pid_t pid);
+/// Ends the child at once (SIGKILL); it is still to be reaped.
+void ForceEnd(pid_t pid);
+
+/// Asks the child to end, gives it graceMs to do so, then ends it at once, and reaps it.
+void EndChild(pid_t pid, int graceMs);
+
 /// This process's environment without the variables of these names.
 std::vector<std::string> EnvironmentWithout(const std::vector<std::string> &names);
 

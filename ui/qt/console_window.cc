@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/console_rules.h"
@@ -296,19 +295,9 @@ ConsoleWindow::ConsoleWindow(StartedInterpreter run, const QString &interpreter,
 }
 
 ConsoleWindow::~ConsoleWindow() {
-    if (Running()) {
-        kill(m_run.pid, SIGTERM);
-        // Nothing reads its output any more: one still writing would never take the signal.
-        for (int waited = 0; waited < kKillGraceMs; waited += 10) {
-            const pid_t ended = waitpid(m_run.pid, nullptr, WNOHANG);
-            if (ended == m_run.pid || (ended < 0 && errno != EINTR))
-                break;
-            usleep(10000);
-        }
-        kill(m_run.pid, SIGKILL);
-        while (waitpid(m_run.pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
+    // Nothing reads its output any more: one still writing would never take the signal.
+    if (Running())
+        platform::EndChild(m_run.pid, kKillGraceMs);
     for (int fd : {m_run.output, m_run.input})
         if (fd >= 0)
             ::close(fd);
@@ -320,10 +309,10 @@ void ConsoleWindow::Kill() {
     if (!Running())
         return;
     const pid_t pid = m_run.pid;
-    kill(pid, SIGTERM);
+    platform::AskToEnd(pid);
     QTimer::singleShot(kKillGraceMs, this, [this, pid] {
         if (Running() && m_run.pid == pid)
-            kill(pid, SIGKILL);
+            platform::ForceEnd(pid);
     });
 }
 
@@ -332,11 +321,9 @@ void ConsoleWindow::Ended() {
     ::close(m_run.output);
     m_run.output = -1;
     // Its output ends when it does: its status follows at once.
-    int status = 0;
-    while (waitpid(m_run.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    const bool normal = WIFEXITED(status);
-    m_exitCode = normal ? WEXITSTATUS(status) : -1;
+    const platform::ChildEnd ended = platform::WaitForChild(m_run.pid);
+    const bool normal = ended.exited;
+    m_exitCode = normal ? ended.code : -1;
     platform::RunEnd end = normal ? platform::RunEnd::Finished : platform::RunEnd::Stopped;
     if (m_stopAsked)
         end = platform::RunEnd::ConsoleClosed;
