@@ -11,11 +11,13 @@ if(NOT NM OR NOT LIBRARY)
 endif()
 
 # The C++ runtime and the compiler's helpers, by their demangled names: allocation, exceptions
-# and unwinding, type information, the memory and string primitives the compiler emits, the
-# locks that std::mutex inlines, and the sanitizers' hooks.
+# and unwinding, type information, the memory and string primitives the compilers emit (clang
+# makes a comparison for equality bcmp), <cmath>'s functions, the locks that std::mutex
+# inlines, and the sanitizers' hooks.
 set(runtime
     "^_Unwind_" "^__cxa_" "^__gxx_personality" "^__cxxabiv1::" "^typeinfo for " "^typeinfo name for "
-    "^vtable for " "^operator (new|delete)" "^(memchr|memcmp|memcpy|memmove|memset|strlen)$"
+    "^vtable for " "^operator (new|delete)" "^(memchr|memcmp|bcmp|memcpy|memmove|memset|strlen)$"
+    "^(ceil|floor|round|lround|trunc|sqrt|cbrt|exp|exp2|log|log2|log10|pow|fabs|fmod|ldexp|frexp)[fl]?$"
     "^__popcount" "^__stack_chk_fail$" "^___?chkstk" "^pthread_(mutex|cond|rwlock)_[a-z]+$" "^pthread_once$"
     "^__tls_get_addr$" "^_GLOBAL_OFFSET_TABLE_$" "^__dso_handle$" "^__emutls_"
     "^__(asan|ubsan|lsan|sanitizer)_" "^__(mem(cpy|move|set)|strlen)_chk$")
