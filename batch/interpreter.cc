@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "batch/builtins.h"
+#include "batch/lines.h"
 #include "batch/text.h"
 #include "batch/tokens.h"
 
@@ -87,94 +88,6 @@ struct Interpreter::Script {
     std::vector<std::string_view> lines; // its lines, inside bytes
 };
 
-namespace {
-
-/// Batch files larger than this are read a block at a time as they run, as cmd.exe reads every
-/// batch file, so a driver script of tens of megabytes is never held whole; smaller ones are
-/// held once and run again from memory.
-constexpr off_t kHeldScriptSize = 1 << 20;
-
-const CharSet kLineEnds("\n\x1a");
-
-// The lines of a big batch file, read from the file a block at a time: the same lines the
-// held copy of a small one gives.
-class StreamedLines {
-public:
-    explicit StreamedLines(int fd) : m_fd(fd) {}
-    ~StreamedLines() { close(m_fd); }
-    StreamedLines(const StreamedLines &) = delete;
-    StreamedLines &operator=(const StreamedLines &) = delete;
-
-    /// The next line, without its line feed (or Ctrl-Z, which ends a line too); false at the
-    /// end, where a last line without an ending counts when it is not empty.
-    bool Next(std::string &line) {
-        line.clear();
-        for (;;) {
-            const size_t end = FindFirstOf(m_block, kLineEnds, m_at);
-            if (end != std::string::npos) {
-                line.append(m_block, m_at, end - m_at);
-                m_at = end + 1;
-                return true;
-            }
-            if (line.empty())
-                line.reserve(m_block.size() - m_at + RestOfLine());
-            line.append(m_block, m_at, std::string::npos);
-            if (!Fill())
-                return !line.empty();
-        }
-    }
-
-private:
-    // How far the line that goes on past this block reaches into the file, read ahead without
-    // moving on, so that a long line is allocated once at its size and never held twice while
-    // it grows.
-    size_t RestOfLine() const {
-        const off_t here = lseek(m_fd, 0, SEEK_CUR);
-        if (here < 0)
-            return 0;
-        char buffer[64 * 1024];
-        size_t length = 0;
-        for (off_t at = here;;) {
-            const ssize_t n = pread(m_fd, buffer, sizeof buffer, at);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return length;
-            const std::string_view block(buffer, static_cast<size_t>(n));
-            const size_t end = FindFirstOf(block, kLineEnds);
-            if (end != std::string_view::npos)
-                return length + end;
-            length += block.size();
-            at += n;
-        }
-    }
-
-    bool Fill() {
-        constexpr size_t kBlock = 64 * 1024;
-        m_block.resize(kBlock);
-        m_at = 0;
-        for (;;) {
-            const ssize_t n = read(m_fd, m_block.data(), kBlock);
-            if (n < 0 && errno == EINTR)
-                continue;
-            m_failed = m_failed || n < 0;
-            m_block.resize(n > 0 ? static_cast<size_t>(n) : 0);
-            return n > 0;
-        }
-    }
-
-public:
-    /// True when the file could not be read to its end: its lines stopped at an error.
-    bool Failed() const { return m_failed; }
-
-private:
-    int m_fd;
-    bool m_failed = false;
-    std::string m_block;
-    size_t m_at = 0;
-};
-
-} // namespace
 
 // A FOR variable's value is a view: into the loop's set, or into the name a wildcard found.
 struct Interpreter::Bindings {
@@ -726,16 +639,7 @@ std::shared_ptr<const Interpreter::Script> Interpreter::Load(const std::string &
     }
     close(fd);
     bytes.resize(filled);
-    const std::string_view all = bytes;
-    size_t start = 0;
-    for (size_t i = 0; i <= all.size(); ++i) {
-        // Ctrl-Z ends a line like a line feed does.
-        if (i == all.size() || all[i] == '\n' || all[i] == '\x1a') {
-            if (i < all.size() || i > start)
-                script->lines.push_back(all.substr(start, i - start));
-            start = i + 1;
-        }
-    }
+    script->lines = SplitLines(bytes);
     cached = script;
     return script;
 }
@@ -746,42 +650,28 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
         Recursion(m_frames.size());
     CheckDepth();
     std::shared_ptr<const Script> script;
-    std::unique_ptr<StreamedLines> streamed;
+    std::unique_ptr<LineSource> lines;
     if (info.st_size > kHeldScriptSize) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return NotRecognized(std::string(args.Value(0)));
-        streamed = std::make_unique<StreamedLines>(fd);
-    } else if (!(script = Load(path, info))) {
+        lines = std::make_unique<LineSource>(fd);
+    } else if ((script = Load(path, info))) {
+        lines = std::make_unique<LineSource>(script->lines);
+    } else {
         return NotRecognized(std::string(args.Value(0)));
     }
     Frame frame{std::move(args)};
     m_frames.push_back(&frame);
-    size_t next = 0;
-    std::string read;
-    // The next physical line as it stands in the file.
-    const auto readRaw = [&](std::string_view &raw) {
-        if (streamed) {
-            if (!streamed->Next(read))
-                return false;
-            raw = read;
-        } else {
-            if (next >= script->lines.size())
-                return false;
-            raw = script->lines[next++];
-        }
-        return true;
-    };
     // The line through the percent phase, in one string.
     const auto expand = [&](std::string_view raw) {
         std::string line = RemoveCarriageReturns(ExpandBatchLine(raw, frame.args, m_lookup));
-        if (read.capacity() > kHeldScriptSize)
-            std::string().swap(read); // a long line is not held twice while it runs
+        lines->Release();
         return line;
     };
     const LineSupplier more = [&](std::string &line) {
         std::string_view raw;
-        if (!readRaw(raw))
+        if (!lines->Next(raw))
             return false;
         line = expand(raw);
         return true;
@@ -789,18 +679,15 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
     try {
         std::string line;
         std::string_view raw;
-        while (!frame.leave && readRaw(raw)) {
+        while (!frame.leave && lines->Next(raw)) {
             if (!frame.args.IsRope() && raw.size() <= m_longText) {
                 line = expand(raw);
             } else {
                 // A long line, or one with long arguments, is expanded as a rope of the file's
                 // line and the values it names; one plain command runs as that rope.
-                std::shared_ptr<std::string> owner;
-                if (streamed) {
-                    owner = std::make_shared<std::string>(std::move(read));
-                    read = std::string();
+                std::shared_ptr<std::string> owner = lines->Take();
+                if (owner)
                     raw = *owner;
-                }
                 Rope rope = ExpandBatchLineToRope(raw, frame.args, m_lookup);
                 if (owner)
                     rope.Keep(owner);
@@ -832,7 +719,7 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
                 EchoCommand(Rebuild(*parsed.node));
             Run(*parsed.node, nullptr);
         }
-        if (streamed && streamed->Failed())
+        if (lines->Failed())
             ReadFailed();
     } catch (const SyntaxError &error) {
         m_frames.pop_back();
