@@ -160,7 +160,13 @@ bool MadeWhole(const Check &check, std::size_t i, const platform::FolderEntry (&
 } // namespace
 
 RunFollower::RunFollower(platform::Platform &system, const CreateSettings &settings)
-    : m_system(system), m_settings(settings), m_thread([this] { Follow(); }) {}
+    : m_system(system), m_settings(settings),
+      // The driver was written just before the run: what changed since is the run's. Where the
+      // system tells no change times, nothing is followed.
+      m_start(system.LookAt(kDriverScriptName).changed) {
+    if (m_start != 0)
+        m_thread = std::thread([this] { Follow(); });
+}
 
 RunFollower::~RunFollower() {
     m_ended = true;
@@ -177,10 +183,7 @@ Outcome RunFollower::Finish() {
 
 void RunFollower::Follow() noexcept {
     try {
-        // The driver was written just before the run: what changed since is the run's.
-        const std::int64_t start = m_system.LookAt(kDriverScriptName).changed;
-        if (start == 0)
-            return;
+        const std::int64_t start = m_start;
         FolderLook look(m_system);
         const TestList list = ReadTestList(look, m_settings);
         if (!list.plain)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +65,7 @@ private:
 
     platform::Platform &m_system;
     const CreateSettings &m_settings;
+    std::int64_t m_start; // the driver's change time: the run's copies are later
     std::atomic<bool> m_ended{false};
     std::vector<char> m_complete; // by group, written by the following thread alone
     std::thread m_thread;
