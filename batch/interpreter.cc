@@ -46,37 +46,6 @@ bool EndsCommandName(char c) {
     }
 }
 
-std::string RemoveCarriageReturns(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-}
-
-// CALL's second special-character phase: carets are used up outside quotes, quotes stay, and
-// an operator that the first pass had escaped ends the text (it is not run as an operator).
-// The text only ever shrinks, so it is done in place: a long CALL line is not copied.
-void SecondSpecialPhase(std::string &text) {
-    if (text.find_first_of("^&|<>") == std::string::npos)
-        return;
-    size_t out = 0;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            quoted = c != '"';
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == '^') {
-            if (i + 1 < text.size())
-                text[out++] = text[++i];
-            continue;
-        } else if (IsOperator(c)) {
-            break;
-        }
-        text[out++] = c;
-    }
-    text.resize(out);
-}
-
 } // namespace
 
 struct Interpreter::Script {
@@ -174,25 +143,6 @@ BatchArguments SplitBatchArguments(const std::string &name, std::string_view res
 
 namespace {
 
-// The arguments of a batch file run by name: the text after its name. With owned (the string
-// that rest lies in), they take that string over, cut in place, instead of copying it.
-std::function<BatchArguments()> ArgumentsAfter(const std::string &token, std::string_view rest,
-                                               std::string *owned) {
-    return [&token, rest, owned] {
-        if (!owned)
-            return SplitBatchArguments(token, rest);
-        owned->erase(0, static_cast<size_t>(rest.data() - owned->data()) + SkipDelimiters(rest));
-        return BatchArguments(token, std::move(*owned));
-    };
-}
-
-// One level of CALL while it runs.
-struct CallLevel {
-    explicit CallLevel(size_t &calls) : m_calls(++calls) {}
-    ~CallLevel() { --m_calls; }
-    size_t &m_calls;
-};
-
 // Writes a line's rope into the string that its views are of, when no piece has to move
 // further on than where it stands: a long line of a streamed file is expanded in its own
 // string instead of into a second one. False, with the string as it was, when it cannot.
@@ -232,6 +182,17 @@ Interpreter::Interpreter(size_t longText) : m_longText(longText) {
             m_environmentFolded.emplace(FoldCase(name), eq + 1);
         }
     }
+}
+
+std::function<BatchArguments()> Interpreter::ArgumentsAfter(const std::string &token,
+                                                            std::string_view rest,
+                                                            std::string *owned) {
+    return [&token, rest, owned] {
+        if (!owned)
+            return SplitBatchArguments(token, rest);
+        owned->erase(0, static_cast<size_t>(rest.data() - owned->data()) + SkipDelimiters(rest));
+        return BatchArguments(token, std::move(*owned));
+    };
 }
 
 void Interpreter::Error(std::string_view text) {
@@ -326,7 +287,7 @@ int Interpreter::RunCommandLine(std::string_view line) {
         ~ClearMark() { mark = 0; }
     } clearMark{m_stackBase};
     try {
-        const std::string expanded = RemoveCarriageReturns(ExpandCommandLine(line, m_lookup));
+        const std::string expanded = WithoutCarriageReturns(ExpandCommandLine(line, m_lookup));
         ParsedLine parsed = ParseLine(expanded, [](std::string &) { return false; });
         if (parsed.node)
             Run(*parsed.node, nullptr);
@@ -501,81 +462,6 @@ void Interpreter::Dispatch(const Rope &text) {
     Dispatch(flat, &flat);
 }
 
-void Interpreter::Call(std::string_view arguments) {
-    Call(std::string(arguments));
-}
-
-void Interpreter::CheckCallDepth() {
-    // Every CALL is a level, of a batch file or of a command ("call call echo x"), so a line
-    // of thousands of CALLs stops at the limit instead of copying itself thousands of times.
-    if (m_calls >= kMaxCallDepth)
-        Recursion(m_calls);
-    CheckDepth();
-}
-
-void Interpreter::Call(std::string text) {
-    CheckCallDepth();
-    const CallLevel level(m_calls);
-    // Each pass leaves a text it would not change alone, so a long CALL line is not copied
-    // for nothing.
-    if (const size_t carets = std::count(text.begin(), text.end(), '^')) {
-        std::string doubled;
-        doubled.reserve(text.size() + carets);
-        for (char c : text) {
-            doubled += c;
-            if (c == '^')
-                doubled += c; // CALL doubles every caret, quoted ones too
-        }
-        text = std::move(doubled);
-    }
-    if (text.find('%') != std::string::npos)
-        text = Expand(text);
-    text = RemoveCarriageReturns(std::move(text));
-    SecondSpecialPhase(text);
-    const size_t start = SkipDelimiters(text);
-    if (start == text.size()) {
-        Done();
-        return;
-    }
-    text.erase(0, start);
-    if (text[0] == ':')
-        return Refuse("CALL of a label");
-    const size_t tokenEnd = WordEnd(text);
-    const std::string token = text.substr(0, tokenEnd);
-    // A batch file of the name is looked for before the builtin commands, as cmd.exe does.
-    if (RunBatchByName(token, ArgumentsAfter(token, std::string_view(text).substr(tokenEnd), &text),
-                       true))
-        return;
-    Dispatch(text, &text);
-}
-
-void Interpreter::Call(Rope text) {
-    // Only a text without carets, percents or operators is left as it is by the passes above
-    // (but for its line ends).
-    if (text.find_first_of("^%&|<>") != Rope::npos)
-        return Call(text.Flat());
-    if (text.find('\r') != Rope::npos)
-        text = text.Without('\r');
-    CheckCallDepth();
-    const CallLevel level(m_calls);
-    const size_t start = SkipDelimiters(text);
-    if (start == text.size()) {
-        Done();
-        return;
-    }
-    text = text.substr(start);
-    if (text[0] == ':')
-        return Refuse("CALL of a label");
-    const size_t tokenEnd = WordEnd(text);
-    const std::string token = text.substr(0, tokenEnd).Flat();
-    const auto arguments = [&] {
-        return BatchArguments(token, text.substr(SkipDelimiters(text, tokenEnd)));
-    };
-    if (RunBatchByName(token, arguments, true))
-        return;
-    Dispatch(text);
-}
-
 bool Interpreter::RunBatchByName(const std::string &token,
                                  const std::function<BatchArguments()> &arguments, bool called) {
     const std::string name = RemoveQuotes(token);
@@ -665,7 +551,7 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
     m_frames.push_back(&frame);
     // The line through the percent phase, in one string.
     const auto expand = [&](std::string_view raw) {
-        std::string line = RemoveCarriageReturns(ExpandBatchLine(raw, frame.args, m_lookup));
+        std::string line = WithoutCarriageReturns(ExpandBatchLine(raw, frame.args, m_lookup));
         lines->Release();
         return line;
     };

@@ -77,6 +77,12 @@ private:
     [[noreturn]] void Recursion(size_t count);
     void RunFor(const Node &node, const Bindings *bindings);
     void RunBatchFile(const std::string &path, const struct stat &info, BatchArguments args);
+    /// The arguments of a batch file run by name: the text after its name. With owned (the
+    /// string that rest lies in), they take that string over, cut in place, instead of
+    /// copying it.
+    static std::function<BatchArguments()> ArgumentsAfter(const std::string &token,
+                                                          std::string_view rest,
+                                                          std::string *owned);
     /// Runs the batch file that token names, if there is one, with the arguments made then.
     bool RunBatchByName(const std::string &token, const std::function<BatchArguments()> &arguments,
                         bool called);

@@ -126,6 +126,11 @@ std::string RemoveQuotes(std::string_view text) {
     return out;
 }
 
+std::string WithoutCarriageReturns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
 bool HasWildcard(std::string_view text) {
     return std::any_of(text.begin(), text.end(), cmd::IsWildcard);
 }
