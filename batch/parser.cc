@@ -79,10 +79,7 @@ private:
         m_text += line;
         return true;
     }
-    void SkipDelimiters() {
-        while (!AtEnd() && IsDelimiter(Peek()))
-            ++m_pos;
-    }
+    void SkipDelimiters() { m_pos = SkipDelimitersFrom(std::string_view(m_text), m_pos); }
     bool AtCommandEnd() const {
         return AtEnd() || Peek() == '\n' || (Peek() == ')' && m_depth > 0);
     }
