@@ -10,7 +10,7 @@
 // at most 5% of the run. On Windows the run is cmd.exe's.
 // With "alone", the run goes without its follower and the whole check comes after it: the
 // run's own cost of being followed is the difference. outcome_bench [N ...] [all|half|none ...]
-// [alone]
+// [alone] [keep] [at=FOLDER]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +36,16 @@ int main(int argc, char **argv) {
     std::vector<char *> numbers{argv[0]};
     std::vector<Share> chosen;
     bool alone = false; // "alone": the run without its follower, the whole check after it
+    bool keep = false;  // "keep": the folder stays, for "at=" of another system's check
+    std::string at;     // "at=FOLDER": the check alone, of a folder a run of N tests made
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "alone") {
-            alone = true;
+        const std::string_view arg = argv[i];
+        if (arg == "alone" || arg == "keep") {
+            (arg == "alone" ? alone : keep) = true;
+            continue;
+        }
+        if (arg.substr(0, 3) == "at=") {
+            at = arg.substr(3);
             continue;
         }
         bool named = false;
@@ -61,28 +68,31 @@ int main(int argc, char **argv) {
                 "whole s", "outcome");
     for (const int n : sizes)
         for (const Share &share : chosen) {
-            const fs::path dir = top / std::to_string(n);
+            const fs::path dir = at.empty() ? top / std::to_string(n) : fs::path(at);
             fs::create_directories(dir);
             core::CreateSettings settings;
             settings.TestSeq.clear();
             settings.TestSeq.reserve(static_cast<size_t>(n) * 8);
             for (int i = 1; i <= n; ++i) {
                 const std::string index = std::to_string(i);
-                if (share.every && i % share.every == 0) {
+                if (at.empty() && share.every && i % share.every == 0) {
                     std::ofstream(dir / ("test.in" + index)) << "in " << index << "\n";
                     std::ofstream(dir / ("test.ou" + index)) << "out " << index << "\n";
                 }
                 settings.TestSeq += (i > 1 ? "," : "") + index;
             }
-            bench::WriteLines((dir / "creach.bat").string(), core::BuildEachScript());
-            bench::WriteLines((dir / "cr.bat").string(), core::BuildDriverScript(settings));
+            if (at.empty()) {
+                bench::WriteLines((dir / "creach.bat").string(), core::BuildEachScript());
+                bench::WriteLines((dir / "cr.bat").string(), core::BuildDriverScript(settings));
+            }
             const fs::path before = fs::current_path();
             fs::current_path(dir);
             auto system = platform::CreateSystemPlatform();
             double run = 0, check = 0;
             core::Outcome outcome;
-            if (alone) {
-                run = bench::RunDriver(dir.string()).seconds;
+            if (alone || !at.empty()) {
+                if (at.empty())
+                    run = bench::RunDriver(dir.string()).seconds;
                 const auto start = Clock::now();
                 outcome = core::CheckOutcome(*system, settings);
                 check = std::chrono::duration<double>(Clock::now() - start).count();
@@ -104,8 +114,12 @@ int main(int argc, char **argv) {
                         share.name, run, check, 100 * check / run, second, outcome.complete,
                         outcome.tests);
             std::fflush(stdout);
-            fs::remove_all(dir);
+            if (keep)
+                std::printf("kept %s\n", dir.string().c_str());
+            else if (at.empty())
+                fs::remove_all(dir);
         }
-    fs::remove_all(top);
+    if (!keep)
+        fs::remove_all(top);
     return 0;
 }
