@@ -157,6 +157,33 @@ bool MadeWhole(const Check &check, std::size_t i, const platform::FolderEntry (&
     return true;
 }
 
+// Checks the tests of the list against the folder as look reads it now.
+Outcome CheckList(platform::Platform &system, FolderLook &look, const CreateSettings &settings,
+                  const TestList &list, const std::vector<char> &complete) {
+    Outcome outcome;
+    if (!list.plain) {
+        outcome.checked = false;
+        return outcome;
+    }
+    outcome.tests = list.groups.size();
+    outcome.repeats = list.repeats;
+    if (list.repeats > 0)
+        outcome.firstRepeat = Abbreviated(list.FirstRepeat());
+    const Check check{system, look, settings, list, complete};
+    for (Part &part :
+         SpreadOver<Part>(list.groups.size(), [&](size_t begin, size_t end, Part &part) {
+             CheckPart(check, begin, end, part);
+         })) {
+        outcome.complete += part.complete;
+        outcome.incomplete += part.incomplete;
+        outcome.notChecked += part.notChecked;
+        for (IncompleteTest &test : part.listed)
+            if (outcome.listed.size() < kListedIncomplete)
+                outcome.listed.push_back(std::move(test));
+    }
+    return outcome;
+}
+
 } // namespace
 
 RunFollower::RunFollower(platform::Platform &system, const CreateSettings &settings)
@@ -169,23 +196,31 @@ RunFollower::RunFollower(platform::Platform &system, const CreateSettings &setti
 }
 
 RunFollower::~RunFollower() {
+    Stop();
+}
+
+void RunFollower::Stop() {
     m_ended = true;
     if (m_thread.joinable())
         m_thread.join();
 }
 
 Outcome RunFollower::Finish() {
-    m_ended = true;
-    if (m_thread.joinable())
-        m_thread.join();
-    return CheckOutcome(m_system, m_settings, m_complete);
+    Stop();
+    if (!m_list)
+        return CheckOutcome(m_system, m_settings);
+    // The list the follower read stands: only the folder is read again, the run's folders in it.
+    FolderLook look(m_system);
+    look.Read("");
+    return CheckList(m_system, look, m_settings, *m_list, m_complete);
 }
 
 void RunFollower::Follow() noexcept {
     try {
         const std::int64_t start = m_start;
         FolderLook look(m_system);
-        const TestList list = ReadTestList(look, m_settings);
+        m_list = ReadTestList(look, m_settings);
+        const TestList &list = *m_list;
         if (!list.plain)
             return;
         const Check check{m_system, look, m_settings, list, m_complete};
@@ -221,35 +256,13 @@ void RunFollower::Follow() noexcept {
     } catch (...) {
         // Nothing found while the run went on: the end's check looks at every test.
         m_complete.clear();
+        m_list.reset();
     }
 }
 
-Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings,
-                     const std::vector<char> &complete) {
-    Outcome outcome;
+Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings) {
     FolderLook look(system);
-    const TestList list = ReadTestList(look, settings);
-    if (!list.plain) {
-        outcome.checked = false;
-        return outcome;
-    }
-    outcome.tests = list.groups.size();
-    outcome.repeats = list.repeats;
-    if (list.repeats > 0)
-        outcome.firstRepeat = Abbreviated(list.FirstRepeat());
-    const Check check{system, look, settings, list, complete};
-    for (Part &part :
-         SpreadOver<Part>(list.groups.size(), [&](size_t begin, size_t end, Part &part) {
-             CheckPart(check, begin, end, part);
-         })) {
-        outcome.complete += part.complete;
-        outcome.incomplete += part.incomplete;
-        outcome.notChecked += part.notChecked;
-        for (IncompleteTest &test : part.listed)
-            if (outcome.listed.size() < kListedIncomplete)
-                outcome.listed.push_back(std::move(test));
-    }
-    return outcome;
+    return CheckList(system, look, settings, ReadTestList(look, settings), {});
 }
 
 std::vector<std::string> OutcomeLines(const Outcome &outcome, platform::RunEnd end) {

@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/scripts.h"
+#include "core/test_list.h"
 #include "platform/platform.h"
 
 namespace core {
@@ -39,10 +41,8 @@ struct Outcome {
 /// Checks each test of the list as the driver's loop takes it: complete when its folder holds
 /// both targets, none a link, and each matches its source in size and last write time. The
 /// folders are read once each, not a name at a time. A test whose names
-/// the interpreter would expand or rewrite is counted as not checked. The tests whose group
-/// (TestList::groups) complete marks are counted complete without a look.
-Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings,
-                     const std::vector<char> &complete = {});
+/// the interpreter would expand or rewrite is counted as not checked.
+Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings);
 
 /// Follows a run from another thread while it goes: a test whose copies the run has made,
 /// both matching their sources, is counted complete then, while its names are fresh in the
@@ -62,12 +62,15 @@ public:
 
 private:
     void Follow() noexcept;
+    void Stop();
 
     platform::Platform &m_system;
     const CreateSettings &m_settings;
     std::int64_t m_start; // the driver's change time: the run's copies are later
     std::atomic<bool> m_ended{false};
-    std::vector<char> m_complete; // by group, written by the following thread alone
+    // Written by the following thread alone, read once it has ended.
+    std::optional<TestList> m_list; // the tests as the follower read the list
+    std::vector<char> m_complete;   // by group of m_list: found complete while the run went on
     std::thread m_thread;
 };
 
