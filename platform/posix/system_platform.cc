@@ -13,7 +13,6 @@
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -133,7 +132,7 @@ std::string FindProgram(const std::string &name) {
 }
 
 struct Started {
-    int status = 0;
+    ChildEnd end;
     bool ran = false;
 };
 
@@ -166,10 +165,9 @@ Started SpawnAndWait(const std::string &program, const std::vector<std::string> 
         if (!spawned.afterFork)
             return {};
         // A child that could not become the program ended as a shell says: exit code 127.
-        return {127 << 8, true};
+        return {{true, 127, 0}, true};
     }
     const pid_t child = spawned.pid;
-    Started started{0, true};
     if (running) {
         {
             const std::lock_guard<std::mutex> held(running->lock);
@@ -182,15 +180,13 @@ Started SpawnAndWait(const std::string &program, const std::vector<std::string> 
         const std::lock_guard<std::mutex> held(running->lock);
         running->process = 0;
     }
-    while (waitpid(child, &started.status, 0) < 0 && errno == EINTR) {
-    }
-    return started;
+    return {WaitForChild(child), true};
 }
 
-RunEnd EndOfStatus(int status) {
-    if (!WIFSIGNALED(status))
+RunEnd EndOf(const ChildEnd &end) {
+    if (end.signal == 0)
         return RunEnd::Finished;
-    return WTERMSIG(status) == SIGINT ? RunEnd::Interrupted : RunEnd::Stopped;
+    return end.signal == SIGINT ? RunEnd::Interrupted : RunEnd::Stopped;
 }
 
 // The console's line on how the interpreter ended, which it writes before it lets the
@@ -479,7 +475,7 @@ private:
         if (!windowed) {
             const Started started =
                 SpawnAndWait(interpreter, {interpreter, "/C", line}, true, -1, &m_running);
-            return started.ran ? EndOfStatus(started.status) : RunEnd::Finished;
+            return started.ran ? EndOf(started.end) : RunEnd::Finished;
         }
         CloseChannel();
         CloseShownConsole(true); // a new run's console takes the last one's place
@@ -506,9 +502,9 @@ private:
         // without a word: its own status tells. One ended by a signal was killed with its
         // window, and the run with it.
         CloseChannel();
-        if (started.ran && WIFSIGNALED(started.status) && WTERMSIG(started.status) != SIGINT)
+        if (started.ran && started.end.signal != 0 && started.end.signal != SIGINT)
             return RunEnd::ConsoleClosed;
-        return started.ran ? EndOfStatus(started.status) : RunEnd::Finished;
+        return started.ran ? EndOf(started.end) : RunEnd::Finished;
     }
 
     void SetRunChannel(int channel) {
@@ -525,7 +521,7 @@ public:
         if (m_running.channel >= 0)
             SendAll(m_running.channel, std::string(kStopLine) + "\n");
         else if (m_running.process > 0)
-            kill(m_running.process, SIGTERM);
+            AskToEnd(m_running.process);
     }
 
 private:
