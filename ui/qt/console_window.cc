@@ -38,6 +38,11 @@ constexpr int kErrorLine = 1;      // the user state of a block the error stream
 const QColor kErrorColour(255, 96, 96);
 const QByteArray kDoneMark("--- Done Test");
 
+// A text of the protocols with Velmora and the interpreter, as the bytes the console reads.
+QByteArray Bytes(std::string_view text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QFont ConsoleFont() {
     QFont font;
     font.setFamilies({"Liberation Mono", "DejaVu Sans Mono", "Courier New", "monospace"});
@@ -367,22 +372,16 @@ void ConsoleWindow::ReadChannel() {
     while ((got = recv(m_channel, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
         m_outcome.append(buffer, got);
     const bool open = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
-    const QByteArray end = QByteArray("\n") +
-                           QByteArray(platform::kOutcomeEnd.data(),
-                                      static_cast<qsizetype>(platform::kOutcomeEnd.size())) +
-                           '\n';
+    const QByteArray end = '\n' + Bytes(platform::kOutcomeEnd) + '\n';
     // During the run, Velmora's window may stop it, as a close of this window does when the
     // user says Yes; this window stays with the outcome then.
-    const QByteArray stop = QByteArray(platform::kStopLine.data(),
-                                       static_cast<qsizetype>(platform::kStopLine.size())) +
-                            '\n';
+    const QByteArray stop = Bytes(platform::kStopLine) + '\n';
     if (!m_ended && m_outcome.startsWith(stop)) {
         m_outcome.remove(0, stop.size());
         Kill();
     }
     // Before the run's output, how many tests it makes, for the title.
-    const QByteArray tests(platform::kTestsLine.data(),
-                           static_cast<qsizetype>(platform::kTestsLine.size()));
+    const QByteArray tests = Bytes(platform::kTestsLine);
     if (m_outcome.startsWith(tests) && m_outcome.contains('\n')) {
         const qsizetype end = m_outcome.indexOf('\n');
         m_testsInRun = m_outcome.mid(tests.size(), end - tests.size()).toLongLong();
@@ -398,10 +397,7 @@ void ConsoleWindow::ReadChannel() {
         m_outcome = after;
     }
     // After the outcome, Velmora's next run closes this console.
-    if (m_outcomeShown &&
-        m_outcome.startsWith(QByteArray(platform::kCloseLine.data(),
-                                        static_cast<qsizetype>(platform::kCloseLine.size())) +
-                             '\n')) {
+    if (m_outcomeShown && m_outcome.startsWith(Bytes(platform::kCloseLine) + '\n')) {
         emit closeAsked();
         return;
     }
@@ -426,8 +422,7 @@ void ConsoleWindow::ReadChannel() {
 void ConsoleWindow::ShowOutcome() {
     const QList<QByteArray> lines = m_outcome.split('\n');
     const bool incomplete =
-        !lines.isEmpty() && lines.first() == QByteArray(platform::kOutcomeIncomplete.data(),
-                                                        platform::kOutcomeIncomplete.size());
+        !lines.isEmpty() && lines.first() == Bytes(platform::kOutcomeIncomplete);
     QString text;
     for (qsizetype i = 1; i < lines.size(); ++i)
         if (!lines[i].isEmpty())
@@ -558,10 +553,7 @@ bool ConsoleWindow::ReadSome() {
 }
 
 void ConsoleWindow::Show() {
-    const QByteArray start(batch::kErrorStart.data(),
-                           static_cast<qsizetype>(batch::kErrorStart.size()));
-    const QByteArray end(batch::kErrorEnd.data(),
-                         static_cast<qsizetype>(batch::kErrorEnd.size()));
+    const QByteArray start = Bytes(batch::kErrorStart), end = Bytes(batch::kErrorEnd);
     QByteArray text;
     text.swap(m_pending);
     // A mark cut by the pipe waits for the rest of it.
