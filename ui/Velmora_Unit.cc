@@ -72,7 +72,7 @@ public:
         : m_widgets(widgets), m_inner(std::move(inner)) {}
 
     platform::Answer Question(const std::string &text, const std::string &explanation) override {
-        return m_widgets.AskQuestion(text, explanation);
+        return m_widgets.AskQuestion(text, explanation, platform::Answer::Yes);
     }
     std::string WorkingFolder() override { return m_inner->WorkingFolder(); }
     std::string Environment(const std::string &name) override { return m_inner->Environment(name); }
@@ -219,7 +219,8 @@ bool TfrmMain::CloseAsked() {
         return true;
     // The count the disk holds now, read while the run goes on.
     const core::Outcome now = core::CheckOutcome(*m_system, m_runSettings);
-    if (m_widgets.AskToStop(core::kStopQuestion, core::StopDetail(now)) ==
+    // No is the default, as in the run's console: an Enter goes on with the run.
+    if (m_widgets.AskQuestion(core::kStopQuestion, core::StopDetail(now), platform::Answer::No) ==
             platform::Answer::Yes &&
         m_running)
         m_system->StopRun();

@@ -52,13 +52,10 @@ public:
     /// The longest text, in characters, that the edit can take on this machine.
     virtual std::uint64_t TextLimit(ControlId id) const = 0;
 
-    /// The modal "Do Create?" question, with its explanation under it; Yes is its default.
-    virtual platform::Answer AskQuestion(const std::string &text,
-                                         const std::string &explanation) = 0;
-    /// The modal question whether to stop the running Create, with the count under it; No is
-    /// its default, as in the run's console, so that an Enter goes on with the run.
-    virtual platform::Answer AskToStop(const std::string &text,
-                                       const std::string &explanation) = 0;
+    /// A modal question with Yes and No (Escape and a close are No), its explanation under it,
+    /// and preferred the default button.
+    virtual platform::Answer AskQuestion(const std::string &text, const std::string &explanation,
+                                         platform::Answer preferred) = 0;
     /// The error box with OK and Cancel; true when the answer is Cancel.
     virtual bool ShowErrorAndAskCancel(const std::string &text) = 0;
     /// A warning with OK.

@@ -86,15 +86,15 @@ public:
         log.push_back(std::string("edit ") + Control(id).name + " " + text);
         SetText(id, text);
     }
-    platform::Answer AskQuestion(const std::string &text, const std::string &why) override {
+    platform::Answer AskQuestion(const std::string &text, const std::string &why,
+                                 platform::Answer preferred) override {
         log.push_back("ask " + text + " / memo " + (memo.empty() ? "" : memo[0]));
         explanation = why;
+        preferredAnswer = preferred;
         return answer;
     }
-    platform::Answer AskToStop(const std::string &text, const std::string &why) override {
-        return AskQuestion(text, why);
-    }
-    std::string explanation; // of the last question
+    std::string explanation;                                  // of the last question
+    platform::Answer preferredAnswer = platform::Answer::Cancel; // its default button
     bool ShowErrorAndAskCancel(const std::string &text) override {
         log.push_back("error " + text);
         return cancelError;
@@ -345,8 +345,10 @@ TEST_F(FormTest, ACloseDuringARunAsksWhetherToStopIt) {
         bool closes = true;
         widgets.duringRun = [&] {
             EXPECT_TRUE(form->Running());
+            EXPECT_EQ(widgets.preferredAnswer, platform::Answer::Yes); // "Do Create?"
             widgets.answer = answer;
             closes = form->CloseAsked();
+            EXPECT_EQ(widgets.preferredAnswer, platform::Answer::No); // an Enter goes on
             widgets.answer = platform::Answer::Yes;
         };
         const int stops = system->stopsAsked;

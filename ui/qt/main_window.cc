@@ -541,14 +541,11 @@ std::uint64_t MainWindow::TextLimit(ControlId id) const {
     return m_long[id] ? m_form->LongFieldLimit() : 0;
 }
 
-platform::Answer MainWindow::AskQuestion(const std::string &text, const std::string &explanation) {
-    return MessageBoxes::AskYesNo(this, QString::fromStdString(text),
-                                  QString::fromStdString(explanation));
-}
-
-platform::Answer MainWindow::AskToStop(const std::string &text, const std::string &explanation) {
-    return MessageBoxes::AskYesNo(this, QString::fromStdString(text),
-                                  QString::fromStdString(explanation), QMessageBox::No);
+platform::Answer MainWindow::AskQuestion(const std::string &text, const std::string &explanation,
+                                         platform::Answer preferred) {
+    return MessageBoxes::AskYesNo(
+        this, QString::fromStdString(text), QString::fromStdString(explanation),
+        preferred == platform::Answer::No ? QMessageBox::No : QMessageBox::Yes);
 }
 
 bool MainWindow::ShowErrorAndAskCancel(const std::string &text) {

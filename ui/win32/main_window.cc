@@ -888,13 +888,10 @@ std::uint64_t MainWindow::TextLimit(ControlId id) const {
     return m_long[id] ? m_form->LongFieldLimit() : 0;
 }
 
-platform::Answer MainWindow::AskQuestion(const std::string &text,
-                                         const std::string &explanation) {
-    return AskYesNo(m_window, text, explanation);
-}
-
-platform::Answer MainWindow::AskToStop(const std::string &text, const std::string &explanation) {
-    return AskYesNo(m_window, text, explanation, IDNO);
+platform::Answer MainWindow::AskQuestion(const std::string &text, const std::string &explanation,
+                                         platform::Answer preferred) {
+    return AskYesNo(m_window, text, explanation,
+                    preferred == platform::Answer::No ? IDNO : IDYES);
 }
 
 bool MainWindow::ShowErrorAndAskCancel(const std::string &text) {

@@ -72,8 +72,8 @@ private:
                       const std::string &text) override;
     std::uint64_t TextLimit(ControlId id) const override;
     void ReplaceAsEdit(ControlId id, const std::string &text) override;
-    platform::Answer AskQuestion(const std::string &text, const std::string &explanation) override;
-    platform::Answer AskToStop(const std::string &text, const std::string &explanation) override;
+    platform::Answer AskQuestion(const std::string &text, const std::string &explanation,
+                                 platform::Answer preferred) override;
     bool ShowErrorAndAskCancel(const std::string &text) override;
     void ShowWarning(const std::string &text) override;
     void EndProcess(int code) override;
