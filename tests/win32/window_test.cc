@@ -42,6 +42,17 @@ protected:
         fs::remove_all(folder, ignored);
     }
     Velmora &App() { return *app; }
+    // The window's warning of a run that ended early, after what: it shows and says so, and
+    // Enter closes it.
+    void ExpectEarlyEndWarning(const char *after) {
+        const HWND warning = AwaitBox(App().Window());
+        ASSERT_TRUE(warning) << after << " gave no warning";
+        EXPECT_NE(DialogText(warning).find(L"The run was stopped before its end: "),
+                  std::wstring::npos)
+            << DialogText(warning);
+        Key(VK_RETURN);
+        ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
+    }
     // Starts a Create of 1..tests, its files (unless sources is false) in folders of their own
     // (wine reads a whole folder for each name that is not there), and waits until it is well
     // under way; false when it never got there.
@@ -934,12 +945,7 @@ TEST_F(Win32Window, ACloseDuringALongRunAsksAndYesStopsIt) {
               std::wstring::npos)
         << TextOf(GetDlgItem(question, 12));
     Key('Y');
-    const HWND warning = AwaitBox(App().Window());
-    ASSERT_TRUE(warning) << "a stopped run gave no warning";
-    EXPECT_NE(DialogText(warning).find(L"The run was stopped before its end: "), std::wstring::npos)
-        << DialogText(warning);
-    Key(VK_RETURN);
-    ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
+    ASSERT_NO_FATAL_FAILURE(ExpectEarlyEndWarning("a stopped run"));
     EXPECT_TRUE(IsWindow(App().Window()));
     EXPECT_FALSE(fs::exists(folder / ("Test" + std::to_string(tests)) / "test.out"));
     // At the end the title says how the run ended.
@@ -962,12 +968,7 @@ TEST_F(Win32Window, CtrlCInTheConsoleIsAnEarlyEnd) {
     Sleep(200); // the signal's handlers run in threads of their own, this one's too
     FreeConsole();
     SetConsoleCtrlHandler(nullptr, FALSE);
-    const HWND warning = AwaitBox(App().Window());
-    ASSERT_TRUE(warning) << "Ctrl+C gave no warning";
-    EXPECT_NE(DialogText(warning).find(L"The run was stopped before its end: "), std::wstring::npos)
-        << DialogText(warning);
-    Key(VK_RETURN);
-    ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
+    ASSERT_NO_FATAL_FAILURE(ExpectEarlyEndWarning("Ctrl+C"));
     EXPECT_FALSE(fs::exists(folder / "Test1500" / "test.out"));
     EXPECT_TRUE(KeyClosesConsoleOf(owner)) << "a key did not close the console";
 }
