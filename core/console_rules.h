@@ -11,6 +11,10 @@
 
 namespace core {
 
+/// How the line each test's script ends with begins ("--- Done Test01 ---"): the consoles
+/// count these lines as the tests done.
+inline constexpr std::string_view kDoneMark = "--- Done Test";
+
 /// The console's last line once the run is over; it stays until a key is pressed or it is
 /// closed, after every run, so that the outcome is read.
 inline constexpr std::string_view kPressAnyKey = "Press any key to close this window.";

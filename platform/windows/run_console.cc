@@ -52,7 +52,6 @@ bool StartProcess(ProcessStart start, PROCESS_INFORMATION &process) {
                           start.inherit, start.flags, nullptr, nullptr, &startup, &process);
 }
 
-
 constexpr const wchar_t *kOwnerVariable = L"VELMORA_RUN_CONSOLE";
 
 bool WriteAll(HANDLE to, std::string_view text) {
@@ -160,11 +159,11 @@ private:
     std::atomic<std::uint64_t> m_count{0};
 };
 
-// How far a batch run is, read off its console twice a second: the "--- Done " lines printed
-// since the last look, found below the last one counted (which the screen may have scrolled
-// up by then; a look that no longer finds it, after a cls, counts what the screen holds). The
-// console's title says it, with the error lines so far, and so does the taskbar button of the
-// program's window, when the program named one and the count of tests is known.
+// How far a batch run is, read off its console twice a second: the Done lines (kDoneMark)
+// printed since the last look, found below the last one counted (which the screen may have
+// scrolled up by then; a look that no longer finds it, after a cls, counts what the screen
+// holds). The console's title says it, with the error lines so far, and so does the taskbar
+// button of the program's window, when the program named one and the count of tests is known.
 class Progress {
 public:
     Progress(HANDLE out, std::wstring title, std::uint64_t tests, HWND window,
@@ -224,7 +223,10 @@ private:
         return 0;
     }
 
-    static bool IsDone(std::wstring_view row) { return row.rfind(L"--- Done ", 0) == 0; }
+    static bool IsDone(std::wstring_view row) {
+        static const std::wstring mark = Wide(core::kDoneMark);
+        return row.rfind(mark, 0) == 0;
+    }
 
     void Look() {
         CONSOLE_SCREEN_BUFFER_INFO info{};

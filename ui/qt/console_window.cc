@@ -36,12 +36,13 @@ constexpr int kErrorLine = 1;      // the user state of a block the error stream
 
 // The platform's colour for errors, light enough to read on the console's black.
 const QColor kErrorColour(255, 96, 96);
-const QByteArray kDoneMark("--- Done Test");
 
 // A text of the protocols with Velmora and the interpreter, as the bytes the console reads.
 QByteArray Bytes(std::string_view text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+const QByteArray kDoneMark = Bytes(core::kDoneMark);
 
 QFont ConsoleFont() {
     QFont font;
