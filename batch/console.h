@@ -12,7 +12,7 @@ namespace batch {
 /// Writes to file descriptors 1 and 2 and reads answers from 0.
 ///
 /// Output to a terminal goes out at each line's end. Output to a pipe or socket (the run's
-/// console window) goes out every kFlushEvery from a thread of its own: a run of many short
+/// console window) goes out every kFlushEveryMs from a thread of its own: a run of many short
 /// lines makes a hundred writes a second, not one a line, and a line printed before a long
 /// command still shows at once. A file or /dev/null takes the output in blocks.
 class Console {
@@ -47,7 +47,7 @@ private:
     std::string m_buffer;
     bool m_outIsTerminal;
     bool m_outReadByLine; // a pipe or socket: the flusher writes what is pending
-    bool m_markErrors;    // error texts go between the marks of platform/error_marks.h
+    bool m_markErrors;    // error texts go between the marks of batch/error_marks.h
     std::mutex m_lock;    // m_buffer and the writes
     std::condition_variable m_wake;
     bool m_stop = false;

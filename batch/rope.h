@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cmd_syntax.h"
+
 namespace batch {
 
 /// A set of characters to look for, looked up by table: a long text is searched at the speed
@@ -105,7 +107,8 @@ inline Rope RemoveQuotes(const Rope &text) {
     return text.Without('"');
 }
 inline bool HasWildcard(const Rope &text) {
-    return text.find_first_of("*?") != Rope::npos;
+    static const CharSet wildcards = CharSet::Where(cmd::IsWildcard);
+    return text.find_first_of(wildcards) != Rope::npos;
 }
 
 /// The finds of a CharSet in either form of text.
