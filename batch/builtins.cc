@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -66,23 +65,18 @@ std::string StatusText(PathStatus status) {
     return status == PathStatus::BadName ? kBadName : kPathNotFound;
 }
 
-// A builtin's text is a std::string_view, or a Rope when it is long; its names are strings or
-// ropes to match.
-template <typename In>
-using NameOf = std::conditional_t<std::is_same_v<In, Rope>, Rope, std::string>;
+const CharSet kWildcards = CharSet::Where(cmd::IsWildcard);
 
-template <typename Text> struct ArgumentOf {
-    Text text; // quotes removed
+struct Argument {
+    Rope text; // quotes removed
     bool isSwitch = false;
     bool joined = false; // a '+' stood before it
 };
-using Argument = ArgumentOf<std::string>;
 
 // Delimiters separate arguments, quotes group (and are removed), and for COPY a '+' outside
 // quotes joins the next name to the one before.
-template <typename In>
-std::vector<ArgumentOf<NameOf<In>>> SplitArguments(const In &rest, bool plusJoins) {
-    std::vector<ArgumentOf<NameOf<In>>> args;
+std::vector<Argument> SplitArguments(const Rope &rest, bool plusJoins) {
+    std::vector<Argument> args;
     bool join = false;
     for (size_t i = SkipDelimiters(rest); i < rest.size(); i = SkipDelimiters(rest, i)) {
         if (plusJoins && rest[i] == '+') {
@@ -166,7 +160,7 @@ int MakeFolders(Interpreter &shell, const WinPath &path, size_t count) {
     return 0;
 }
 
-template <typename In> void MakeDirectoryOf(Interpreter &shell, const In &rest) {
+void MakeDirectory(Interpreter &shell, Rope rest) {
     const auto args = SplitArguments(rest, false);
     if (args.empty()) {
         shell.Error(kIncorrect);
@@ -195,13 +189,13 @@ template <typename In> void MakeDirectoryOf(Interpreter &shell, const In &rest) 
             continue;
         }
         if (path.Exists()) {
-            shell.Error("A subdirectory or file " + Flat(arg.text) + " already exists.");
+            shell.Error("A subdirectory or file " + arg.text.Flat() + " already exists.");
             failed = true;
             continue;
         }
         if (int error = MakeFolders(shell, path, path.parts.size())) {
             shell.Error(error == EEXIST
-                            ? "A subdirectory or file " + Flat(arg.text) + " already exists."
+                            ? "A subdirectory or file " + arg.text.Flat() + " already exists."
                             : ErrnoText(error));
             failed = true;
         }
@@ -209,17 +203,10 @@ template <typename In> void MakeDirectoryOf(Interpreter &shell, const In &rest) 
     failed ? shell.Fail() : shell.Succeed();
 }
 
-void MakeDirectory(Interpreter &shell, std::string_view rest) {
-    MakeDirectoryOf(shell, rest);
-}
-void MakeDirectoryRope(Interpreter &shell, const Rope &rest) {
-    MakeDirectoryOf(shell, rest);
-}
-
 // ---- COPY -------------------------------------------------------------------------------
 
-template <typename Text> struct CopySource {
-    Text text;
+struct CopySource {
+    Rope text;
     char mode = 0; // 'a', 'b' or 0 for the default
 };
 
@@ -231,17 +218,16 @@ struct SourceFile {
     struct stat info {};
 };
 
-template <typename Text> struct CopyJob {
-    std::vector<CopySource<Text>> sources;
-    Text destination;
+struct CopyJob {
+    std::vector<CopySource> sources;
+    Rope destination;
     bool hasDestination = false;
     char destinationMode = 0;
     bool ask = false;
 };
 
 // Reads the switches and names; false when the command line is not a valid COPY.
-template <typename In>
-bool ParseCopy(Interpreter &shell, const In &rest, CopyJob<NameOf<In>> &job) {
+bool ParseCopy(Interpreter &shell, const Rope &rest, CopyJob &job) {
     bool yes = false, no = false;
     if (auto preset = shell.Variable("COPYCMD")) {
         const std::string p = AsciiLower(*preset);
@@ -253,7 +239,7 @@ bool ParseCopy(Interpreter &shell, const In &rest, CopyJob<NameOf<In>> &job) {
     // The names are moved into the job, not copied: a long one is held once.
     for (auto &arg : SplitArguments(rest, true)) {
         if (arg.isSwitch) {
-            const std::string s = AsciiLower(Flat(arg.text));
+            const std::string s = AsciiLower(arg.text.Flat());
             if (s == "/a" || s == "/b") {
                 mode = s[1];
                 if (lastMode)
@@ -263,7 +249,7 @@ bool ParseCopy(Interpreter &shell, const In &rest, CopyJob<NameOf<In>> &job) {
             } else if (s == "/-y") {
                 no = true, yes = false;
             } else if (s != "/v" && s != "/d" && s != "/n" && s != "/z" && s != "/l") {
-                shell.Error("Invalid switch - " + Flat(arg.text).substr(1));
+                shell.Error("Invalid switch - " + arg.text.Flat().substr(1));
                 return false;
             }
             continue;
@@ -291,17 +277,18 @@ bool ParseCopy(Interpreter &shell, const In &rest, CopyJob<NameOf<In>> &job) {
 }
 
 // The files a source names: one file, the files of a folder, or the matches of a pattern.
-// Gives the error text when it names nothing.
-std::string ExpandSource(Interpreter &shell, const CopySource<std::string> &source, bool joining,
+// Gives the error text when it names nothing. A long name that names nothing is answered from
+// its rope, where it is held once; only a name that is there is made one string.
+std::string ExpandSource(Interpreter &shell, const CopySource &source, bool joining,
                          std::vector<SourceFile> &files, bool &listed) {
     const bool ascii = source.mode == 'a' || (source.mode == 0 && joining);
-    if (source.text.empty())
+    const Rope &text = source.text;
+    if (text.empty())
         return kFileNotFound;
-    const std::string_view text = source.text;
     const size_t cut = text.find_last_of("\\/");
-    if (HasWildcard(cut == std::string_view::npos ? text : text.substr(cut + 1))) {
+    if (text.find_first_of(kWildcards, cut == Rope::npos ? 0 : cut + 1) != Rope::npos) {
         std::string folder, name;
-        SplitLastComponent(source.text, folder, name);
+        SplitLastComponent(text.Flat(), folder, name);
         listed = true;
         const WinPath dir = shell.Files().Resolve(folder);
         if (dir.status != PathStatus::Ok || !dir.Exists())
@@ -311,12 +298,12 @@ std::string ExpandSource(Interpreter &shell, const CopySource<std::string> &sour
         return {};
     }
     int fd = -1;
-    const WinPath path = shell.Files().Resolve(source.text, &fd);
+    const WinPath path = shell.Files().Resolve(text, &fd);
     OpenedFile opened(fd);
     if (path.status != PathStatus::Ok)
         return StatusText(path.status);
     if (path.nul) {
-        files.push_back({"", source.text, ascii, {}, {}}); // NUL reads as an empty file
+        files.push_back({"", text.Flat(), ascii, {}, {}}); // NUL reads as an empty file
         return {};
     }
     if (path.device)
@@ -325,7 +312,7 @@ std::string ExpandSource(Interpreter &shell, const CopySource<std::string> &sour
         return path.ParentExists() ? kFileNotFound : kPathNotFound;
     if (path.IsFolder()) {
         listed = true;
-        std::string prefix = source.text;
+        std::string prefix = text.Flat();
         if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/')
             prefix += '\\';
         for (const std::string &match : shell.Files().MatchFiles(path.Posix(), "*"))
@@ -334,25 +321,8 @@ std::string ExpandSource(Interpreter &shell, const CopySource<std::string> &sour
     }
     if (path.trailingSeparator)
         return kPathNotFound;
-    files.push_back({path.Posix(), source.text, ascii, std::move(opened), path.info});
+    files.push_back({path.Posix(), text.Flat(), ascii, std::move(opened), path.info});
     return {};
-}
-
-// A long name that names nothing is answered from its rope, where it is held once; any other is
-// made one string and read as above.
-std::string ExpandSource(Interpreter &shell, const CopySource<Rope> &source, bool joining,
-                         std::vector<SourceFile> &files, bool &listed) {
-    const size_t cut = source.text.find_last_of("\\/");
-    if (!source.text.empty() &&
-        !HasWildcard(cut == Rope::npos ? source.text : source.text.substr(cut + 1))) {
-        const WinPath path = shell.Files().Resolve(source.text);
-        if (path.status != PathStatus::Ok)
-            return StatusText(path.status);
-        if (!path.device && !path.Exists())
-            return path.ParentExists() ? kFileNotFound : kPathNotFound;
-    }
-    return ExpandSource(shell, CopySource<std::string>{source.text.Flat(), source.mode}, joining,
-                        files, listed);
 }
 
 // Where a file goes: into an existing folder under its own name, or to a file of the given
@@ -366,7 +336,7 @@ struct Target {
     std::string error;
 };
 
-template <typename Text> Target ResolveTarget(Interpreter &shell, const CopyJob<Text> &job) {
+Target ResolveTarget(Interpreter &shell, const CopyJob &job) {
     Target target;
     if (!job.hasDestination) {
         target.ok = target.intoFolder = true;
@@ -498,8 +468,8 @@ int WriteJoined(Interpreter &shell, const std::string &destination,
     return error;
 }
 
-template <typename In> void CopyOf(Interpreter &shell, const In &rest) {
-    CopyJob<NameOf<In>> job;
+void Copy(Interpreter &shell, Rope rest) {
+    CopyJob job;
     if (!ParseCopy(shell, rest, job))
         return shell.Fail();
     const bool plus = job.sources.size() > 1;
@@ -573,13 +543,6 @@ template <typename In> void CopyOf(Interpreter &shell, const In &rest) {
     failed ? shell.Fail() : shell.Succeed();
 }
 
-void Copy(Interpreter &shell, std::string_view rest) {
-    CopyOf(shell, rest);
-}
-void CopyRope(Interpreter &shell, const Rope &rest) {
-    CopyOf(shell, rest);
-}
-
 // ---- DEL --------------------------------------------------------------------------------
 
 bool DeleteOne(Interpreter &shell, const std::string &dir, const std::string &name, bool force) {
@@ -644,22 +607,22 @@ bool DeleteName(Interpreter &shell, const std::string &text, bool quiet, bool fo
     return true;
 }
 
-void Delete(Interpreter &shell, std::string_view rest) {
+void Delete(Interpreter &shell, Rope rest) {
     bool quiet = false, force = false;
     std::vector<std::string> names;
     for (const Argument &arg : SplitArguments(rest, false)) {
         if (!arg.isSwitch) {
-            names.push_back(arg.text);
+            names.push_back(arg.text.Flat());
             continue;
         }
-        const std::string s = AsciiLower(arg.text);
+        const std::string s = AsciiLower(arg.text.Flat());
         if (s == "/q") {
             quiet = true;
         } else if (s == "/f") {
             force = true;
         } else {
             // /S, /P and /A: deliberately not carried out here.
-            shell.Error("DEL " + arg.text +
+            shell.Error("DEL " + arg.text.Flat() +
                         " is not supported by velmora-cmd; the command was not run.");
             return shell.Fail();
         }
@@ -676,29 +639,26 @@ void Delete(Interpreter &shell, std::string_view rest) {
 
 // ---- ECHO, CLS, REM, CALL ---------------------------------------------------------------
 
-// What ECHO prints: one write of a short text, the pieces of a long one as they are.
-void Say(Interpreter &shell, std::string_view text) {
-    std::string line(text);
-    line += "\r\n";
-    shell.Io().Out(line);
-}
+// What ECHO prints, the pieces of a long text as they are.
 void Say(Interpreter &shell, const Rope &text) {
-    for (std::string_view piece : text.Pieces())
-        shell.Io().Out(piece);
+    text.EachPiece([&](std::string_view piece) { shell.Io().Out(piece); });
     shell.Io().Out("\r\n");
 }
 
-template <typename In> void EchoOf(Interpreter &shell, const In &rest) {
+void Echo(Interpreter &shell, Rope rest) {
     shell.Done();
-    const In body = rest.empty() ? rest : rest.substr(1);
-    if (rest.empty() || IsBlank(rest[0])) {
+    // What follows the character that ended the name.
+    const bool blank = rest.empty() || IsBlank(rest[0]);
+    Rope body = std::move(rest);
+    body.RemovePrefix(1);
+    if (blank) {
         const size_t first = body.find_first_not_of(" \t");
-        if (first == In::npos) {
+        if (first == Rope::npos) {
             shell.Io().Out(shell.EchoOn() ? "ECHO is on.\r\n" : "ECHO is off.\r\n");
             return;
         }
         const size_t length = body.find_last_not_of(" \t") - first + 1;
-        const std::string word = length <= 3 ? AsciiLower(Flat(body.substr(first, length))) : "";
+        const std::string word = length <= 3 ? AsciiLower(body.substr(first, length).Flat()) : "";
         if (word == "on" || word == "off") {
             shell.SetEcho(word == "on");
             return;
@@ -707,26 +667,19 @@ template <typename In> void EchoOf(Interpreter &shell, const In &rest) {
     Say(shell, body);
 }
 
-void Echo(Interpreter &shell, std::string_view rest) {
-    EchoOf(shell, rest);
-}
-void EchoRope(Interpreter &shell, const Rope &rest) {
-    EchoOf(shell, rest);
-}
-
-void ClearScreen(Interpreter &shell, std::string_view) {
+void ClearScreen(Interpreter &shell, Rope) {
     // A console is cleared; captured output gets a form feed instead.
     // The screen is cleared but never the scroll-back, which holds what the user ran before.
     shell.Io().Out(shell.Io().OutIsTerminal() ? "\x1b[H\x1b[2J" : "\f");
     shell.Done();
 }
 
-void Remark(Interpreter &shell, std::string_view) {
+void Remark(Interpreter &shell, Rope) {
     shell.Done();
 }
 
-void CallCommand(Interpreter &shell, std::string_view rest) {
-    shell.Call(rest);
+void CallCommand(Interpreter &shell, Rope rest) {
+    shell.Call(std::move(rest));
 }
 
 struct Entry {
@@ -744,21 +697,6 @@ constexpr Entry kBuiltins[] = {
 
 Builtin FindBuiltin(std::string_view name) {
     for (const Entry &entry : kBuiltins)
-        if (name == entry.name)
-            return entry.run;
-    return nullptr;
-}
-
-RopeBuiltin FindRopeBuiltin(std::string_view name) {
-    struct RopeEntry {
-        const char *name;
-        RopeBuiltin run;
-    };
-    static constexpr RopeEntry kRopeBuiltins[] = {{"copy", CopyRope},
-                                                  {"echo", EchoRope},
-                                                  {"md", MakeDirectoryRope},
-                                                  {"mkdir", MakeDirectoryRope}};
-    for (const RopeEntry &entry : kRopeBuiltins)
         if (name == entry.name)
             return entry.run;
     return nullptr;

@@ -9,13 +9,9 @@ class Interpreter;
 class Rope;
 
 /// A builtin gets the text after its name, starting with the character that ended the name.
-using Builtin = void (*)(Interpreter &shell, std::string_view rest);
+using Builtin = void (*)(Interpreter &shell, Rope rest);
 
 /// The builtin of that name (any case), or null.
 Builtin FindBuiltin(std::string_view name);
-
-/// The builtins that take a long text as a rope, where it is held once (MD, COPY, ECHO).
-using RopeBuiltin = void (*)(Interpreter &shell, const Rope &rest);
-RopeBuiltin FindRopeBuiltin(std::string_view name);
 
 } // namespace batch

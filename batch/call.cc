@@ -1,7 +1,5 @@
 // CALL's passes: every caret doubled, the percent phase again, the second special-character
 // phase, then the batch file of the name or the builtin.
-#include <algorithm>
-
 #include "batch/interpreter.h"
 #include "batch/text.h"
 #include "batch/tokens.h"
@@ -45,10 +43,6 @@ struct CallLevel {
 
 } // namespace
 
-void Interpreter::Call(std::string_view arguments) {
-    Call(std::string(arguments));
-}
-
 void Interpreter::CheckCallDepth() {
     // Every CALL is a level, of a batch file or of a command ("call call echo x"), so a line
     // of thousands of CALLs stops at the limit instead of copying itself thousands of times.
@@ -57,67 +51,53 @@ void Interpreter::CheckCallDepth() {
     CheckDepth();
 }
 
-void Interpreter::Call(std::string text) {
-    CheckCallDepth();
-    const CallLevel level(m_calls);
-    // Each pass leaves a text it would not change alone, so a long CALL line is not copied
-    // for nothing.
-    if (const size_t carets = std::count(text.begin(), text.end(), '^')) {
+// CALL's passes over the text after CALL: every caret doubled, the percent phase again, line
+// ends dropped, and the second special-character phase.
+void Interpreter::CallPasses(Rope &text) const {
+    if (text.find('^') != Rope::npos) {
         std::string doubled;
-        doubled.reserve(text.size() + carets);
-        for (char c : text) {
-            doubled += c;
-            if (c == '^')
-                doubled += c; // CALL doubles every caret, quoted ones too
-        }
+        doubled.reserve(text.size() + text.size() / 2);
+        text.EachPiece([&](std::string_view piece) {
+            for (char c : piece) {
+                doubled += c;
+                if (c == '^')
+                    doubled += c; // CALL doubles every caret, quoted ones too
+            }
+        });
         text = std::move(doubled);
     }
-    if (text.find('%') != std::string::npos)
-        text = Expand(text);
-    text = WithoutCarriageReturns(std::move(text));
-    SecondSpecialPhase(text);
-    const size_t start = SkipDelimiters(text);
-    if (start == text.size()) {
-        Done();
-        return;
+    if (text.find('%') != Rope::npos)
+        text = Expand(std::move(text));
+    text.RemoveAll('\r');
+    if (text.find_first_of("^&|<>") != Rope::npos) {
+        std::string flat = std::move(text).TakeFlat();
+        SecondSpecialPhase(flat);
+        text = std::move(flat);
     }
-    text.erase(0, start);
-    if (text[0] == ':')
-        return Refuse("CALL of a label");
-    const size_t tokenEnd = WordEnd(text);
-    const std::string token = text.substr(0, tokenEnd);
-    // A batch file of the name is looked for before the builtin commands, as cmd.exe does.
-    if (RunBatchByName(token, ArgumentsAfter(token, std::string_view(text).substr(tokenEnd), &text),
-                       true))
-        return;
-    Dispatch(text, &text);
 }
 
 void Interpreter::Call(Rope text) {
-    // Only a text without carets, percents or operators is left as it is by the passes above
-    // (but for its line ends).
-    if (text.find_first_of("^%&|<>") != Rope::npos)
-        return Call(text.Flat());
-    if (text.find('\r') != Rope::npos)
-        text = text.Without('\r');
     CheckCallDepth();
     const CallLevel level(m_calls);
+    // Each pass leaves a text it would not change alone, so a long CALL line is not copied
+    // for nothing; one look tells whether any would change it.
+    static const CharSet kChanged("^%\r&|<>");
+    if (text.find_first_of(kChanged) != Rope::npos)
+        CallPasses(text);
     const size_t start = SkipDelimiters(text);
     if (start == text.size()) {
         Done();
         return;
     }
-    text = text.substr(start);
+    text.RemovePrefix(start);
     if (text[0] == ':')
         return Refuse("CALL of a label");
     const size_t tokenEnd = WordEnd(text);
     const std::string token = text.substr(0, tokenEnd).Flat();
-    const auto arguments = [&] {
-        return BatchArguments(token, text.substr(SkipDelimiters(text, tokenEnd)));
-    };
-    if (RunBatchByName(token, arguments, true))
+    // A batch file of the name is looked for before the builtin commands, as cmd.exe does.
+    if (RunBatchByName(token, text, tokenEnd, true))
         return;
-    Dispatch(text);
+    Dispatch(std::move(text));
 }
 
 } // namespace batch

@@ -76,43 +76,33 @@ bool ReadTildeParameter(std::string_view text, size_t i, const BatchArguments &a
     if (k >= text.size() || text[k] < '0' || text[k] > '9')
         return false;
     const size_t n = static_cast<size_t>(text[k] - '0');
-    result = ApplyTildeModifiers(text.substr(i + 2, k - i - 2),
-                                 args.IsRope() ? args.Flat(n) : args.Value(n), {});
+    result = ApplyTildeModifiers(text.substr(i + 2, k - i - 2), args.Value(n).Flat(), {});
     length = k + 1 - i;
     return true;
 }
 
 } // namespace
 
-BatchArguments::BatchArguments(std::string name, std::string all)
-    : m_name(std::move(name)), m_all(std::move(all)), m_words(WordSpans(std::string_view(m_all))) {}
-
 BatchArguments::BatchArguments(std::string name, Rope all)
-    : m_name(std::move(name)), m_rope(std::move(all)), m_isRope(true), m_words(WordSpans(m_rope)) {}
+    : m_name(std::move(name)), m_all(std::move(all)), m_words(WordSpans(m_all)) {}
 
-std::string_view BatchArguments::Value(size_t n) const {
+Rope BatchArguments::Value(size_t n) const {
     if (n == 0)
         return m_name;
-    if (n > m_words.size() || m_isRope)
-        return {};
-    return std::string_view(m_all).substr(m_words[n - 1].first, m_words[n - 1].second);
-}
-
-Rope BatchArguments::Pieces(size_t n) const {
-    if (n == 0 || !m_isRope) {
-        Rope value;
-        value.Append(n == std::string_view::npos ? All() : Value(n));
-        return value;
-    }
     if (n == std::string_view::npos)
-        return m_rope;
+        return m_all;
     if (n > m_words.size())
         return {};
-    return m_rope.substr(m_words[n - 1].first, m_words[n - 1].second);
+    return m_all.substr(m_words[n - 1].first, m_words[n - 1].second);
 }
 
-std::string BatchArguments::Flat(size_t n) const {
-    return m_isRope ? Pieces(n).Flat() : std::string(Value(n));
+void BatchArguments::AppendTo(Rope &out, size_t n) const {
+    if (n == 0)
+        out.AppendOwned(m_name);
+    else if (n == std::string_view::npos)
+        out.Append(m_all);
+    else if (n <= m_words.size())
+        out.Append(m_all, m_words[n - 1].first, m_words[n - 1].second);
 }
 
 bool IsTildeModifier(char c) {
@@ -171,49 +161,35 @@ std::string ApplyTildeModifiers(std::string_view modifiers, std::string_view val
     return out;
 }
 
-namespace {
-
-void AddArgument(std::string &out, const BatchArguments &args, size_t n) {
-    if (!args.IsRope()) {
-        out.append(n == std::string_view::npos ? args.All() : args.Value(n));
-        return;
-    }
-    const Rope value = args.Pieces(n);
-    for (std::string_view piece : value.Pieces())
-        out.append(piece);
-}
-void AddArgument(Rope &out, const BatchArguments &args, size_t n) {
-    out.Append(args.Pieces(n));
-}
-
-template <typename Out>
-void ExpandBatchLineInto(Out &out, std::string_view line, const BatchArguments &args,
-                         const VariableLookup &lookup) {
+Rope ExpandBatchLine(std::string_view line, const BatchArguments &args,
+                     const VariableLookup &lookup) {
+    Rope out;
+    out.Reserve(line.size() + 64);
     size_t i = 0;
     while (i < line.size()) {
         const size_t next = line.find('%', i);
         if (next == std::string_view::npos) {
-            AddText(out, line.substr(i));
+            out.Append(line.substr(i));
             break;
         }
-        AddText(out, line.substr(i, next - i));
+        out.Append(line.substr(i, next - i));
         i = next;
         const cmd::PercentReference reference = cmd::ReadPercent(line, i);
         switch (reference.form) {
         case cmd::Percent::Escaped:
-            AddText(out, line.substr(i, 1));
+            out.Append(line.substr(i, 1));
             break;
         case cmd::Percent::Argument:
-            AddArgument(out, args, static_cast<size_t>(line[i + 1] - '0'));
+            args.AppendTo(out, static_cast<size_t>(line[i + 1] - '0'));
             break;
         case cmd::Percent::AllArguments:
-            AddArgument(out, args, std::string_view::npos);
+            args.AppendTo(out, std::string_view::npos);
             break;
         case cmd::Percent::Tilde: {
             std::string result;
             size_t length = 0;
             if (ReadTildeParameter(line, i, args, result, length)) {
-                AddMade(out, std::move(result));
+                out.AppendOwned(std::move(result));
                 i += length;
                 continue;
             }
@@ -224,29 +200,13 @@ void ExpandBatchLineInto(Out &out, std::string_view line, const BatchArguments &
         }
         case cmd::Percent::Variable:
             if (auto value = ExpandWithEdit(line.substr(i + 1, reference.end - i - 2), lookup))
-                AddMade(out, std::move(*value));
+                out.AppendOwned(std::move(*value));
             break;
         case cmd::Percent::Dropped:
             break;
         }
         i = reference.end;
     }
-}
-
-} // namespace
-
-std::string ExpandBatchLine(std::string_view line, const BatchArguments &args,
-                            const VariableLookup &lookup) {
-    std::string out;
-    out.reserve(line.size() + 64);
-    ExpandBatchLineInto(out, line, args, lookup);
-    return out;
-}
-
-Rope ExpandBatchLineToRope(std::string_view line, const BatchArguments &args,
-                           const VariableLookup &lookup) {
-    Rope out;
-    ExpandBatchLineInto(out, line, args, lookup);
     return out;
 }
 

@@ -20,37 +20,27 @@ class BatchArguments {
 public:
     BatchArguments() = default;
     /// all: everything after the name; its words are %1, %2, ... (delimiters separate, quotes
-    /// group and stay).
-    BatchArguments(std::string name, std::string all);
-    /// The same over a rope: the words of a long CALL line stay pieces of the texts the line
-    /// was made of.
+    /// group and stay). The words of a long CALL line stay pieces of the texts it was made of.
     BatchArguments(std::string name, Rope all);
-    /// Held as a rope: Value and All are then %0's alone, and the words are had as pieces.
-    bool IsRope() const { return m_isRope; }
-    /// %n; empty past the last word.
-    std::string_view Value(size_t n) const;
-    /// Everything after the name, for %*.
-    std::string_view All() const { return m_all; }
-    /// %n (or %* for n = npos) as pieces, of either form.
-    Rope Pieces(size_t n) const;
-    /// %n in one string, of either form.
-    std::string Flat(size_t n) const;
+    /// %0.
+    const std::string &Name() const { return m_name; }
+    /// %n (%0 too), empty past the last word; %* for n = npos.
+    Rope Value(size_t n) const;
+    /// Appends Value(n) to out.
+    void AppendTo(Rope &out, size_t n) const;
 
 private:
-    std::string m_name, m_all;
-    Rope m_rope;
-    bool m_isRope = false;
+    std::string m_name;
+    Rope m_all;
     std::vector<std::pair<size_t, size_t>>
         m_words; // where each word is in the text, and its length
 };
 
-/// Expands a line of a batch file: undefined variables and lone percents vanish.
-std::string ExpandBatchLine(std::string_view line, const BatchArguments &args,
-                            const VariableLookup &lookup);
-/// The same as pieces of line (which must outlive the rope), of the arguments' texts and of
-/// the values it made.
-Rope ExpandBatchLineToRope(std::string_view line, const BatchArguments &args,
-                           const VariableLookup &lookup);
+/// Expands a line of a batch file: undefined variables and lone percents vanish. A long
+/// result holds pieces of line, which must outlive it, of the arguments' texts and of the
+/// values it made.
+Rope ExpandBatchLine(std::string_view line, const BatchArguments &args,
+                     const VariableLookup &lookup);
 
 /// Expands a command line given with /C: parameters, undefined variables and lone percents
 /// stay as typed.

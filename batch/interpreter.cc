@@ -58,13 +58,13 @@ struct Interpreter::Script {
 };
 
 
-// A FOR variable's value is a view: into the loop's set, or into the name a wildcard found.
+// A FOR variable's value: an item of the loop's set, or a name a wildcard found.
 struct Interpreter::Bindings {
     char variable;
-    std::string_view value;
+    const Rope &value;
     const Bindings *outer;
 
-    const std::string_view *Find(char v) const {
+    const Rope *Find(char v) const {
         for (const Bindings *b = this; b; b = b->outer)
             if (b->variable == v)
                 return &b->value;
@@ -74,33 +74,23 @@ struct Interpreter::Bindings {
 
 namespace {
 
-// Replaces %v and %~modsv for the variables of the running FOR loops, into a string or a
-// rope. The plain form is measured first, so that a line that takes a long value several
-// times is allocated once, or is made a rope of views when that is long.
+// Replaces %v and %~modsv for the variables of the running FOR loops.
 template <typename Bindings>
-size_t SubstitutedSize(std::string_view text, const Bindings &bindings) {
-    size_t size = text.size();
-    for (size_t i = text.find('%'); i != std::string_view::npos && i + 1 < text.size();
-         i = text.find('%', i + 1))
-        if (const std::string_view *value = bindings.Find(text[i + 1]))
-            size += value->size();
-    return size;
-}
-
-template <typename Out, typename Bindings>
-void SubstituteInto(Out &out, std::string_view text, const Bindings &bindings,
-                    const std::string &workingFolder) {
+Rope SubstituteForVariables(const Rope &text, const Bindings &bindings,
+                            const std::string &workingFolder) {
+    Rope out;
+    out.Reserve(text.size() + 64);
     size_t i = 0;
     for (;;) {
         const size_t next = text.find('%', i);
-        if (next == std::string_view::npos || next + 1 >= text.size()) {
-            AddText(out, text.substr(i));
-            return;
+        if (next == Rope::npos || next + 1 >= text.size()) {
+            out.Append(text, i);
+            return out;
         }
-        AddText(out, text.substr(i, next - i));
+        out.Append(text, i, next - i);
         i = next;
-        if (const std::string_view *value = bindings.Find(text[i + 1])) {
-            AddText(out, *value);
+        if (const Rope *value = bindings.Find(text[i + 1])) {
+            out.Append(*value);
             i += 2;
             continue;
         }
@@ -111,9 +101,9 @@ void SubstituteInto(Out &out, std::string_view text, const Bindings &bindings,
             // The letters may also end in the variable itself (%~nxn): back off to find it.
             bool done = false;
             for (size_t v = std::min(end, text.size() - 1); v >= i + 2 && !done; --v) {
-                if (const std::string_view *value = bindings.Find(text[v])) {
-                    AddMade(out, ApplyTildeModifiers(text.substr(i + 2, v - i - 2), *value,
-                                                     workingFolder));
+                if (const Rope *value = bindings.Find(text[v])) {
+                    out.AppendOwned(ApplyTildeModifiers(text.substr(i + 2, v - i - 2).Flat(),
+                                                        value->Flat(), workingFolder));
                     i = v + 1;
                     done = true;
                 }
@@ -121,58 +111,19 @@ void SubstituteInto(Out &out, std::string_view text, const Bindings &bindings,
             if (done)
                 continue;
         }
-        AddText(out, text.substr(i, 1));
+        out.Append(text, i, 1);
         ++i;
     }
 }
 
-template <typename Bindings>
-std::string SubstituteForVariables(std::string_view text, const Bindings &bindings,
-                                   const std::string &workingFolder) {
-    std::string out;
-    out.reserve(SubstitutedSize(text, bindings));
-    SubstituteInto(out, text, bindings, workingFolder);
-    return out;
-}
-
 } // namespace
 
-BatchArguments SplitBatchArguments(const std::string &name, std::string_view rest) {
-    return BatchArguments(name, std::string(rest.substr(SkipDelimiters(rest))));
+BatchArguments SplitBatchArguments(const std::string &name, Rope rest) {
+    rest.RemovePrefix(SkipDelimiters(rest));
+    return BatchArguments(name, std::move(rest));
 }
 
-namespace {
-
-// Writes a line's rope into the string that its views are of, when no piece has to move
-// further on than where it stands: a long line of a streamed file is expanded in its own
-// string instead of into a second one. False, with the string as it was, when it cannot.
-bool FlattenOver(const Rope &rope, std::string &text) {
-    const char *const base = text.data();
-    auto offset = [&](std::string_view piece) {
-        return piece.data() >= base && piece.data() < base + text.size()
-                   ? static_cast<size_t>(piece.data() - base)
-                   : std::string::npos;
-    };
-    if (rope.size() > text.size())
-        return false;
-    size_t at = 0;
-    for (std::string_view piece : rope.Pieces()) {
-        if (const size_t from = offset(piece); from != std::string::npos && from < at)
-            return false;
-        at += piece.size();
-    }
-    at = 0;
-    for (std::string_view piece : rope.Pieces()) {
-        std::memmove(text.data() + at, piece.data(), piece.size());
-        at += piece.size();
-    }
-    text.resize(at);
-    return true;
-}
-
-} // namespace
-
-Interpreter::Interpreter(size_t longText) : m_longText(longText) {
+Interpreter::Interpreter() {
     m_lookup = [this](std::string_view name) { return Variable(name); };
     // Names match without regard to case; of two that differ only in case, the first wins.
     for (char **entry = environ; entry && *entry; ++entry) {
@@ -182,17 +133,6 @@ Interpreter::Interpreter(size_t longText) : m_longText(longText) {
             m_environmentFolded.emplace(FoldCase(name), eq + 1);
         }
     }
-}
-
-std::function<BatchArguments()> Interpreter::ArgumentsAfter(const std::string &token,
-                                                            std::string_view rest,
-                                                            std::string *owned) {
-    return [&token, rest, owned] {
-        if (!owned)
-            return SplitBatchArguments(token, rest);
-        owned->erase(0, static_cast<size_t>(rest.data() - owned->data()) + SkipDelimiters(rest));
-        return BatchArguments(token, std::move(*owned));
-    };
 }
 
 void Interpreter::Error(std::string_view text) {
@@ -227,10 +167,13 @@ std::optional<std::string> Interpreter::Variable(std::string_view name) const {
     return std::nullopt;
 }
 
-std::string Interpreter::Expand(std::string_view text) const {
+Rope Interpreter::Expand(Rope text) const {
     if (m_frames.empty())
-        return ExpandCommandLine(text, m_lookup);
-    return ExpandBatchLine(text, m_frames.back()->args, m_lookup);
+        return ExpandCommandLine(text.Flat(), m_lookup);
+    auto line = std::make_shared<std::string>(std::move(text).TakeFlat());
+    Rope expanded = ExpandBatchLine(*line, m_frames.back()->args, m_lookup);
+    expanded.Keep(std::move(line));
+    return expanded;
 }
 
 namespace {
@@ -288,7 +231,7 @@ int Interpreter::RunCommandLine(std::string_view line) {
     } clearMark{m_stackBase};
     try {
         const std::string expanded = WithoutCarriageReturns(ExpandCommandLine(line, m_lookup));
-        ParsedLine parsed = ParseLine(expanded, [](std::string &) { return false; });
+        ParsedLine parsed = ParseLine(expanded, [](Rope &) { return false; });
         if (parsed.node)
             Run(*parsed.node, nullptr);
     } catch (const SyntaxError &error) {
@@ -331,19 +274,10 @@ void Interpreter::Run(const Node &node, const Bindings *bindings) {
             return; // a label
         if (node.redirected)
             return Refuse("Redirection");
-        if (bindings && node.text.find('%') != std::string::npos) {
-            const size_t size = SubstitutedSize(node.text, *bindings);
-            if (size > m_longText) {
-                Rope text;
-                SubstituteInto(text, node.text, *bindings, m_files.WorkingFolderWindows());
-                return Dispatch(text);
-            }
-            std::string text;
-            text.reserve(size);
-            SubstituteInto(text, node.text, *bindings, m_files.WorkingFolderWindows());
-            return Dispatch(text, &text);
-        }
-        return Dispatch(node.text, nullptr);
+        if (bindings && node.text.find('%') != Rope::npos)
+            return Dispatch(
+                SubstituteForVariables(node.text, *bindings, m_files.WorkingFolderWindows()));
+        return Dispatch(node.text);
     }
     case NodeKind::Block:
         CheckDepth();
@@ -372,15 +306,15 @@ void Interpreter::Run(const Node &node, const Bindings *bindings) {
     case NodeKind::Pipe:
         return Refuse("A pipe");
     case NodeKind::Unsupported:
-        return Refuse(node.text);
+        return Refuse(node.text.Flat());
     }
 }
 
-std::vector<std::string> Interpreter::WildcardItems(std::string_view word) {
+std::vector<std::string> Interpreter::WildcardItems(const Rope &word) {
     // A wildcard item stands for the matching files, in name order; no match, no item.
     std::vector<std::string> items;
     std::string folder, pattern;
-    SplitLastComponent(RemoveQuotes(word), folder, pattern);
+    SplitLastComponent(RemoveQuotes(word).Flat(), folder, pattern);
     const WinPath dir = m_files.Resolve(folder);
     if (dir.status != PathStatus::Ok || !dir.Exists() || HasWildcard(folder))
         return items;
@@ -391,23 +325,26 @@ std::vector<std::string> Interpreter::WildcardItems(std::string_view word) {
 
 void Interpreter::RunFor(const Node &node, const Bindings *bindings) {
     CheckDepth();
-    // The set is the node's own text unless an outer loop's variable is in it; an item is a
-    // view into the set, so a long item is held once, however many times the body names it.
-    const bool substitutes = bindings && node.text.find('%') != std::string::npos;
-    const std::string substituted =
+    // The set is the node's own text unless an outer loop's variable is in it.
+    const bool substitutes = bindings && node.text.find('%') != Rope::npos;
+    const Rope substituted =
         substitutes ? SubstituteForVariables(node.text, *bindings, m_files.WorkingFolderWindows())
-                    : std::string();
-    const std::string_view set = substitutes ? std::string_view(substituted) : node.text;
+                    : Rope();
+    const Rope &set = substitutes ? substituted : node.text;
     // One item: false when the loop is to end, as when the batch file it is in was left.
-    const auto runItem = [&](std::string_view item) {
+    const auto runItem = [&](const Rope &item) {
         const Bindings inner{node.variable, item, bindings};
         if (m_echoOn && !node.left->quiet)
-            EchoCommand(
-                SubstituteForVariables(Rebuild(*node.left), inner, m_files.WorkingFolderWindows()));
+            EchoCommand(SubstituteForVariables(Rebuild(*node.left), inner,
+                                               m_files.WorkingFolderWindows())
+                            .Flat());
         Run(*node.left, &inner);
         return m_frames.empty() || !m_frames.back()->leave;
     };
-    for (std::string_view word : Words(set)) {
+    for (size_t i = SkipDelimiters(set); i < set.size(); i = SkipDelimiters(set, i)) {
+        const size_t end = WordEndFrom(set, i);
+        const Rope word = set.substr(i, end - i);
+        i = end;
         if (!HasWildcard(word)) {
             if (!runItem(word))
                 return;
@@ -419,52 +356,29 @@ void Interpreter::RunFor(const Node &node, const Bindings *bindings) {
     }
 }
 
-void Interpreter::Dispatch(std::string_view text, std::string *owned) {
-    size_t end = 0;
-    while (end < text.size() && !EndsCommandName(text[end]))
-        ++end;
-    if (end > 0) {
-        const std::string name = AsciiLower(text.substr(0, end));
-        // CALL takes over a text of the interpreter's making instead of copying it.
-        if (owned && name == "call") {
-            owned->erase(0, end);
-            return Call(std::move(*owned));
-        }
-        if (Builtin builtin = FindBuiltin(name)) {
-            builtin(*this, text.substr(end));
-            return;
-        }
-    }
-    const size_t tokenEnd = WordEnd(text);
-    const std::string token(text.substr(0, tokenEnd));
-    if (token.empty())
-        return;
-    if (!RunBatchByName(token, ArgumentsAfter(token, text.substr(tokenEnd), owned), false))
-        NotRecognized(token);
-}
-
-void Interpreter::Dispatch(const Rope &text) {
-    // The longest builtin name has five letters; only CALL and the builtins that take a rope
-    // run from it, and anything else is made one string.
+void Interpreter::Dispatch(Rope text) {
+    // The longest builtin name has five letters.
     size_t end = 0;
     while (end < text.size() && end <= 5 && !EndsCommandName(text[end]))
         ++end;
     if (end > 0 && end <= 5) {
-        const std::string name = AsciiLower(text.substr(0, end).Flat());
-        if (name == "call")
-            return Call(text.substr(end));
-        if (RopeBuiltin builtin = FindRopeBuiltin(name)) {
-            builtin(*this, text.substr(end));
-            return;
+        if (Builtin builtin = FindBuiltin(AsciiLower(text.substr(0, end).Flat()))) {
+            text.RemovePrefix(end);
+            return builtin(*this, std::move(text));
         }
     }
-    std::string flat = text.Flat();
-    Dispatch(flat, &flat);
+    const size_t tokenEnd = WordEnd(text);
+    const std::string token = text.substr(0, tokenEnd).Flat();
+    if (token.empty())
+        return;
+    if (!RunBatchByName(token, text, tokenEnd, false))
+        NotRecognized(token);
 }
 
-bool Interpreter::RunBatchByName(const std::string &token,
-                                 const std::function<BatchArguments()> &arguments, bool called) {
-    const std::string name = RemoveQuotes(token);
+bool Interpreter::RunBatchByName(const std::string &token, const Rope &line, size_t rest,
+                                 bool called) {
+    std::string name = token;
+    name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
     if (name.empty())
         return false;
     // Only batch files are ever run: never a program, and only from the named folder, never
@@ -480,7 +394,7 @@ bool Interpreter::RunBatchByName(const std::string &token,
         if (path.status != PathStatus::Ok || path.device || !path.IsFile())
             continue;
         const bool inBatch = !m_frames.empty();
-        RunBatchFile(path.Posix(), path.info, arguments());
+        RunBatchFile(path.Posix(), path.info, SplitBatchArguments(token, line.substr(rest)));
         // Without CALL, control goes to the other batch file and does not come back.
         if (!called && inBatch)
             m_frames.back()->leave = true;
@@ -540,22 +454,27 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
     if (info.st_size > kHeldScriptSize) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
-            return NotRecognized(std::string(args.Value(0)));
+            return NotRecognized(args.Name());
         lines = std::make_unique<LineSource>(fd);
     } else if ((script = Load(path, info))) {
         lines = std::make_unique<LineSource>(script->lines);
     } else {
-        return NotRecognized(std::string(args.Value(0)));
+        return NotRecognized(args.Name());
     }
     Frame frame{std::move(args)};
     m_frames.push_back(&frame);
-    // The line through the percent phase, in one string.
+    // The line through the percent phase. A streamed line is taken out of the source, so that
+    // a long text made of it keeps it, where a short one is a copy of its own.
     const auto expand = [&](std::string_view raw) {
-        std::string line = WithoutCarriageReturns(ExpandBatchLine(raw, frame.args, m_lookup));
-        lines->Release();
+        std::shared_ptr<std::string> owner = lines->Take();
+        if (owner)
+            raw = *owner;
+        Rope line = ExpandBatchLine(raw, frame.args, m_lookup);
+        line.Keep(std::move(owner));
+        line.RemoveAll('\r');
         return line;
     };
-    const LineSupplier more = [&](std::string &line) {
+    const LineSupplier more = [&](Rope &line) {
         std::string_view raw;
         if (!lines->Next(raw))
             return false;
@@ -563,37 +482,9 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
         return true;
     };
     try {
-        std::string line;
         std::string_view raw;
         while (!frame.leave && lines->Next(raw)) {
-            if (!frame.args.IsRope() && raw.size() <= m_longText) {
-                line = expand(raw);
-            } else {
-                // A long line, or one with long arguments, is expanded as a rope of the file's
-                // line and the values it names; one plain command runs as that rope.
-                std::shared_ptr<std::string> owner = lines->Take();
-                if (owner)
-                    raw = *owner;
-                Rope rope = ExpandBatchLineToRope(raw, frame.args, m_lookup);
-                if (owner)
-                    rope.Keep(owner);
-                if (rope.find('\r') != Rope::npos)
-                    rope = rope.Without('\r');
-                if (rope.size() > m_longText) {
-                    if (const size_t command = PlainCommandStart(rope); command != Rope::npos) {
-                        const Rope text = rope.substr(command);
-                        if (m_echoOn)
-                            EchoCommand(text.Flat());
-                        Dispatch(text);
-                        continue;
-                    }
-                }
-                if (!owner || frame.args.IsRope() || !FlattenOver(rope, *owner))
-                    line = rope.Flat();
-                else
-                    line = std::move(*owner);
-            }
-            ParsedLine parsed = ParseLine(std::move(line), more);
+            ParsedLine parsed = ParseLine(expand(raw), more);
             if (parsed.unclosed) {
                 // The unfinished block is thrown away and the file ends.
                 Fail(255);

@@ -21,16 +21,10 @@ namespace batch {
 /// Deepest CALL nesting before batch processing is aborted.
 inline constexpr size_t kMaxCallDepth = 256;
 
-/// A text the interpreter makes (a line with its parameters, a FOR body with its variable) is
-/// held in one string up to this length; a longer one is a rope of the values it names, so a
-/// long value named several times is held once.
-inline constexpr size_t kLongText = 64 * 1024;
-
 /// One interpreter process: its streams, its file-system view and its state.
 class Interpreter {
 public:
-    /// longText: where texts become ropes (kLongText; 0 makes every one a rope).
-    explicit Interpreter(size_t longText = kLongText);
+    Interpreter();
 
     /// Runs the string given with /C and gives the exit code.
     int RunCommandLine(std::string_view line);
@@ -52,14 +46,9 @@ public:
     /// Writes an error line (CR LF added) to standard error.
     void Error(std::string_view text);
 
-    /// Runs a command's text: a builtin, a batch file or an unknown name. With owned (the
-    /// string that text is), a CALL may take the text over.
-    void Dispatch(std::string_view text, std::string *owned);
-    void Dispatch(const Rope &text);
-    /// CALL's second pass and the call itself.
-    void Call(std::string_view arguments);
-    void Call(std::string text);
-    /// A rope that the passes would not change calls as it is; any other is made one string.
+    /// Runs a command's text: a builtin, a batch file or an unknown name.
+    void Dispatch(Rope text);
+    /// CALL's passes and the call itself, of the text after CALL.
     void Call(Rope text);
 
 private:
@@ -77,29 +66,24 @@ private:
     [[noreturn]] void Recursion(size_t count);
     void RunFor(const Node &node, const Bindings *bindings);
     void RunBatchFile(const std::string &path, const struct stat &info, BatchArguments args);
-    /// The arguments of a batch file run by name: the text after its name. With owned (the
-    /// string that rest lies in), they take that string over, cut in place, instead of
-    /// copying it.
-    static std::function<BatchArguments()> ArgumentsAfter(const std::string &token,
-                                                          std::string_view rest,
-                                                          std::string *owned);
-    /// Runs the batch file that token names, if there is one, with the arguments made then.
-    bool RunBatchByName(const std::string &token, const std::function<BatchArguments()> &arguments,
-                        bool called);
+    /// Runs the batch file that token names, if there is one, with the arguments of the text
+    /// of line from rest on (the text after the name).
+    bool RunBatchByName(const std::string &token, const Rope &line, size_t rest, bool called);
     /// Every CALL is a level; ends batch processing when one more would be too many.
     void CheckCallDepth();
     /// The files a FOR item with wildcards stands for.
-    std::vector<std::string> WildcardItems(std::string_view word);
+    std::vector<std::string> WildcardItems(const Rope &word);
     void EchoCommand(const std::string &text);
     void Refuse(const std::string &what);
     void NotRecognized(const std::string &token);
     /// Says that a batch file could not be read and ends the batch processing, as an error.
     [[noreturn]] void ReadFailed();
-    std::string Expand(std::string_view text) const;
+    /// The percent phase again, of the running batch file or of the command line.
+    Rope Expand(Rope text) const;
+    void CallPasses(Rope &text) const;
     /// The lines of a batch file, read again only when the file changed.
     std::shared_ptr<const Script> Load(const std::string &path, const struct stat &info);
 
-    size_t m_longText;
     Console m_console;
     FileSystem m_files;
     int m_errorLevel = 0;
@@ -117,6 +101,6 @@ private:
 
 /// Splits a CALL's or a batch file's argument text: delimiters separate, quotes group and
 /// stay; the result starts with the name for %0.
-BatchArguments SplitBatchArguments(const std::string &name, std::string_view rest);
+BatchArguments SplitBatchArguments(const std::string &name, Rope rest);
 
 } // namespace batch

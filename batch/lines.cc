@@ -137,11 +137,6 @@ std::shared_ptr<std::string> LineSource::Take() {
     return taken;
 }
 
-void LineSource::Release() {
-    if (m_read.capacity() > static_cast<size_t>(kHeldScriptSize))
-        std::string().swap(m_read);
-}
-
 bool LineSource::Failed() const {
     return m_streamed && m_streamed->Failed();
 }

@@ -43,9 +43,6 @@ public:
     /// The streamed line Next gave last, taken out of the source to be kept (the line then
     /// points into it); nothing for a held line, which lives as long as the file's bytes.
     std::shared_ptr<std::string> Take();
-    /// Lets go of the room a long streamed line took, so that it is not held twice while it
-    /// runs.
-    void Release();
     /// True when the file could not be read to its end: its lines stopped at an error.
     bool Failed() const;
 

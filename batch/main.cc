@@ -2,8 +2,9 @@
 //
 // This folder is the interpreter, a component of its own beside Velmora: it implements nothing
 // of the platform seam and depends on nothing of the program's but the error marks it shares
-// with the console. Its stages have a file each: lines and code pages (text), long texts held
-// as pieces of the texts they are made of (rope), percent expansion (expand), the words of a line,
+// with the console. Its stages have a file each: code pages and case (text), the lines of a file
+// (lines), the one text every stage takes from the percent phase on, a long one held as pieces
+// of the texts it is made of (rope), percent expansion (expand), the words of a line,
 // read the same way by every stage (tokens), the command tree (parser), the commands and the FOR
 // and CALL machinery (interpreter), the builtins (builtins, file_copy, listing) and Windows names
 // on a POSIX disk (paths). It is built where there is no cmd.exe, and it uses POSIX calls: the
@@ -17,11 +18,6 @@
 #include "batch/console.h"
 #include "batch/interpreter.h"
 #include "batch/text.h"
-
-// Where the texts the interpreter makes become ropes; a test build makes every one a rope.
-#ifndef VELMORA_LONG_TEXT
-#define VELMORA_LONG_TEXT batch::kLongText
-#endif
 
 namespace {
 
@@ -105,7 +101,7 @@ int main(int argc, char **argv) {
     }
     while (i < tail.size() && batch::IsBlank(tail[i]))
         ++i;
-    batch::Interpreter interpreter(VELMORA_LONG_TEXT);
+    batch::Interpreter interpreter;
     if (const int error = interpreter.Files().WorkingFolderError()) {
         // Going on would act in another folder than the one the scripts were written to.
         std::fprintf(stderr,

@@ -43,28 +43,10 @@ std::unique_ptr<Node> Chain(NodeKind kind, std::unique_ptr<Node> left,
 
 class Parser {
 public:
-    Parser(std::string text, const LineSupplier &more) : m_text(std::move(text)), m_more(more) {}
+    Parser(Rope text, const LineSupplier &more) : m_text(std::move(text)), m_more(more) {}
 
     std::unique_ptr<Node> ParseAll() { return ParseSequence(Mode::Line); }
     bool Unclosed() const { return m_unclosed; }
-
-    /// Gives the FOR commands their sets, once the line is read: the longest set takes the
-    /// line's own string over when it is most of it, so a long set is never held twice.
-    void FillSets() {
-        auto longest =
-            std::max_element(m_sets.begin(), m_sets.end(),
-                             [](const Span &a, const Span &b) { return a.length < b.length; });
-        for (auto it = m_sets.begin(); it != m_sets.end(); ++it)
-            if (it != longest || 2 * it->length < m_text.size())
-                it->node->text.assign(m_text, it->start, it->length);
-        if (longest != m_sets.end() && 2 * longest->length >= m_text.size()) {
-            std::string &set = longest->node->text;
-            set = std::move(m_text);
-            set.erase(longest->start + longest->length);
-            set.erase(0, longest->start);
-        }
-        m_sets.clear();
-    }
 
 private:
     bool AtEnd() const { return m_pos >= m_text.size(); }
@@ -72,14 +54,14 @@ private:
         return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : '\0';
     }
     bool Pull() {
-        std::string line;
+        Rope line;
         if (!m_more(line))
             return false;
-        m_text += '\n';
-        m_text += line;
+        m_text.Append(std::string_view("\n"));
+        m_text.Append(line);
         return true;
     }
-    void SkipDelimiters() { m_pos = SkipDelimitersFrom(std::string_view(m_text), m_pos); }
+    void SkipDelimiters() { m_pos = batch::SkipDelimiters(m_text, m_pos); }
     bool AtCommandEnd() const {
         return AtEnd() || Peek() == '\n' || (Peek() == ')' && m_depth > 0);
     }
@@ -96,8 +78,7 @@ private:
                (after && std::string_view(stops).find(after) != std::string_view::npos);
     }
     std::string NextToken() const {
-        return m_text.substr(m_pos,
-                             WordEnd(std::string_view(m_text).substr(m_pos), Quotes::AsShown));
+        return m_text.substr(m_pos, WordEndFrom(m_text, m_pos, Quotes::AsShown) - m_pos).Flat();
     }
     std::string OperatorAt() const {
         std::string op(1, Peek());
@@ -107,7 +88,7 @@ private:
     }
 
     // A caret takes the next character literally; at the end of a line it joins the next one.
-    bool TakeEscaped(std::string &out) {
+    bool TakeEscaped(Rope &out) {
         ++m_pos;
         if (AtEnd()) {
             if (!Pull())
@@ -116,8 +97,20 @@ private:
             if (AtEnd())
                 return false;
         }
-        out += m_text[m_pos++];
+        out.Append(m_text, m_pos++, 1);
         return true;
+    }
+
+    // Inside quotes, everything up to the closing quote (which goes over too and ends them)
+    // or to the line's end goes over in one piece.
+    void TakeQuoted(Rope &out, bool &quoted) {
+        static const CharSet kQuoteEnds("\"\n");
+        const size_t close = m_text.find_first_of(kQuoteEnds, m_pos);
+        const bool closes = close != Rope::npos && m_text[close] == '"';
+        const size_t stop = close == Rope::npos ? m_text.size() : close + (closes ? 1 : 0);
+        out.Append(m_text, m_pos, stop - m_pos);
+        m_pos = stop;
+        quoted = !closes;
     }
 
     std::unique_ptr<Node> ParseSequence(Mode mode) {
@@ -226,7 +219,7 @@ private:
     std::unique_ptr<Node> ParseRestOfLine() {
         auto node = std::make_unique<Node>();
         const size_t end = m_text.find('\n', m_pos);
-        const size_t stop = end == std::string::npos ? m_text.size() : end;
+        const size_t stop = end == Rope::npos ? m_text.size() : end;
         node->text = m_text.substr(m_pos, stop - m_pos);
         m_pos = stop;
         return node;
@@ -286,14 +279,12 @@ private:
         }
         while (IsBlank(Peek()))
             ++m_pos;
-        std::string target;
+        Rope target;
         bool quoted = false;
         while (!AtEnd() && Peek() != '\n') {
             const char c = Peek();
             if (quoted) {
-                quoted = c != '"';
-                target += c;
-                ++m_pos;
+                TakeQuoted(target, quoted);
                 continue;
             }
             if (IsBlank(c) || IsOperator(c) || (c == ')' && m_depth > 0))
@@ -304,8 +295,7 @@ private:
                 continue;
             }
             quoted = c == '"';
-            target += c;
-            ++m_pos;
+            target.Append(m_text, m_pos++, 1);
         }
         if (target.empty())
             throw SyntaxError{kIncorrect};
@@ -313,14 +303,14 @@ private:
 
     std::unique_ptr<Node> ParseSimple() {
         auto node = std::make_unique<Node>();
-        std::string &text = node->text;
+        Rope &text = node->text;
         bool quoted = false;
         while (!AtEnd()) {
             if (!quoted) {
                 // Ordinary characters go over in one piece.
-                const size_t special = FindFirstOf(m_text, kCommandSpecials, m_pos);
-                const size_t stop = special == std::string::npos ? m_text.size() : special;
-                text.append(m_text, m_pos, stop - m_pos);
+                const size_t special = m_text.find_first_of(kCommandSpecials, m_pos);
+                const size_t stop = special == Rope::npos ? m_text.size() : special;
+                text.Append(m_text, m_pos, stop - m_pos);
                 m_pos = stop;
                 if (AtEnd())
                     break;
@@ -329,9 +319,7 @@ private:
             if (c == '\n')
                 break;
             if (quoted) {
-                quoted = c != '"';
-                text += c;
-                ++m_pos;
+                TakeQuoted(text, quoted);
                 continue;
             }
             if (c == '"') {
@@ -346,13 +334,12 @@ private:
                 // A single digit standing alone before the operator is the handle.
                 if (!text.empty() && text.back() >= '0' && text.back() <= '9' &&
                     (text.size() == 1 || IsDelimiter(text[text.size() - 2])))
-                    text.pop_back();
+                    text = text.substr(0, text.size() - 1);
                 ParseRedirection();
                 node->redirected = true;
                 continue;
             }
-            text += c;
-            ++m_pos;
+            text.Append(m_text, m_pos++, 1);
         }
         return node;
     }
@@ -385,8 +372,8 @@ private:
         if (Peek() != '(')
             throw AtCommandEnd() ? SyntaxError{kIncorrect} : Unexpected(NextToken());
         ++m_pos;
-        if (const size_t close = PlainSetEnd(); close != std::string::npos) {
-            m_sets.push_back({node.get(), m_pos, close - m_pos});
+        if (const size_t close = PlainSetEnd(); close != Rope::npos) {
+            node->text = m_text.substr(m_pos, close - m_pos);
             m_pos = close + 1;
         } else if (!ReadSet(node->text)) {
             return nullptr;
@@ -407,36 +394,24 @@ private:
     // Where the set ends when it is the text up to there as it stands: no caret, no line
     // break and no operator before its ')' (quotes are kept as they are); else npos.
     size_t PlainSetEnd() const {
+        static const CharSet kInSet("\n\"^&|<>)"), kInQuotes("\n\"");
         bool quoted = false;
-        for (size_t i = m_pos; i < m_text.size(); ++i) {
+        for (size_t i = m_pos;; ++i) {
+            i = m_text.find_first_of(quoted ? kInQuotes : kInSet, i);
+            if (i == Rope::npos || m_text[i] == '\n')
+                return Rope::npos;
             const char c = m_text[i];
-            if (c == '\n')
-                return std::string::npos;
-            if (quoted) {
-                quoted = c != '"';
-                continue;
-            }
-            switch (c) {
-            case '"':
-                quoted = true;
-                break;
-            case ')':
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == ')')
                 return i;
-            case '^':
-            case '&':
-            case '|':
-            case '<':
-            case '>':
-                return std::string::npos;
-            default:
-                break;
-            }
+            else
+                return Rope::npos; // a caret or an operator
         }
-        return std::string::npos;
     }
 
     // The set runs to the first ')' outside quotes; it may go on over following lines.
-    bool ReadSet(std::string &set) {
+    bool ReadSet(Rope &set) {
         bool quoted = false;
         for (;;) {
             if (AtEnd()) {
@@ -449,14 +424,12 @@ private:
             const char c = Peek();
             if (c == '\n') {
                 quoted = false;
-                set += ' ';
+                set.Append(std::string_view(" "));
                 ++m_pos;
                 continue;
             }
             if (quoted) {
-                quoted = c != '"';
-                set += c;
-                ++m_pos;
+                TakeQuoted(set, quoted);
                 continue;
             }
             if (c == '^') {
@@ -471,22 +444,15 @@ private:
                 throw Unexpected(OperatorAt());
             quoted = c == '"';
             // Ordinary characters go over in one piece: a long set is allocated once.
-            const size_t special = FindFirstOf(m_text, kCommandSpecials, m_pos + 1);
-            const size_t stop = special == std::string::npos ? m_text.size() : special;
-            set.append(m_text, m_pos, stop - m_pos);
+            const size_t special = m_text.find_first_of(kCommandSpecials, m_pos + 1);
+            const size_t stop = special == Rope::npos ? m_text.size() : special;
+            set.Append(m_text, m_pos, stop - m_pos);
             m_pos = stop;
         }
     }
 
-    // A set still to be copied out of the line.
-    struct Span {
-        Node *node;
-        size_t start, length;
-    };
-
-    std::string m_text;
+    Rope m_text;
     size_t m_pos = 0;
-    std::vector<Span> m_sets;
     const LineSupplier &m_more;
     int m_depth = 0;   // open ( blocks, in which ) ends a command
     int m_nesting = 0; // blocks and FOR commands inside each other
@@ -497,41 +463,36 @@ const CharSet kNotPlain("\"^&|()<>@:");
 const CharSet kBeforeCommand(" \t,;=\x0b\x0c\xff");
 
 // Most lines are one plain command: no quote, caret, operator, block, label or keyword.
-template <typename Text> size_t PlainCommandStartOf(const Text &line) {
-    if (FindFirstOf(line, kNotPlain) != Text::npos)
-        return std::string::npos;
-    const size_t command = FindFirstNotOf(line, kBeforeCommand);
-    if (command == Text::npos)
-        return std::string::npos;
-    const std::string word = Flat(line.substr(command, 4));
+size_t PlainCommandStartOf(const Rope &line) {
+    if (line.find_first_of(kNotPlain) != Rope::npos)
+        return Rope::npos;
+    const size_t command = line.find_first_not_of(kBeforeCommand);
+    if (command == Rope::npos)
+        return Rope::npos;
+    const std::string word = line.substr(command, 4).Flat();
     auto keyword = [&](std::string_view name) {
         return word.size() >= name.size() && AsciiLower(word.substr(0, name.size())) == name &&
                (word.size() == name.size() || IsDelimiter(word[name.size()]) ||
                 word[name.size()] == '.' || word[name.size()] == '/');
     };
-    return keyword("for") || keyword("rem") ? std::string::npos : command;
+    return keyword("for") || keyword("rem") ? Rope::npos : command;
 }
 
 } // namespace
-
-size_t PlainCommandStart(std::string_view line) {
-    return PlainCommandStartOf(line);
-}
 
 size_t PlainCommandStart(const Rope &line) {
     return PlainCommandStartOf(line);
 }
 
-ParsedLine ParseLine(std::string first, const LineSupplier &more) {
+ParsedLine ParseLine(Rope first, const LineSupplier &more) {
     ParsedLine result;
     const size_t start = first.find_first_not_of(" \t");
     // A line that starts with ')' while no block is open is skipped whole.
-    if (start != std::string::npos && first[start] == ')')
+    if (start != Rope::npos && first[start] == ')')
         return result;
-    if (const size_t command = PlainCommandStart(first); command != std::string::npos) {
+    if (const size_t command = PlainCommandStart(first); command != Rope::npos) {
         result.node = std::make_unique<Node>();
-        first.erase(0, command);
-        result.node->text = std::move(first);
+        result.node->text = command == 0 ? std::move(first) : first.substr(command);
         return result;
     }
     Parser parser(std::move(first), more);
@@ -540,7 +501,6 @@ ParsedLine ParseLine(std::string first, const LineSupplier &more) {
         result.unclosed = true;
         return result;
     }
-    parser.FillSets();
     result.node = std::move(node);
     return result;
 }
@@ -549,11 +509,11 @@ std::string Rebuild(const Node &node) {
     switch (node.kind) {
     case NodeKind::Command:
     case NodeKind::Unsupported:
-        return node.text;
+        return node.text.Flat();
     case NodeKind::Block:
         return "(" + (node.left ? Rebuild(*node.left) : std::string()) + " )";
     case NodeKind::For:
-        return std::string("for %") + node.variable + " in (" + node.text + ") do " +
+        return std::string("for %") + node.variable + " in (" + node.text.Flat() + ") do " +
                (node.left ? Rebuild(*node.left) : std::string());
     case NodeKind::Sequence:
     case NodeKind::And:

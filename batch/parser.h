@@ -22,7 +22,7 @@ enum class NodeKind { Command, Block, For, Sequence, And, Or, Pipe, Unsupported 
 struct Node {
     NodeKind kind = NodeKind::Command;
     /// Command: its text with carets used up and quotes kept. For: the set. Unsupported: what.
-    std::string text;
+    Rope text;
     /// Started with '@', so it is not echoed.
     bool quiet = false;
     /// Carries a redirection (which this interpreter refuses).
@@ -38,7 +38,7 @@ struct Node {
 
 /// Supplies the next physical line of the batch file, already through the percent phase;
 /// false at the end of the file.
-using LineSupplier = std::function<bool(std::string &line)>;
+using LineSupplier = std::function<bool(Rope &line)>;
 
 struct ParsedLine {
     std::unique_ptr<Node> node; // null for an empty or an ignored line; a label is a command
@@ -48,11 +48,10 @@ struct ParsedLine {
 
 /// Parses one logical line, pulling further lines for open blocks and trailing carets.
 /// Throws SyntaxError.
-ParsedLine ParseLine(std::string first, const LineSupplier &more);
+ParsedLine ParseLine(Rope first, const LineSupplier &more);
 
 /// Where the command of a line that is one plain command begins (no quote, caret, operator,
 /// block, label, FOR or REM, which need the whole parse); npos for any other line.
-size_t PlainCommandStart(std::string_view line);
 size_t PlainCommandStart(const Rope &line);
 
 /// The command as cmd echoes it when ECHO is on.

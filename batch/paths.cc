@@ -153,7 +153,7 @@ std::string FileSystem::Shown(const std::string &posix) const {
     return shown;
 }
 
-WinPath FileSystem::Resolve(std::string_view text, int *opened) {
+WinPath FileSystem::Resolve(const Rope &text, int *opened) {
     if (opened)
         *opened = -1;
     WinPath path = ReadPathName(text, m_cwdParts);
@@ -162,28 +162,21 @@ WinPath FileSystem::Resolve(std::string_view text, int *opened) {
     return path;
 }
 
-WinPath FileSystem::Resolve(const Rope &text) {
-    WinPath path = ReadPathName(text, m_cwdParts);
-    if (path.status != PathStatus::PathNotFound && !path.device)
-        LookUp(path);
-    return path;
-}
-
 namespace {
 
 // A name longer than this can never be on the disk or be made there: the system refuses any
-// path of PATH_MAX bytes or more with ENAMETOOLONG, whatever its file system. Read from a
-// rope, such a name is held as a stand-in of this length, which every system call refuses the
-// same way, so a name of millions of characters costs nothing to carry to its error.
+// path of PATH_MAX bytes or more with ENAMETOOLONG, whatever its file system. Such a name is
+// held as a stand-in of this length, which every system call refuses the same way, so a name
+// of millions of characters costs nothing to carry to its error.
 constexpr size_t kLongestName = 4096;
 
 const CharSet kSeparators("\\/");
 const CharSet kBadNameChars = CharSet::Where(IsBadNameChar);
 const CharSet kDroppedAtEnd(". ");
 
-template <typename Text>
-WinPath ReadPathNameOf(const Text &text, const std::vector<std::string> &workingFolder,
-                       bool standIns) {
+} // namespace
+
+WinPath ReadPathName(const Rope &text, const std::vector<std::string> &workingFolder) {
     WinPath path;
     // A drive letter, \\server\share, \\?\ and \\.\ cannot exist on this system.
     if ((text.size() >= 2 && text[1] == ':') ||
@@ -199,12 +192,12 @@ WinPath ReadPathNameOf(const Text &text, const std::vector<std::string> &working
 
     size_t i = 0;
     while (i < text.size()) {
-        i = std::min(FindFirstNotOf(text, kSeparators, i), text.size());
+        i = std::min(text.find_first_not_of(kSeparators, i), text.size());
         const size_t start = i;
-        i = std::min(FindFirstOf(text, kSeparators, i), text.size());
+        i = std::min(text.find_first_of(kSeparators, i), text.size());
         if (i == start)
             continue;
-        const bool last = i >= text.size() || FindFirstNotOf(text, kSeparators, i) == Text::npos;
+        const bool last = i >= text.size() || text.find_first_not_of(kSeparators, i) == Rope::npos;
         if (i - start == 2 && text[start] == '.' && text[start + 1] == '.') {
             if (!path.parts.empty())
                 path.parts.pop_back();
@@ -212,17 +205,17 @@ WinPath ReadPathNameOf(const Text &text, const std::vector<std::string> &working
             continue;
         }
         // Windows drops trailing dots and blanks from every name; "." and "..." name the folder.
-        const size_t kept = FindLastNotOf(text, kDroppedAtEnd, i - 1);
-        const size_t end = kept == Text::npos || kept < start ? start : kept + 1;
+        const size_t kept = text.find_last_not_of(kDroppedAtEnd, i - 1);
+        const size_t end = kept == Rope::npos || kept < start ? start : kept + 1;
         if (end == start)
             continue;
-        const Text name = text.substr(start, end - start);
-        if (FindFirstOf(name, kBadNameChars) != Text::npos) {
+        Rope name = text.substr(start, end - start);
+        if (name.find_first_of(kBadNameChars) != Rope::npos) {
             path.status = PathStatus::BadName;
             break;
         }
         std::string part =
-            standIns && name.size() > kLongestName ? std::string(kLongestName, '_') : Flat(name);
+            name.size() > kLongestName ? std::string(kLongestName, '_') : std::move(name).TakeFlat();
         bool nul = false;
         if (IsDeviceName(part, &nul)) {
             if (!last) {
@@ -242,16 +235,6 @@ WinPath ReadPathNameOf(const Text &text, const std::vector<std::string> &working
         std::equal(workingFolder.begin(), workingFolder.end(), path.parts.begin()))
         path.base = workingFolder.size();
     return path;
-}
-
-} // namespace
-
-WinPath ReadPathName(std::string_view text, const std::vector<std::string> &workingFolder) {
-    return ReadPathNameOf(text, workingFolder, false);
-}
-
-WinPath ReadPathName(const Rope &text, const std::vector<std::string> &workingFolder) {
-    return ReadPathNameOf(text, workingFolder, true);
 }
 
 namespace {

@@ -53,10 +53,8 @@ struct WinPath {
 /// The lexical step of reading a path name: separators, "..", the trailing dots and blanks
 /// Windows drops, devices, and the forms that cannot exist here (drives, \\server), against
 /// the working folder's components. existing counts the leading components known to exist
-/// (those of the working folder that were kept); nothing is looked up on the disk.
-WinPath ReadPathName(std::string_view text, const std::vector<std::string> &workingFolder);
-/// The same from a rope, where a name too long for any path is kept as a stand-in that the
-/// system refuses the same way (and that is never shown).
+/// (those of the working folder that were kept); nothing is looked up on the disk. A name too
+/// long for any path is kept as a stand-in that the system refuses the same way.
 WinPath ReadPathName(const Rope &text, const std::vector<std::string> &workingFolder);
 
 /// Resolves path names against the working folder and remembers folder listings, so that
@@ -66,8 +64,7 @@ public:
     FileSystem();
 
     /// Reads a path name (quotes already removed): ReadPathName, then LookUp.
-    WinPath Resolve(std::string_view text, int *opened = nullptr);
-    WinPath Resolve(const Rope &text);
+    WinPath Resolve(const Rope &text, int *opened = nullptr);
     /// The lookup step: which components of a read path exist, with their real case, and
     /// the status of the whole; a folder's listing answers where this process has one. With
     /// opened, a regular file found by the name as written is opened for reading rather than

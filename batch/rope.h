@@ -1,7 +1,8 @@
-// A text held as pieces of other texts, so that a long value a line names several times is
-// held once, however many times the line and the commands after it take it.
+// The interpreter's text: one string while it is short, pieces of other texts when it is long,
+// so that a long value a line names several times is held once.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -41,29 +42,46 @@ size_t FindLastOf(std::string_view text, const CharSet &set, size_t from = std::
 size_t FindLastNotOf(std::string_view text, const CharSet &set,
                      size_t from = std::string_view::npos);
 
-/// Reads like a std::string_view (size, [], substr, the finds); its pieces point into texts
-/// that outlive it, or that it keeps.
+/// The interpreter's text, from the percent phase on. It reads like a std::string_view (size,
+/// [], substr, the finds). A text of up to kShort characters is held in one string of its own,
+/// as a std::string would hold it; a longer one that is built of other texts is held as pieces
+/// of them (texts that outlive it, or that it keeps), so that a long value a line names several
+/// times is held once, however many times the line and the commands after it take it.
 class Rope {
 public:
     static constexpr size_t npos = std::string_view::npos;
+    /// The longest text held in one string when it is built of others.
+    static constexpr size_t kShort = 64 * 1024;
 
     Rope() = default;
-    /// A rope of one text, which it keeps.
-    explicit Rope(std::string text);
+    /// The text, which the rope keeps (a long one as its one piece, which its parts share).
+    Rope(std::string text);
+    Rope(std::string_view text) : Rope(std::string(text)) {}
+    Rope(const char *text) : Rope(std::string(text)) {}
 
-    /// Appends a view of a text that outlives the rope.
+    /// Appends a view of a text that outlives the rope (copied while the whole is short).
     void Append(std::string_view piece);
     /// Appends a text the rope keeps.
     void AppendOwned(std::string text);
-    /// Appends another rope, keeping what it keeps.
-    void Append(const Rope &other);
-    /// Keeps a text that pieces point into.
-    void Keep(std::shared_ptr<const std::string> text) { m_kept.push_back(std::move(text)); }
+    /// Appends another rope, or the part of it from pos of at most count characters, keeping
+    /// what it keeps.
+    void Append(const Rope &other, size_t pos = 0, size_t count = npos);
+    /// Keeps a text that pieces point into (a short rope points into none).
+    void Keep(std::shared_ptr<std::string> text);
+    /// Makes room for a short text of size characters, so that it is built in one allocation.
+    void Reserve(size_t size) {
+        if (!m_long)
+            m_short.reserve(std::min(size, kShort));
+    }
+    /// Drops the first count characters (all of them when there are fewer), in place.
+    void RemovePrefix(size_t count);
+    /// Drops every c, in place.
+    void RemoveAll(char c);
 
-    size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    char operator[](size_t i) const;
-    char back() const { return (*this)[m_size - 1]; }
+    size_t size() const { return m_long ? m_size : m_short.size(); }
+    bool empty() const { return size() == 0; }
+    char operator[](size_t i) const { return m_long ? At(i) : m_short[i]; }
+    char back() const { return (*this)[size() - 1]; }
     /// The part from pos, of at most count characters, sharing this rope's texts.
     Rope substr(size_t pos, size_t count = npos) const;
     size_t find(char c, size_t from = 0) const;
@@ -86,19 +104,48 @@ public:
 
     /// The text in one string.
     std::string Flat() const;
+    /// The text in one string, taken over from a short rope.
+    std::string TakeFlat() &&;
     /// The text without any c, as pieces of the same texts.
     Rope Without(char c) const;
-    const std::vector<std::string_view> &Pieces() const { return m_pieces; }
+    /// Calls each(piece) for the pieces of the text, in order.
+    template <typename Each> void EachPiece(Each each) const {
+        if (!m_long) {
+            if (!m_short.empty())
+                each(std::string_view(m_short));
+            return;
+        }
+        for (const Piece &piece : m_pieces)
+            each(piece.text);
+    }
+
+    friend bool operator==(const Rope &rope, std::string_view text) {
+        return rope.size() == text.size() && rope.Flat() == text;
+    }
 
 private:
+    struct Piece {
+        std::string_view text;
+        size_t start; // where it begins in the whole
+    };
+    /// Turns a short rope into pieces, its text the first, kept.
+    void Lengthen();
+    void AddPiece(std::string_view piece);
+    void KeepText(std::shared_ptr<std::string> text);
+    char At(size_t i) const;
+    /// Calls each(part) for the parts of the pieces of a long rope from pos, count characters.
+    template <typename Each> void EachPart(size_t pos, size_t count, Each each) const;
     template <typename Find> size_t FindForward(size_t from, Find find) const;
     template <typename Find> size_t FindBackward(size_t from, Find find) const;
     size_t PieceAt(size_t i) const;
 
-    std::vector<std::string_view> m_pieces;
-    std::vector<size_t> m_starts; // where each piece begins in the whole
-    std::vector<std::shared_ptr<const std::string>> m_kept;
-    size_t m_size = 0;
+    bool m_long = false;
+    std::string m_short; // the text, while it is short
+    std::vector<Piece> m_pieces;
+    /// The texts a long rope keeps, shared with the ropes made of its parts.
+    using KeptTexts = std::vector<std::shared_ptr<std::string>>;
+    std::shared_ptr<KeptTexts> m_kept;
+    size_t m_size = 0;         // of a long one
     mutable size_t m_last = 0; // the piece the last look fell in: reading in order is cheap
 };
 
@@ -109,40 +156,6 @@ inline Rope RemoveQuotes(const Rope &text) {
 inline bool HasWildcard(const Rope &text) {
     static const CharSet wildcards = CharSet::Where(cmd::IsWildcard);
     return text.find_first_of(wildcards) != Rope::npos;
-}
-
-/// The finds of a CharSet in either form of text.
-inline size_t FindFirstOf(const Rope &text, const CharSet &set, size_t from = 0) {
-    return text.find_first_of(set, from);
-}
-inline size_t FindFirstNotOf(const Rope &text, const CharSet &set, size_t from = 0) {
-    return text.find_first_not_of(set, from);
-}
-inline size_t FindLastNotOf(const Rope &text, const CharSet &set, size_t from = Rope::npos) {
-    return text.find_last_not_of(set, from);
-}
-
-/// What builds a text, a string or a rope alike, appends with these: a view of a text that
-/// outlives the result, or a text made for it.
-inline void AddText(std::string &out, std::string_view text) {
-    out.append(text);
-}
-inline void AddText(Rope &out, std::string_view text) {
-    out.Append(text);
-}
-inline void AddMade(std::string &out, std::string text) {
-    out.append(text);
-}
-inline void AddMade(Rope &out, std::string text) {
-    out.AppendOwned(std::move(text));
-}
-
-/// The text in one string, whichever form it has.
-inline std::string Flat(std::string_view text) {
-    return std::string(text);
-}
-inline std::string Flat(const Rope &text) {
-    return text.Flat();
 }
 
 } // namespace batch

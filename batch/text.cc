@@ -117,22 +117,9 @@ std::string AsciiLower(std::string_view text) {
     return out;
 }
 
-std::string RemoveQuotes(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        if (c != '"')
-            out += c;
-    return out;
-}
-
 std::string WithoutCarriageReturns(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
-}
-
-bool HasWildcard(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), cmd::IsWildcard);
 }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {

@@ -1,16 +1,14 @@
 // The words of a command line.
 #include "batch/tokens.h"
 
-#include "batch/text.h"
-
 namespace batch {
 
-std::vector<std::string_view> Words(std::string_view text) {
-    std::vector<std::string_view> words;
+std::vector<std::pair<std::size_t, std::size_t>> WordSpans(const Rope &text) {
+    std::vector<std::pair<std::size_t, std::size_t>> words;
     for (std::size_t i = SkipDelimiters(text); i < text.size(); i = SkipDelimiters(text, i)) {
-        const std::size_t length = WordEnd(text.substr(i));
-        words.push_back(text.substr(i, length));
-        i += length;
+        const std::size_t end = WordEndFrom(text, i);
+        words.emplace_back(i, end - i);
+        i = end;
     }
     return words;
 }

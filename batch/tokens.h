@@ -2,6 +2,7 @@
 // begins, and the words of a text.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -18,34 +19,21 @@ namespace batch {
 /// break, quotes or not.
 enum class Quotes { Grouped, AsShown };
 
-/// Where the word that starts at from ends (in a std::string_view or a Rope).
-template <typename Text>
-std::size_t WordEndFrom(const Text &text, std::size_t from, Quotes quotes = Quotes::Grouped,
-                        std::string_view alsoEnds = {}) {
-    bool quoted = false;
-    std::size_t i = from;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quotes == Quotes::AsShown) {
-            if (IsDelimiter(c) || c == '\n')
-                break;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && (IsDelimiter(c) ||
-                               (!alsoEnds.empty() && alsoEnds.find(c) != std::string_view::npos))) {
-            break;
-        }
-    }
-    return i;
-}
-/// The same in a rope, from one character that may end the word to the next.
+/// Where the word that starts at from ends, from one character that may end it to the next.
+/// Besides the delimiters, a character of alsoEnds outside quotes ends it (COPY's '+').
 inline std::size_t WordEndFrom(const Rope &text, std::size_t from, Quotes quotes = Quotes::Grouped,
                                std::string_view alsoEnds = {}) {
-    const CharSet ends = CharSet::Where([&](char c) {
-        return IsDelimiter(c) ||
-               (quotes == Quotes::AsShown ? c == '\n'
-                                          : c == '"' || alsoEnds.find(c) != std::string_view::npos);
-    });
+    static const CharSet kGrouped = CharSet::Where([](char c) { return IsDelimiter(c) || c == '"'; });
+    static const CharSet kAsShown = CharSet::Where([](char c) { return IsDelimiter(c) || c == '\n'; });
+    static const CharSet kGroupedPlus = CharSet::Where([](char c) { return kGrouped(c) || c == '+'; });
+    CharSet other({});
+    if (quotes == Quotes::Grouped && !alsoEnds.empty() && alsoEnds != "+")
+        other = CharSet::Where(
+            [&](char c) { return kGrouped(c) || alsoEnds.find(c) != std::string_view::npos; });
+    const CharSet &ends = quotes == Quotes::AsShown ? kAsShown
+                          : alsoEnds.empty()        ? kGrouped
+                          : alsoEnds == "+"         ? kGroupedPlus
+                                                    : other;
     bool quoted = false;
     for (std::size_t i = from;;) {
         i = quoted ? text.find('"', i) : text.find_first_of(ends, i);
@@ -57,40 +45,17 @@ inline std::size_t WordEndFrom(const Rope &text, std::size_t from, Quotes quotes
         ++i;
     }
 }
-/// The length of the word that starts text. Besides the delimiters, a character of alsoEnds
-/// outside quotes ends it (COPY's '+').
-inline std::size_t WordEnd(std::string_view text, Quotes quotes = Quotes::Grouped,
-                           std::string_view alsoEnds = {}) {
-    return WordEndFrom(text, 0, quotes, alsoEnds);
-}
+/// The length of the word that starts text.
 inline std::size_t WordEnd(const Rope &text, Quotes quotes = Quotes::Grouped,
                            std::string_view alsoEnds = {}) {
     return WordEndFrom(text, 0, quotes, alsoEnds);
 }
 /// Where the next word after from begins: past the delimiters there (text.size() if none).
-template <typename Text> std::size_t SkipDelimitersFrom(const Text &text, std::size_t from) {
-    while (from < text.size() && IsDelimiter(text[from]))
-        ++from;
-    return from;
-}
-inline std::size_t SkipDelimiters(std::string_view text, std::size_t from = 0) {
-    return SkipDelimitersFrom(text, from);
-}
 inline std::size_t SkipDelimiters(const Rope &text, std::size_t from = 0) {
-    return SkipDelimitersFrom(text, from);
+    static const CharSet kDelimiters = CharSet::Where(IsDelimiter);
+    return std::min(text.find_first_not_of(kDelimiters, from), text.size());
 }
-/// The words of text, quotes grouping and kept, in order.
-std::vector<std::string_view> Words(std::string_view text);
-/// Where each word of text is, and its length.
-template <typename Text>
-std::vector<std::pair<std::size_t, std::size_t>> WordSpans(const Text &text) {
-    std::vector<std::pair<std::size_t, std::size_t>> words;
-    for (std::size_t i = SkipDelimiters(text); i < text.size(); i = SkipDelimiters(text, i)) {
-        const std::size_t end = WordEndFrom(text, i);
-        words.emplace_back(i, end - i);
-        i = end;
-    }
-    return words;
-}
+/// Where each word of text is, and its length, quotes grouping and kept, in order.
+std::vector<std::pair<std::size_t, std::size_t>> WordSpans(const Rope &text);
 
 } // namespace batch

@@ -349,7 +349,7 @@ public:
             m_files = std::make_unique<batch::FileSystem>();
         // Read as pieces of the name: a part too long for any path is not copied out of it.
         batch::Rope pieces;
-        pieces.Append(name);
+        pieces.Append(std::string_view(name));
         const batch::WinPath path = m_files->Resolve(pieces);
         if (path.status != batch::PathStatus::Ok || path.device || !path.Exists())
             return {};

@@ -31,11 +31,11 @@ struct Golden {
     std::string input;
 };
 
-// The driver script alone, run by program in a folder of its own.
-ProcessResult RunDriver(const std::string &script, const std::string &program) {
+// The driver script alone, run in a folder of its own.
+ProcessResult RunDriver(const std::string &script) {
     TempDir dir;
     WriteFile(dir / "cr.bat", script);
-    return RunInterpreter(kDriver, dir.path(), "", program);
+    return RunInterpreter(kDriver, dir.path(), "");
 }
 
 std::string DoneLines(std::initializer_list<const char *> indices) {
@@ -46,7 +46,8 @@ std::string DoneLines(std::initializer_list<const char *> indices) {
     return Crlf(out);
 }
 
-void CheckWith(const Golden &g, const std::string &program) {
+void Check(const Golden &g) {
+    SCOPED_TRACE(g.name);
     setenv("VELMORA_T", "set", 1);
     unsetenv("VELMORA_UNSET");
     TempDir dir;
@@ -63,7 +64,7 @@ void CheckWith(const Golden &g, const std::string &program) {
         WriteFile(dir / "creach.bat", platform::ScriptBytes(core::BuildEachScript()));
         WriteFile(dir / "cr.bat", platform::ScriptBytes(core::BuildDriverScript(settings)));
     }
-    const ProcessResult result = RunInterpreter(g.command, dir.path(), g.input, program);
+    const ProcessResult result = RunInterpreter(g.command, dir.path(), g.input);
     // PROMPT stands for the case's folder as cmd.exe prints it.
     std::string folder = fs::canonical(dir.path()).string();
     std::replace(folder.begin(), folder.end(), '/', '\\');
@@ -85,14 +86,6 @@ void CheckWith(const Golden &g, const std::string &program) {
         EXPECT_FALSE(Exists(dir / name)) << name;
 }
 
-// Each case is run by both builds of the interpreter, which must answer alike.
-void Check(const Golden &g) {
-    SCOPED_TRACE(g.name);
-    for (const std::string &program : InterpreterPrograms()) {
-        SCOPED_TRACE(program);
-        CheckWith(g, program);
-    }
-}
 
 auto Seq(std::string seq) {
     return [seq](core::CreateSettings &s) { s.TestSeq = seq; };
@@ -611,16 +604,14 @@ TEST(Commands, HugeAndDeeplyNestedLinesNeitherCrashNorOverflowTheStack) {
          Crlf("The syntax of the command is incorrect.\n"), 255},
         {"100 nested blocks run", shallow, 1, "", 0},
     };
-    for (const Case &c : table)
-        for (const std::string &program : InterpreterPrograms()) {
-            SCOPED_TRACE(c.name);
-            SCOPED_TRACE(program);
-            const ProcessResult result = RunDriver(c.script, program);
-            EXPECT_EQ(static_cast<size_t>(std::count(result.out.begin(), result.out.end(), '\n')),
-                      c.lines);
-            EXPECT_EQ(result.err, c.err);
-            EXPECT_EQ(result.code, c.code);
-        }
+    for (const Case &c : table) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult result = RunDriver(c.script);
+        EXPECT_EQ(static_cast<size_t>(std::count(result.out.begin(), result.out.end(), '\n')),
+                  c.lines);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.code, c.code);
+    }
 }
 
 // Every mix of CALL, FOR and blocks ends with the recursion message before the stack is full.
@@ -653,15 +644,13 @@ TEST(Commands, CallsInsideNestedForsAndChainsOfCallsEndWithTheRecursionMessage) 
         {"300 CALLs on one line", calls, "", true},
         {"200 CALLs on one line run", few, "x\r\n", false},
     };
-    for (const Case &c : table)
-        for (const std::string &program : InterpreterPrograms()) {
-            SCOPED_TRACE(c.name);
-            SCOPED_TRACE(program);
-            const ProcessResult result = RunDriver(c.script, program);
-            EXPECT_EQ(result.out, c.out);
-            EXPECT_EQ(result.err.rfind(abort, 0) == 0, c.aborted) << result.err.substr(0, 200);
-            EXPECT_EQ(result.code, c.aborted ? 1 : 0);
-        }
+    for (const Case &c : table) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult result = RunDriver(c.script);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err.rfind(abort, 0) == 0, c.aborted) << result.err.substr(0, 200);
+        EXPECT_EQ(result.code, c.aborted ? 1 : 0);
+    }
 }
 
 // In a terminal, cls clears the screen but leaves the scroll-back with what came before.
@@ -692,21 +681,18 @@ TEST(Commands, ABigBatchFileRunsAsASmallOneDoes) {
     std::string padding;
     while (padding.size() <= (1u << 20))
         padding += "rem " + std::to_string(padding.size()) + " of the padding\r\n";
-    for (const std::string &body : bodies)
-        for (const std::string &program : InterpreterPrograms()) {
-            SCOPED_TRACE(body.substr(0, 40));
-            SCOPED_TRACE(program);
-            TempDir small, big;
-            WriteFile(small / "t.bat", "@echo off\r\n" + body);
-            WriteFile(big / "t.bat", "@echo off\r\n" + padding + body);
-            const ProcessResult expected = RunInterpreter("\"t.bat\"  p q", small.path(), "");
-            const ProcessResult streamed =
-                RunInterpreter("\"t.bat\"  p q", big.path(), "", program);
-            EXPECT_FALSE(expected.out.empty());
-            EXPECT_EQ(streamed.out, expected.out);
-            EXPECT_EQ(streamed.err, expected.err);
-            EXPECT_EQ(streamed.code, expected.code);
-        }
+    for (const std::string &body : bodies) {
+        SCOPED_TRACE(body.substr(0, 40));
+        TempDir small, big;
+        WriteFile(small / "t.bat", "@echo off\r\n" + body);
+        WriteFile(big / "t.bat", "@echo off\r\n" + padding + body);
+        const ProcessResult expected = RunInterpreter("\"t.bat\"  p q", small.path(), "");
+        const ProcessResult streamed = RunInterpreter("\"t.bat\"  p q", big.path(), "");
+        EXPECT_FALSE(expected.out.empty());
+        EXPECT_EQ(streamed.out, expected.out);
+        EXPECT_EQ(streamed.err, expected.err);
+        EXPECT_EQ(streamed.code, expected.code);
+    }
 }
 
 // A batch file that cannot be read is not taken as one that ended: the run says so and ends

@@ -1,12 +1,12 @@
-// Long values through real velmora-cmd processes: a line that names a long value is held as a
-// rope of it, and must do exactly what the same line held in one string does. Each case runs
-// in velmora-cmd, in the build that makes every text a rope, and in the build that makes none
-// (velmora-cmd-flat); the three must print, answer and leave on the disk the same.
+// Long values through real velmora-cmd processes: a text over the length the interpreter holds
+// in one string is held as pieces of the values it names, and must print, answer and leave on
+// the disk what the rules say of the same text, name by name and message by message.
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 
+#include "batch/rope.h"
 #include "core/scripts.h"
 #include "platform/script_bytes.h"
 #include "tests/support/fixtures.h"
@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Over the length from which the interpreter holds a text it makes as a rope.
+// Over the length to which the interpreter holds a text it makes in one string.
 constexpr size_t kLong = 70000;
+static_assert(kLong > batch::Rope::kShort);
 
 std::string Repeat(const std::string &text, size_t times) {
     std::string out;
@@ -57,7 +58,7 @@ Outcome RunIn(const std::map<std::string, std::string> &files, const std::string
 
 } // namespace
 
-TEST(LongTexts, DoWhatTheSameTextsInOneStringDo) {
+TEST(LongTexts, RunAsTheRulesSayOfAnyText) {
     const std::string each = platform::ScriptBytes(core::BuildEachScript());
     const std::string ups = Repeat("d\\..\\", kLong / 5);
     auto driver = [&](const std::string &seq) {
@@ -72,62 +73,92 @@ TEST(LongTexts, DoWhatTheSameTextsInOneStringDo) {
     };
     const std::string tooLong = "The filename or extension is too long.\r\n";
     const std::string notFound = "The system cannot find the file specified.\r\n";
+    const std::string badName = "The filename, directory name, or volume label syntax is incorrect.\r\n";
+    const std::string copied0 = "        0 file(s) copied.\r\n", copied1 = "        1 file(s) copied.\r\n";
+    auto done = [](const std::string &test) { return "--- Done Test" + test + " ---\r\n"; };
+    const std::string cls = "\f"; // the driver's CLS, its output captured
+    const std::string seven(kLong, '7'), bs(kLong, 'b'), is(kLong, 'i'), es(kLong, 'e');
     struct Case {
         const char *name;
         std::map<std::string, std::string> files;
-        std::string err; // what velmora-cmd must say, when the case checks it
+        std::string out, err;
+        int code;
+        std::map<std::string, std::string> made; // beyond the files laid out; "/" a folder
     } cases[] = {
         {"a sequence of one long item",
-         withTen({{"cr.bat", driver(std::string(kLong, '7'))}, {"creach.bat", each}}),
-         tooLong + notFound + notFound},
-        // Too big to hold: the driver's line is expanded in place.
+         withTen({{"cr.bat", driver(seven)}, {"creach.bat", each}}), cls + done(seven),
+         tooLong + notFound + notFound, 1, {}},
+        // Too big to hold: the driver is streamed, its line expanded as pieces of it.
         {"a driver too big to hold, of one item",
          withTen({{"cr.bat", driver(std::string(1100000, '7'))}, {"creach.bat", each}}),
-         tooLong + notFound + notFound},
+         cls + done(std::string(1100000, '7')), tooLong + notFound + notFound, 1, {}},
+        // Test<ups>01 comes down to the folder 01, which each copy then names as a folder.
         {"a long item of short names that comes down to a test's own",
-         withTen({{"cr.bat", driver(ups + "01 02")}, {"creach.bat", each}}), ""},
+         withTen({{"cr.bat", driver(ups + "01 02")}, {"creach.bat", each}}),
+         cls + copied0 + copied0 + done(ups + "01") + copied1 + copied1 + done("02"),
+         notFound + notFound, 0,
+         {{"01", "/"}, {"Test02", "/"}, {"Test02/test.in", "in 02\n"}, {"Test02/test.out", "out 02\n"}}},
         {"a long item with a bad character",
-         withTen({{"cr.bat", driver(std::string(kLong, 'a') + ":1")}, {"creach.bat", each}}), ""},
+         withTen({{"cr.bat", driver(std::string(kLong, 'a') + ":1")}, {"creach.bat", each}}),
+         cls + done(std::string(kLong, 'a') + ":1"), badName + badName + badName, 1, {}},
         {"a long item in quotes, with blanks",
-         withTen({{"cr.bat", driver("\"" + std::string(kLong, 'b') + " c\" 03")},
-                  {"creach.bat", each}}),
-         ""},
+         withTen({{"cr.bat", driver("\"" + bs + " c\" 03")}, {"creach.bat", each}}),
+         cls + done("\"" + bs + " c\"") + copied1 + copied1 + done("03"), tooLong + notFound + notFound, 0,
+         {{"Test03", "/"}, {"Test03/test.in", "in 03\n"}, {"Test03/test.out", "out 03\n"}}},
+        // The folders before a part too long are made; <ups>a is a, there by then.
         {"md of a long name, of one with a part too long, and of a long path that exists",
          {{"cr.bat", platform::ScriptBytes({"@echo off", "md " + std::string(kLong, 'm'),
                                             "md a\\" + std::string(kLong, 'n') + "\\b",
                                             "md " + ups + "a", "md " + ups + "e\\f"})}},
-         ""},
+         "", tooLong + tooLong + "A subdirectory or file " + ups + "a already exists.\r\n", 0,
+         {{"a", "/"}, {"e", "/"}, {"e/f", "/"}}},
         {"copy of a long name that exists, that is missing, and whose folder is missing",
          {{"cr.bat",
            platform::ScriptBytes({"@echo off", "copy " + ups + "src.txt " + ups + "dst.txt",
                                   "copy " + ups + "missing.txt x", "copy " + ups + "no\\src.txt x",
                                   "copy src.txt+" + ups + "src.txt joined.txt"})},
           {"src.txt", "source\r\n"}},
-         ""},
+         copied1 + "src.txt\r\n" + ups + "src.txt\r\n" + copied1,
+         notFound + "The system cannot find the path specified.\r\n", 0,
+         {{"dst.txt", "source\r\n"}, {"joined.txt", "source\r\nsource\r\n\x1a"}}},
+        // Read by the parser as pieces of the line: quotes in one piece, carets used up,
+        // operators, blocks and a FOR set over more than one line.
+        {"a long line of quotes, carets, operators and blocks",
+         {{"cr.bat",
+           platform::ScriptBytes({"@echo off",
+                                  "echo \"" + Repeat("a&b|", kLong / 4) + "\" ^& " +
+                                      Repeat("x^^", kLong / 3) + " & echo after",
+                                  "(echo " + bs + " & echo two) && echo three",
+                                  "for %%i in (\"" + is + "\" b", "c) do echo [%%i]"})}},
+         "\"" + Repeat("a&b|", kLong / 4) + "\" & " + Repeat("x^", kLong / 3) + " \r\nafter\r\n" +
+             bs + " \r\ntwo\r\nthree\r\n[\"" + is + "\"]\r\n[b]\r\n[c]\r\n",
+         "", 0, {}},
         {"echo of a long text with the echo on, and CALL with long arguments",
-         {{"cr.bat", platform::ScriptBytes({"echo " + std::string(kLong, 'e') + " end", "@echo off",
-                                            "for %%i in (" + std::string(kLong, 'i') +
-                                                ") do call t.bat a %%i \"b c\" %%i"})},
+         {{"cr.bat", platform::ScriptBytes({"echo " + es + " end", "@echo off",
+                                            "for %%i in (" + is + ") do call t.bat a %%i \"b c\" %%i"})},
           {"t.bat", platform::ScriptBytes({"@echo off", "echo 1=%1", "echo 3=%3", "echo 5=%5",
                                            "echo all=%*", "echo %~3", "echo Test%2 %4x"})}},
-         ""},
+         "\r\nPROMPT>echo " + es + " end \r\n" + es + " end\r\n1=a\r\n3=\"b c\"\r\n5=\r\nall=a " + is +
+             " \"b c\" " + is + "\r\nb c\r\nTest" + is + " " + is + "x\r\n",
+         "", 0, {}},
     };
-    const std::vector<std::string> programs = InterpreterPrograms();
-    const std::string flat = programs.front() + "-flat";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome expected = RunIn(c.files, flat);
-        EXPECT_FALSE(expected.result.out.empty() && expected.result.err.empty());
-        if (!c.err.empty()) {
-            EXPECT_EQ(expected.result.err, c.err);
-        }
-        for (const std::string &program : programs) {
-            SCOPED_TRACE(program);
-            const Outcome run = RunIn(c.files, program);
-            EXPECT_EQ(run.result.out, expected.result.out);
-            EXPECT_EQ(run.result.err, expected.result.err);
-            EXPECT_EQ(run.result.code, expected.result.code);
-            EXPECT_EQ(run.tree, expected.tree);
-        }
+        const Outcome run = RunIn(c.files, InterpreterProgram());
+        EXPECT_TRUE(run.result.out == c.out) << [&] {
+            const size_t at = std::mismatch(c.out.begin(), c.out.end(), run.result.out.begin(),
+                                            run.result.out.end()).first - c.out.begin();
+            return "apart at " + std::to_string(at) + " of " + std::to_string(c.out.size()) + ": \"" +
+                   run.result.out.substr(at, 80) + "\" where \"" + c.out.substr(at, 80) + "\"";
+        }();
+        EXPECT_EQ(run.result.err.substr(0, 300), c.err.substr(0, 300));
+        EXPECT_TRUE(run.result.err == c.err);
+        EXPECT_EQ(run.result.code, c.code);
+        std::map<std::string, std::string> tree = c.files;
+        for (const auto &[name, content] : c.made)
+            tree[name] = content;
+        EXPECT_TRUE(run.tree == tree);
+        for (const auto &[name, content] : run.tree)
+            EXPECT_EQ(tree.count(name), 1u) << name.substr(0, 80);
     }
 }

@@ -1,5 +1,6 @@
-// A rope reads as the string it stands for: every look, part and find the interpreter makes of
-// it agrees with the same on one std::string_view, however the text is cut into pieces.
+// The interpreter's text reads as the string it stands for: every look, part and find the
+// interpreter makes of it agrees with the same on one std::string_view, whether the text is
+// short (one string of its own) or long and cut into pieces of other texts.
 #include <gtest/gtest.h>
 #include <random>
 
@@ -8,8 +9,8 @@
 
 namespace {
 
-// The text cut at the given places into pieces of a rope (empty pieces are dropped by the
-// rope, as they are at each end of a cut).
+// The text cut at the given places, appended piece by piece as the percent phase builds a
+// line. A long text keeps the pieces past its first kShort characters.
 batch::Rope Cut(const std::string &text, std::vector<size_t> cuts) {
     batch::Rope rope;
     size_t from = 0;
@@ -21,11 +22,71 @@ batch::Rope Cut(const std::string &text, std::vector<size_t> cuts) {
     return rope;
 }
 
+// Where a word ends, read a character at a time: the rule the word reader's finds keep.
+size_t PlainWordEnd(std::string_view text, size_t from, batch::Quotes quotes,
+                    std::string_view alsoEnds) {
+    bool quoted = false;
+    for (size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quotes == batch::Quotes::AsShown) {
+            if (batch::IsDelimiter(c) || c == '\n')
+                return i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (batch::IsDelimiter(c) || alsoEnds.find(c) != std::string_view::npos)) {
+            return i;
+        }
+    }
+    return text.size();
+}
+
+void ExpectReadsAs(const batch::Rope &rope, std::string_view view, size_t from, std::mt19937 &random) {
+    ASSERT_EQ(rope.size(), view.size());
+    ASSERT_EQ(rope.Flat(), view);
+    for (size_t i = from; i < view.size(); ++i)
+        ASSERT_EQ(rope[i], view[i]) << i;
+    for (const char *chars : {"\\/", ". ", "\"", "ab", "%^,"}) {
+        for (size_t at = from; at <= view.size() + 1; ++at) {
+            EXPECT_EQ(rope.find_first_of(chars, at), view.find_first_of(chars, at));
+            EXPECT_EQ(rope.find_first_not_of(chars, at), view.find_first_not_of(chars, at));
+            EXPECT_EQ(rope.find_last_of(chars, at), view.find_last_of(chars, at));
+            EXPECT_EQ(rope.find_last_not_of(chars, at), view.find_last_not_of(chars, at));
+        }
+        EXPECT_EQ(rope.find_first_of(chars), view.find_first_of(chars));
+        EXPECT_EQ(rope.find_last_of(chars), view.find_last_of(chars));
+    }
+    const size_t pos = from + random() % (view.size() - from + 1);
+    const size_t count = random() % (view.size() + 2);
+    const batch::Rope part = rope.substr(pos, count);
+    EXPECT_EQ(part.Flat(), view.substr(pos, count));
+    std::string unquoted(view.substr(pos, count));
+    unquoted.erase(std::remove(unquoted.begin(), unquoted.end(), '"'), unquoted.end());
+    EXPECT_EQ(batch::RemoveQuotes(part).Flat(), unquoted);
+    batch::Rope joined = rope.substr(0, pos);
+    joined.Append(rope, pos, count);
+    EXPECT_EQ(joined.Flat(), view.substr(0, pos + count));
+    // The words, as every stage reads them.
+    for (size_t at = from; at <= view.size(); ++at) {
+        for (const auto &[quotes, also] : {std::pair{batch::Quotes::Grouped, ""},
+                                           {batch::Quotes::AsShown, ""},
+                                           {batch::Quotes::Grouped, "+"},
+                                           {batch::Quotes::Grouped, "\\"}})
+            EXPECT_EQ(batch::WordEndFrom(rope, at, quotes, also), PlainWordEnd(view, at, quotes, also))
+                << at;
+        size_t next = at;
+        while (next < view.size() && batch::IsDelimiter(view[next]))
+            ++next;
+        EXPECT_EQ(batch::SkipDelimiters(rope, at), next);
+    }
+}
+
 } // namespace
 
-TEST(Rope, ReadsAsTheTextItStandsFor) {
+TEST(Rope, ReadsAsTheTextItStandsForShortOrLong) {
     std::mt19937 random(7);
-    const std::string alphabet = "ab\\/. \"^%,";
+    const std::string alphabet = "ab\\/. \"^%,+;\n";
+    // A long text: filler up to the length a text stays one string, then the random part.
+    const std::string filler(batch::Rope::kShort, 'z');
     for (int round = 0; round < 300; ++round) {
         std::string text(random() % 40, ' ');
         for (char &c : text)
@@ -34,49 +95,32 @@ TEST(Rope, ReadsAsTheTextItStandsFor) {
         for (size_t n = random() % 6; n > 0; --n)
             cuts.push_back(text.empty() ? 0 : random() % (text.size() + 1));
         std::sort(cuts.begin(), cuts.end());
-        const batch::Rope rope = Cut(text, cuts);
-        const std::string_view view = text;
         SCOPED_TRACE("\"" + text + "\"");
-        ASSERT_EQ(rope.size(), view.size());
-        ASSERT_EQ(rope.Flat(), text);
-        for (size_t i = 0; i < view.size(); ++i)
-            ASSERT_EQ(rope[i], view[i]) << i;
-        for (const char *chars : {"\\/", ". ", "\"", "ab", "%^,"}) {
-            for (size_t from = 0; from <= view.size() + 1; ++from) {
-                EXPECT_EQ(rope.find_first_of(chars, from), view.find_first_of(chars, from));
-                EXPECT_EQ(rope.find_first_not_of(chars, from), view.find_first_not_of(chars, from));
-                EXPECT_EQ(rope.find_last_of(chars, from), view.find_last_of(chars, from));
-                EXPECT_EQ(rope.find_last_not_of(chars, from), view.find_last_not_of(chars, from));
-            }
-            EXPECT_EQ(rope.find_last_of(chars), view.find_last_of(chars));
-        }
-        const size_t pos = random() % (text.size() + 1), count = random() % (text.size() + 2);
-        const batch::Rope part = rope.substr(pos, count);
-        EXPECT_EQ(part.Flat(), view.substr(pos, count));
-        EXPECT_EQ(batch::RemoveQuotes(part).Flat(), batch::RemoveQuotes(view.substr(pos, count)));
-        // The words, as every stage reads them.
-        for (size_t from = 0; from <= view.size(); ++from) {
-            EXPECT_EQ(batch::WordEndFrom(rope, from), batch::WordEndFrom(view, from)) << from;
-            EXPECT_EQ(batch::WordEndFrom(rope, from, batch::Quotes::AsShown),
-                      batch::WordEndFrom(view, from, batch::Quotes::AsShown));
-            EXPECT_EQ(batch::WordEndFrom(rope, from, batch::Quotes::Grouped, "\\"),
-                      batch::WordEndFrom(view, from, batch::Quotes::Grouped, "\\"));
-            EXPECT_EQ(batch::SkipDelimiters(rope, from), batch::SkipDelimiters(view, from));
-        }
-        EXPECT_EQ(batch::WordSpans(rope), batch::WordSpans(view));
+        ExpectReadsAs(Cut(text, cuts), text, 0, random);
+        const std::string longText = filler + text;
+        std::vector<size_t> longCuts{filler.size()};
+        for (size_t cut : cuts)
+            longCuts.push_back(filler.size() + cut);
+        ExpectReadsAs(Cut(longText, longCuts), longText, filler.size() - 3, random);
     }
 }
 
-// A rope keeps the texts it was given to keep, and its parts keep them too.
+// A long rope keeps the texts it was given to keep, and its parts keep them too; a short one
+// is a string of its own, whatever it was built of.
 TEST(Rope, KeepsWhatItOwns) {
-    batch::Rope part;
+    batch::Rope part, shortOne;
     {
         batch::Rope rope;
-        rope.AppendOwned(std::string(1000, 'x'));
-        rope.Append("-");
+        rope.AppendOwned(std::string(batch::Rope::kShort, 'x'));
+        rope.Append(std::string_view("-"));
         rope.AppendOwned("tail");
-        part = rope.substr(990, 20);
+        part = rope.substr(batch::Rope::kShort - 10, 20);
+        std::string scratch = "short";
+        shortOne.Append(std::string_view(scratch));
+        shortOne.Append(rope, batch::Rope::kShort - 2, 4);
+        scratch.assign("gone!");
     }
     EXPECT_EQ(part.Flat(), std::string(10, 'x') + "-tail");
     EXPECT_EQ(part.Without('x').Flat(), "-tail");
+    EXPECT_EQ(shortOne.Flat(), "shortxx-t");
 }

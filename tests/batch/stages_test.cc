@@ -67,8 +67,14 @@ TEST(Words, DelimitersQuotesAndWhatElseEndsOne) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(WordEnd(c.text, c.quotes, c.alsoEnds), c.end) << c.text;
-    EXPECT_EQ(Words(" 01, \"t 2\";\t3= "), (std::vector<std::string_view>{"01", "\"t 2\"", "3"}));
-    EXPECT_TRUE(Words(" ,;= ").empty());
+    const auto words = [](const Rope &text) {
+        std::vector<std::string> out;
+        for (const auto &[at, length] : WordSpans(text))
+            out.push_back(text.substr(at, length).Flat());
+        return out;
+    };
+    EXPECT_EQ(words(" 01, \"t 2\";\t3= "), (std::vector<std::string>{"01", "\"t 2\"", "3"}));
+    EXPECT_TRUE(words(" ,;= ").empty());
     EXPECT_EQ(SkipDelimiters("  ,x"), 3u);
 }
 
@@ -91,7 +97,7 @@ TEST(Wildcards, StarQuestionMarkAndCase) {
 
 ParsedLine Parse(const std::string &line, std::vector<std::string> more = {}) {
     std::size_t next = 0;
-    return ParseLine(line, [&](std::string &out) {
+    return ParseLine(line, [&](Rope &out) {
         if (next >= more.size())
             return false;
         out = more[next++];

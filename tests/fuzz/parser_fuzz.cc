@@ -28,13 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return std::nullopt;
     };
     size_t next = 0;
-    const batch::LineSupplier more = [&](std::string &line) {
+    const batch::LineSupplier more = [&](batch::Rope &line) {
         if (next >= lines.size())
             return false;
         line = batch::ExpandBatchLine(lines[next++], args, lookup);
         return true;
     };
-    std::string line;
+    batch::Rope line;
     while (more(line)) {
         try {
             batch::ParsedLine parsed = batch::ParseLine(line, more);

@@ -34,14 +34,6 @@ std::string InterpreterProgram() {
     return path;
 }
 
-std::vector<std::string> InterpreterPrograms() {
-    const std::string program = InterpreterProgram();
-    const std::string ropes = program + "-ropes";
-    if (access(ropes.c_str(), X_OK) != 0)
-        throw std::runtime_error(ropes + " is not built beside the tests");
-    return {program, ropes};
-}
-
 ProcessResult RunInterpreter(const std::string &commandLine, const std::string &folder,
                              const std::string &input, const std::string &program) {
     return RunProcess({program.empty() ? InterpreterProgram() : program, "/C", commandLine}, folder,

@@ -19,10 +19,6 @@ ProcessResult RunProcess(const std::vector<std::string> &argv, const std::string
 /// The full path of the built velmora-cmd, which lies beside the test programs.
 std::string InterpreterProgram();
 
-/// velmora-cmd, and the same interpreter built to hold every text it makes as a rope (as it
-/// holds only long ones), which must answer alike.
-std::vector<std::string> InterpreterPrograms();
-
 /// Runs velmora-cmd (or program) /C commandLine in folder.
 ProcessResult RunInterpreter(const std::string &commandLine, const std::string &folder,
                              const std::string &input = "", const std::string &program = "");
