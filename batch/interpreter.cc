@@ -230,8 +230,9 @@ int Interpreter::RunCommandLine(std::string_view line) {
         ~ClearMark() { mark = 0; }
     } clearMark{m_stackBase};
     try {
-        const std::string expanded = WithoutCarriageReturns(ExpandCommandLine(line, m_lookup));
-        ParsedLine parsed = ParseLine(expanded, [](Rope &) { return false; });
+        Rope expanded = ExpandCommandLine(line, m_lookup);
+        expanded.RemoveAll('\r');
+        ParsedLine parsed = ParseLine(std::move(expanded), [](Rope &) { return false; });
         if (parsed.node)
             Run(*parsed.node, nullptr);
     } catch (const SyntaxError &error) {

@@ -54,7 +54,8 @@ public:
     static constexpr size_t kShort = 64 * 1024;
 
     Rope() = default;
-    /// The text, which the rope keeps (a long one as its one piece, which its parts share).
+    /// The text, which the rope keeps (a long one as its one piece, which its parts share). A
+    /// string, a view or a literal is taken where a rope is asked for, as a copy of its own.
     Rope(std::string text);
     Rope(std::string_view text) : Rope(std::string(text)) {}
     Rope(const char *text) : Rope(std::string(text)) {}

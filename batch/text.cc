@@ -117,11 +117,6 @@ std::string AsciiLower(std::string_view text) {
     return out;
 }
 
-std::string WithoutCarriageReturns(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-}
-
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
     const std::string p = FoldCase(pattern == "*.*" ? std::string_view("*") : pattern);
     const std::string n = FoldCase(name);
