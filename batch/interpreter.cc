@@ -363,7 +363,10 @@ void Interpreter::Dispatch(Rope text) {
     while (end < text.size() && end <= 5 && !EndsCommandName(text[end]))
         ++end;
     if (end > 0 && end <= 5) {
-        if (Builtin builtin = FindBuiltin(AsciiLower(text.substr(0, end).Flat()))) {
+        std::string name(end, ' ');
+        for (size_t i = 0; i < end; ++i)
+            name[i] = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] | 0x20) : text[i];
+        if (Builtin builtin = FindBuiltin(name)) {
             text.RemovePrefix(end);
             return builtin(*this, std::move(text));
         }

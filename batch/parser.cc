@@ -469,11 +469,14 @@ size_t PlainCommandStartOf(const Rope &line) {
     const size_t command = line.find_first_not_of(kBeforeCommand);
     if (command == Rope::npos)
         return Rope::npos;
-    const std::string word = line.substr(command, 4).Flat();
+    // A keyword in any case, followed by the end, a delimiter, '.' or '/'.
     auto keyword = [&](std::string_view name) {
-        return word.size() >= name.size() && AsciiLower(word.substr(0, name.size())) == name &&
-               (word.size() == name.size() || IsDelimiter(word[name.size()]) ||
-                word[name.size()] == '.' || word[name.size()] == '/');
+        for (size_t i = 0; i < name.size(); ++i)
+            if (command + i >= line.size() || (line[command + i] | 0x20) != name[i])
+                return false;
+        const size_t after = command + name.size();
+        return after == line.size() || IsDelimiter(line[after]) || line[after] == '.' ||
+               line[after] == '/';
     };
     return keyword("for") || keyword("rem") ? Rope::npos : command;
 }

@@ -188,8 +188,11 @@ char Rope::At(size_t i) const {
 }
 
 Rope Rope::substr(size_t pos, size_t count) const {
-    if (!m_long)
-        return Rope(std::string_view(m_short).substr(std::min(pos, m_short.size()), count));
+    if (!m_long) {
+        Rope part;
+        part.m_short.assign(m_short, std::min(pos, m_short.size()), count);
+        return part;
+    }
     Rope part;
     part.Append(*this, pos, count);
     return part;

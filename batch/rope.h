@@ -86,17 +86,22 @@ public:
     /// The part from pos, of at most count characters, sharing this rope's texts.
     Rope substr(size_t pos, size_t count = npos) const;
     size_t find(char c, size_t from = 0) const;
+    // A short text is searched for a few characters as a string is; a long one by table.
     size_t find_first_of(std::string_view chars, size_t from = 0) const {
-        return find_first_of(CharSet(chars), from);
+        return m_long ? find_first_of(CharSet(chars), from)
+                      : std::string_view(m_short).find_first_of(chars, from);
     }
     size_t find_first_not_of(std::string_view chars, size_t from = 0) const {
-        return find_first_not_of(CharSet(chars), from);
+        return m_long ? find_first_not_of(CharSet(chars), from)
+                      : std::string_view(m_short).find_first_not_of(chars, from);
     }
     size_t find_last_of(std::string_view chars, size_t from = npos) const {
-        return find_last_of(CharSet(chars), from);
+        return m_long ? find_last_of(CharSet(chars), from)
+                      : std::string_view(m_short).find_last_of(chars, from);
     }
     size_t find_last_not_of(std::string_view chars, size_t from = npos) const {
-        return find_last_not_of(CharSet(chars), from);
+        return m_long ? find_last_not_of(CharSet(chars), from)
+                      : std::string_view(m_short).find_last_not_of(chars, from);
     }
     size_t find_first_of(const CharSet &set, size_t from = 0) const;
     size_t find_first_not_of(const CharSet &set, size_t from = 0) const;

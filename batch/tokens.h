@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -26,14 +27,14 @@ inline std::size_t WordEndFrom(const Rope &text, std::size_t from, Quotes quotes
     static const CharSet kGrouped = CharSet::Where([](char c) { return IsDelimiter(c) || c == '"'; });
     static const CharSet kAsShown = CharSet::Where([](char c) { return IsDelimiter(c) || c == '\n'; });
     static const CharSet kGroupedPlus = CharSet::Where([](char c) { return kGrouped(c) || c == '+'; });
-    CharSet other({});
+    std::optional<CharSet> other;
     if (quotes == Quotes::Grouped && !alsoEnds.empty() && alsoEnds != "+")
         other = CharSet::Where(
             [&](char c) { return kGrouped(c) || alsoEnds.find(c) != std::string_view::npos; });
     const CharSet &ends = quotes == Quotes::AsShown ? kAsShown
                           : alsoEnds.empty()        ? kGrouped
                           : alsoEnds == "+"         ? kGroupedPlus
-                                                    : other;
+                                                    : *other;
     bool quoted = false;
     for (std::size_t i = from;;) {
         i = quoted ? text.find('"', i) : text.find_first_of(ends, i);
