@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +79,8 @@ private:
     [[noreturn]] void ReadFailed();
     /// The percent phase again, of the running batch file or of the command line.
     Rope Expand(Rope text) const;
+    /// CALL's passes over the text after CALL, in place: carets doubled, the percent phase
+    /// again, line ends dropped, the second special-character phase.
     void CallPasses(Rope &text) const;
     /// The lines of a batch file, read again only when the file changed.
     std::shared_ptr<const Script> Load(const std::string &path, const struct stat &info);

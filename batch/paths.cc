@@ -92,7 +92,12 @@ std::string WinPath::ParentPosix() const {
     return PosixOf(parts, parts.empty() ? 0 : parts.size() - 1, base);
 }
 std::string WinPath::Windows() const {
-    return Join(parts, parts.size(), '\\');
+    if (longParts.empty())
+        return Join(parts, parts.size(), '\\');
+    std::vector<std::string> written = parts;
+    for (const auto &[at, text] : longParts)
+        written[at] = text.Flat();
+    return Join(written, written.size(), '\\');
 }
 const std::string &WinPath::Name() const {
     static const std::string none;
@@ -201,6 +206,8 @@ WinPath ReadPathName(const Rope &text, const std::vector<std::string> &workingFo
         if (i - start == 2 && text[start] == '.' && text[start + 1] == '.') {
             if (!path.parts.empty())
                 path.parts.pop_back();
+            if (!path.longParts.empty() && path.longParts.back().first == path.parts.size())
+                path.longParts.pop_back();
             known = std::min(known, path.parts.size());
             continue;
         }
@@ -214,8 +221,13 @@ WinPath ReadPathName(const Rope &text, const std::vector<std::string> &workingFo
             path.status = PathStatus::BadName;
             break;
         }
-        std::string part =
-            name.size() > kLongestName ? std::string(kLongestName, '_') : std::move(name).TakeFlat();
+        std::string part;
+        if (name.size() > kLongestName) {
+            part.assign(kLongestName, '_');
+            path.longParts.emplace_back(path.parts.size(), std::move(name));
+        } else {
+            part = std::move(name).TakeFlat();
+        }
         bool nul = false;
         if (IsDeviceName(part, &nul)) {
             if (!last) {

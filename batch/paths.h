@@ -35,6 +35,9 @@ struct WinPath {
     bool parentIsFolder = false;
     /// The status of the whole path, when it exists.
     struct stat info {};
+    /// The components too long for any path, which parts holds as stand-ins: where each is
+    /// and its text as written, for the messages that name it.
+    std::vector<std::pair<size_t, Rope>> longParts;
 
     bool IsFolder() const { return Exists() && S_ISDIR(info.st_mode); }
     bool IsFile() const { return Exists() && S_ISREG(info.st_mode); }
@@ -45,7 +48,7 @@ struct WinPath {
     std::string ParentPosix() const;
     /// The first count components, named for the system as Posix() names the whole.
     std::string PosixPrefix(size_t count) const;
-    /// The path as Windows would print it, with backslashes.
+    /// The path as Windows would print it, with backslashes (and every component as written).
     std::string Windows() const;
     const std::string &Name() const;
 };

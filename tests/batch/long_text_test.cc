@@ -51,8 +51,9 @@ Outcome RunIn(const std::map<std::string, std::string> &files, const std::string
     // The prompt names the case's folder, which is another for each run.
     std::string folder = fs::canonical(dir.path()).string();
     std::replace(folder.begin(), folder.end(), '/', '\\');
-    for (size_t at; (at = run.result.out.find(folder)) != std::string::npos;)
-        run.result.out.replace(at, folder.size(), "PROMPT");
+    for (std::string *text : {&run.result.out, &run.result.err})
+        for (size_t at; (at = text->find(folder)) != std::string::npos;)
+            text->replace(at, folder.size(), "PROMPT");
     return run;
 }
 
@@ -121,6 +122,10 @@ TEST(LongTexts, RunAsTheRulesSayOfAnyText) {
          copied1 + "src.txt\r\n" + ups + "src.txt\r\n" + copied1,
          notFound + "The system cannot find the path specified.\r\n", 0,
          {{"dst.txt", "source\r\n"}, {"joined.txt", "source\r\nsource\r\n\x1a"}}},
+        // The name a message gives is the name as written, however long.
+        {"del of a long name that is not there",
+         {{"cr.bat", platform::ScriptBytes({"@echo off", "del " + std::string(kLong, 'q')})}}, "",
+         "Could Not Find PROMPT\\" + std::string(kLong, 'q') + "\r\n", 0, {}},
         // Read by the parser as pieces of the line: quotes in one piece, carets used up,
         // operators, blocks and a FOR set over more than one line.
         {"a long line of quotes, carets, operators and blocks",
