@@ -62,12 +62,13 @@ void Rope::Lengthen() {
     KeepText(std::move(kept));
 }
 
-void Rope::KeepText(std::shared_ptr<std::string> text) {
+void Rope::KeepText(std::shared_ptr<const void> owner) {
     if (!m_kept)
         m_kept = std::make_shared<KeptTexts>();
     else if (m_kept.use_count() > 1)
         m_kept = std::make_shared<KeptTexts>(*m_kept); // another rope shares the list as it was
-    m_kept->push_back(std::move(text));
+    if (m_kept->empty() || m_kept->back() != owner)
+        m_kept->push_back(std::move(owner));
 }
 
 void Rope::AddPiece(std::string_view piece) {
@@ -137,15 +138,16 @@ void Rope::Append(const Rope &other, size_t pos, size_t count) {
     if (!m_long)
         Lengthen();
     other.EachPart(pos, count, [&](std::string_view piece) { AddPiece(piece); });
-    // A text built of many parts of one other shares its list of kept texts.
+    // The other's list of kept texts is shared, or kept whole as one entry: a text built of
+    // many parts of one other keeps its list once. A list that is shared is never changed
+    // again (KeepText copies it first), so no list comes to hold itself.
     if (!other.m_kept || other.m_kept == m_kept)
         return;
     if (!m_kept) {
         m_kept = other.m_kept;
         return;
     }
-    for (const auto &kept : *other.m_kept)
-        KeepText(kept);
+    KeepText(other.m_kept);
 }
 
 void Rope::Keep(std::shared_ptr<std::string> text) {

@@ -137,7 +137,8 @@ private:
     /// Turns a short rope into pieces, its text the first, kept.
     void Lengthen();
     void AddPiece(std::string_view piece);
-    void KeepText(std::shared_ptr<std::string> text);
+    /// Keeps a text, or another rope's list of kept texts.
+    void KeepText(std::shared_ptr<const void> owner);
     char At(size_t i) const;
     /// Calls each(part) for the parts of the pieces of a long rope from pos, count characters.
     template <typename Each> void EachPart(size_t pos, size_t count, Each each) const;
@@ -148,8 +149,9 @@ private:
     bool m_long = false;
     std::string m_short; // the text, while it is short
     std::vector<Piece> m_pieces;
-    /// The texts a long rope keeps, shared with the ropes made of its parts.
-    using KeptTexts = std::vector<std::shared_ptr<std::string>>;
+    /// What a long rope keeps (texts, and the lists of the ropes it took parts of), shared with
+    /// the ropes made of its parts.
+    using KeptTexts = std::vector<std::shared_ptr<const void>>;
     std::shared_ptr<KeptTexts> m_kept;
     size_t m_size = 0;         // of a long one
     mutable size_t m_last = 0; // the piece the last look fell in: reading in order is cheap

@@ -9,24 +9,19 @@
 #include "batch/interpreter.h"
 #include "batch/parser.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const std::string text(reinterpret_cast<const char *>(data), size);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    batch::BatchArguments args("cr", "01 \"a b\" x%1y ^&");
-    const batch::VariableLookup lookup = [](std::string_view name) -> std::optional<std::string> {
-        if (name == "OS")
-            return std::string("Windows_NT");
-        if (name == "P")
-            return std::string("%P%");
-        return std::nullopt;
-    };
+namespace {
+
+std::optional<std::string> Lookup(std::string_view name) {
+    if (name == "OS")
+        return std::string("Windows_NT");
+    if (name == "P")
+        return std::string("%P%");
+    return std::nullopt;
+}
+
+// The lines as a batch file's, through the percent phase with args and the parser.
+void ParseLines(const std::vector<std::string> &lines, const batch::BatchArguments &args) {
+    const batch::VariableLookup lookup = Lookup;
     size_t next = 0;
     const batch::LineSupplier more = [&](batch::Rope &line) {
         if (next >= lines.size())
@@ -44,7 +39,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             break; // a fatal error ends the file
         }
     }
-    (void)batch::ExpandCommandLine(text, lookup);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    ParseLines(lines, batch::BatchArguments("cr", batch::Rope("01 \"a b\" x%1y ^&")));
+    // One input in 64 again with a first argument too long for one string, so that the
+    // lines that name it are read as pieces of the texts they are made of.
+    static const batch::BatchArguments longArguments(
+        "cr", batch::Rope(std::string(batch::Rope::kShort, 'x') + " \"a b\" ^&"));
+    if (size % 64 == 0)
+        ParseLines(lines, longArguments);
+    (void)batch::ExpandCommandLine(text, Lookup);
     (void)batch::SplitBatchArguments("creach", text);
     return 0;
 }
