@@ -294,8 +294,15 @@ private:
                     break;
                 continue;
             }
+            // Ordinary characters go over in one piece.
+            static const CharSet kTargetEnds = CharSet::Where([](char t) {
+                return IsBlank(t) || IsOperator(t) || t == ')' || t == '^' || t == '"' || t == '\n';
+            });
             quoted = c == '"';
-            target.Append(m_text, m_pos++, 1);
+            const size_t next = quoted ? m_pos + 1 : m_text.find_first_of(kTargetEnds, m_pos + 1);
+            const size_t stop = next == Rope::npos ? m_text.size() : next;
+            target.Append(m_text, m_pos, stop - m_pos);
+            m_pos = stop;
         }
         if (target.empty())
             throw SyntaxError{kIncorrect};
