@@ -97,7 +97,7 @@ private:
             if (AtEnd())
                 return false;
         }
-        out.Append(m_text, m_pos++, 1);
+        out.Push(m_text[m_pos++]);
         return true;
     }
 

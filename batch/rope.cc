@@ -47,13 +47,12 @@ Rope::Rope(std::string text) {
         m_short = std::move(text);
         return;
     }
-    m_long = true;
+    m_long = std::make_unique<Long>();
     AppendOwned(std::move(text));
 }
 
 void Rope::Lengthen() {
-    m_long = true;
-    m_size = 0;
+    m_long = std::make_unique<Long>();
     if (m_short.empty())
         return;
     auto kept = std::make_shared<std::string>(std::move(m_short));
@@ -63,19 +62,45 @@ void Rope::Lengthen() {
 }
 
 void Rope::KeepText(std::shared_ptr<const void> owner) {
-    if (!m_kept)
-        m_kept = std::make_shared<KeptTexts>();
-    else if (m_kept.use_count() > 1)
-        m_kept = std::make_shared<KeptTexts>(*m_kept); // another rope shares the list as it was
-    if (m_kept->empty() || m_kept->back() != owner)
-        m_kept->push_back(std::move(owner));
+    if (!m_long->kept)
+        m_long->kept = std::make_shared<KeptTexts>();
+    else if (m_long->kept.use_count() > 1)
+        m_long->kept = std::make_shared<KeptTexts>(*m_long->kept); // another rope shares the list as it was
+    if (m_long->kept->empty() || m_long->kept->back() != owner)
+        m_long->kept->push_back(std::move(owner));
 }
 
 void Rope::AddPiece(std::string_view piece) {
     if (piece.empty())
         return;
-    m_pieces.push_back({piece, m_size});
-    m_size += piece.size();
+    // A piece that goes on where the last one ends is the same text read on: one piece.
+    if (!m_long->pieces.empty()) {
+        Piece &last = m_long->pieces.back();
+        if (last.text.data() + last.text.size() == piece.data()) {
+            last.text = std::string_view(last.text.data(), last.text.size() + piece.size());
+            m_long->size += piece.size();
+            return;
+        }
+    }
+    m_long->pieces.push_back({piece, m_long->size});
+    m_long->size += piece.size();
+}
+
+void Rope::AddCopy(std::string_view text) {
+    while (!text.empty()) {
+        // A block another rope shares is written on after what it wrote, never over it.
+        if (!m_long->tail || m_long->tail->used == Tail::kSize) {
+            m_long->tail = std::make_shared<Tail>();
+            KeepText(m_long->tail);
+        }
+        Tail &tail = *m_long->tail;
+        const size_t count = std::min(text.size(), Tail::kSize - tail.used);
+        char *const at = tail.bytes + tail.used;
+        std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count), at);
+        tail.used += count;
+        AddPiece(std::string_view(at, count));
+        text.remove_prefix(count);
+    }
 }
 
 void Rope::Append(std::string_view piece) {
@@ -97,14 +122,26 @@ void Rope::AppendOwned(std::string text) {
     }
     if (!m_long)
         Lengthen();
+    if (text.size() < kSmall)
+        return AddCopy(text);
     auto kept = std::make_shared<std::string>(std::move(text));
     AddPiece(*kept);
     KeepText(std::move(kept));
 }
 
+void Rope::Push(char c) {
+    if (!m_long && m_short.size() < kShort) {
+        m_short += c;
+        return;
+    }
+    if (!m_long)
+        Lengthen();
+    AddCopy(std::string_view(&c, 1));
+}
+
 template <typename Each> void Rope::EachPart(size_t pos, size_t count, Each each) const {
-    for (size_t k = PieceAt(pos); k < m_pieces.size(); ++k) {
-        const Piece &piece = m_pieces[k];
+    for (size_t k = PieceAt(pos); k < m_long->pieces.size(); ++k) {
+        const Piece &piece = m_long->pieces[k];
         if (piece.start >= pos + count)
             break;
         const size_t from = std::max(pos, piece.start) - piece.start;
@@ -137,17 +174,21 @@ void Rope::Append(const Rope &other, size_t pos, size_t count) {
     }
     if (!m_long)
         Lengthen();
+    if (count < kSmall) {
+        other.EachPart(pos, count, [&](std::string_view piece) { AddCopy(piece); });
+        return;
+    }
     other.EachPart(pos, count, [&](std::string_view piece) { AddPiece(piece); });
     // The other's list of kept texts is shared, or kept whole as one entry: a text built of
     // many parts of one other keeps its list once. A list that is shared is never changed
     // again (KeepText copies it first), so no list comes to hold itself.
-    if (!other.m_kept || other.m_kept == m_kept)
+    if (!other.m_long->kept || other.m_long->kept == m_long->kept)
         return;
-    if (!m_kept) {
-        m_kept = other.m_kept;
+    if (!m_long->kept) {
+        m_long->kept = other.m_long->kept;
         return;
     }
-    KeepText(other.m_kept);
+    KeepText(other.m_long->kept);
 }
 
 void Rope::Keep(std::shared_ptr<std::string> text) {
@@ -170,22 +211,22 @@ void Rope::RemoveAll(char c) {
 }
 
 size_t Rope::PieceAt(size_t i) const {
-    if (m_last < m_pieces.size()) {
-        const Piece &last = m_pieces[m_last];
+    if (m_long->last < m_long->pieces.size()) {
+        const Piece &last = m_long->pieces[m_long->last];
         if (i >= last.start && i - last.start < last.text.size())
-            return m_last;
-        const size_t next = m_last + 1;
-        if (next < m_pieces.size() && i >= m_pieces[next].start &&
-            i - m_pieces[next].start < m_pieces[next].text.size())
-            return m_last = next;
+            return m_long->last;
+        const size_t next = m_long->last + 1;
+        if (next < m_long->pieces.size() && i >= m_long->pieces[next].start &&
+            i - m_long->pieces[next].start < m_long->pieces[next].text.size())
+            return m_long->last = next;
     }
-    const auto after = std::upper_bound(m_pieces.begin(), m_pieces.end(), i,
+    const auto after = std::upper_bound(m_long->pieces.begin(), m_long->pieces.end(), i,
                                         [](size_t at, const Piece &piece) { return at < piece.start; });
-    return m_last = static_cast<size_t>(after - m_pieces.begin()) - 1;
+    return m_long->last = static_cast<size_t>(after - m_long->pieces.begin()) - 1;
 }
 
 char Rope::At(size_t i) const {
-    const Piece &piece = m_pieces[PieceAt(i)];
+    const Piece &piece = m_long->pieces[PieceAt(i)];
     return piece.text[i - piece.start];
 }
 
@@ -207,10 +248,10 @@ size_t Rope::find(char c, size_t from) const {
 }
 
 template <typename Find> size_t Rope::FindForward(size_t from, Find find) const {
-    if (from >= m_size)
+    if (from >= m_long->size)
         return npos;
-    for (size_t k = PieceAt(from); k < m_pieces.size(); ++k) {
-        const Piece &piece = m_pieces[k];
+    for (size_t k = PieceAt(from); k < m_long->pieces.size(); ++k) {
+        const Piece &piece = m_long->pieces[k];
         const size_t at = find(piece.text, from > piece.start ? from - piece.start : 0);
         if (at != std::string_view::npos)
             return piece.start + at;
@@ -219,11 +260,11 @@ template <typename Find> size_t Rope::FindForward(size_t from, Find find) const 
 }
 
 template <typename Find> size_t Rope::FindBackward(size_t from, Find find) const {
-    if (m_size == 0)
+    if (m_long->size == 0)
         return npos;
-    from = std::min(from, m_size - 1);
+    from = std::min(from, m_long->size - 1);
     for (size_t k = PieceAt(from) + 1; k-- > 0;) {
-        const Piece &piece = m_pieces[k];
+        const Piece &piece = m_long->pieces[k];
         const size_t at = find(piece.text, from - piece.start);
         if (at != std::string_view::npos)
             return piece.start + at;
@@ -265,8 +306,8 @@ std::string Rope::Flat() const {
     if (!m_long)
         return m_short;
     std::string text;
-    text.reserve(m_size);
-    for (const Piece &piece : m_pieces)
+    text.reserve(m_long->size);
+    for (const Piece &piece : m_long->pieces)
         text.append(piece.text);
     return text;
 }
@@ -284,8 +325,8 @@ Rope Rope::Without(char c) const {
         return Rope(std::move(text));
     }
     Rope out;
-    out.m_long = true;
-    for (const Piece &whole : m_pieces) {
+    out.m_long = std::make_unique<Long>();
+    for (const Piece &whole : m_long->pieces) {
         std::string_view piece = whole.text;
         for (size_t at; (at = piece.find(c)) != std::string_view::npos;) {
             out.AddPiece(piece.substr(0, at));
@@ -293,7 +334,7 @@ Rope Rope::Without(char c) const {
         }
         out.AddPiece(piece);
     }
-    out.m_kept = m_kept;
+    out.m_long->kept = m_long->kept;
     return out;
 }
 

@@ -54,6 +54,16 @@ public:
     static constexpr size_t kShort = 64 * 1024;
 
     Rope() = default;
+    Rope(const Rope &other)
+        : m_short(other.m_short),
+          m_long(other.m_long ? std::make_unique<Long>(*other.m_long) : nullptr) {}
+    Rope(Rope &&) noexcept = default;
+    Rope &operator=(const Rope &other) {
+        if (this != &other)
+            *this = Rope(other);
+        return *this;
+    }
+    Rope &operator=(Rope &&) noexcept = default;
     /// The text, which the rope keeps (a long one as its one piece, which its parts share). A
     /// string, a view or a literal is taken where a rope is asked for, as a copy of its own.
     Rope(std::string text);
@@ -67,6 +77,8 @@ public:
     /// Appends another rope, or the part of it from pos of at most count characters, keeping
     /// what it keeps.
     void Append(const Rope &other, size_t pos = 0, size_t count = npos);
+    /// Appends one character.
+    void Push(char c);
     /// Keeps a text that pieces point into (a short rope points into none).
     void Keep(std::shared_ptr<std::string> text);
     /// Makes room for a short text of size characters, so that it is built in one allocation.
@@ -79,7 +91,7 @@ public:
     /// Drops every c, in place.
     void RemoveAll(char c);
 
-    size_t size() const { return m_long ? m_size : m_short.size(); }
+    size_t size() const { return m_long ? m_long->size : m_short.size(); }
     bool empty() const { return size() == 0; }
     char operator[](size_t i) const { return m_long ? At(i) : m_short[i]; }
     char back() const { return (*this)[size() - 1]; }
@@ -121,7 +133,7 @@ public:
                 each(std::string_view(m_short));
             return;
         }
-        for (const Piece &piece : m_pieces)
+        for (const Piece &piece : m_long->pieces)
             each(piece.text);
     }
 
@@ -137,6 +149,11 @@ private:
     /// Turns a short rope into pieces, its text the first, kept.
     void Lengthen();
     void AddPiece(std::string_view piece);
+    /// Appends a copy of text, in the rope's own blocks: how a long rope takes a small part,
+    /// so that a text built of many small parts costs about its size.
+    void AddCopy(std::string_view text);
+    /// The parts shorter than this that a long rope copies rather than points to.
+    static constexpr size_t kSmall = 32;
     /// Keeps a text, or another rope's list of kept texts.
     void KeepText(std::shared_ptr<const void> owner);
     char At(size_t i) const;
@@ -146,15 +163,27 @@ private:
     template <typename Find> size_t FindBackward(size_t from, Find find) const;
     size_t PieceAt(size_t i) const;
 
-    bool m_long = false;
-    std::string m_short; // the text, while it is short
-    std::vector<Piece> m_pieces;
     /// What a long rope keeps (texts, and the lists of the ropes it took parts of), shared with
     /// the ropes made of its parts.
     using KeptTexts = std::vector<std::shared_ptr<const void>>;
-    std::shared_ptr<KeptTexts> m_kept;
-    size_t m_size = 0;         // of a long one
-    mutable size_t m_last = 0; // the piece the last look fell in: reading in order is cheap
+    /// Where a long rope's pushed characters go: a block filled from its start, never moved.
+    struct Tail {
+        static constexpr size_t kSize = 4096;
+        char bytes[kSize];
+        size_t used = 0;
+    };
+    /// A long rope's pieces and what they point into, apart, so that a short one is no more
+    /// than its string.
+    struct Long {
+        std::vector<Piece> pieces;
+        std::shared_ptr<KeptTexts> kept;
+        std::shared_ptr<Tail> tail;
+        size_t size = 0;
+        mutable size_t last = 0; // the piece the last look fell in: reading in order is cheap
+    };
+
+    std::string m_short; // the text, while it is short
+    std::unique_ptr<Long> m_long;
 };
 
 /// The text with every double quote removed, as pieces of the same texts.

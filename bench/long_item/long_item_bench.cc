@@ -5,7 +5,8 @@
 // an item of one character, measured first) over the script's size, and how long it took to end
 // (the item is no name a folder can have: the run ends in "The filename or extension is too
 // long."). The goal is a peak of at most 2x the script at any item length, as a long sequence of
-// short items has.
+// short items has. Then the same for lines of about 4 MB that the parser takes apart a
+// character at a time: escapes, quotes and an escaped FOR set.
 // long_item_bench [MB ...]
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,30 @@ int main(int argc, char **argv) {
         std::printf("%8d %12.1f %12.1f %7.1fx %9.2fx %8.2f\n", mb, script / 1e6, peak / 1e6,
                     peak / static_cast<double>(script),
                     (peak - baseline) / static_cast<double>(script), seconds);
+        std::fflush(stdout);
+    }
+    // Lines that the parser takes apart character by character: escapes, quotes and an escaped
+    // FOR set, each about 4 MB, against the same goal.
+    const struct {
+        const char *name, *unit, *before, *after;
+    } lines[] = {
+        {"carets", "^a", "echo ", " & echo done"},
+        {"quotes", "\"a\"", "echo ", " & echo done"},
+        {"escaped set", "a^,", "for %%i in (", ") do rem %%i"},
+    };
+    std::printf("%12s %12s %12s %8s %10s %8s\n", "line", "script MB", "peak MB", "peak", "beyond",
+                "s");
+    for (const auto &line : lines) {
+        std::string text = std::string("@echo off\r\n") + line.before;
+        while (text.size() < (size_t{4} << 20))
+            text += line.unit;
+        text += std::string(line.after) + "\r\n";
+        std::ofstream(dir / "cr.bat", std::ios::binary) << text;
+        const bench::DriverRun run = bench::RunDriver(dir);
+        const double script = static_cast<double>(text.size());
+        std::printf("%12s %12.1f %12.1f %7.1fx %9.2fx %8.2f\n", line.name, script / 1e6,
+                    run.peakBytes / 1e6, run.peakBytes / script, (run.peakBytes - baseline) / script,
+                    run.seconds);
         std::fflush(stdout);
     }
     fs::remove_all(dir);

@@ -124,3 +124,22 @@ TEST(Rope, KeepsWhatItOwns) {
     EXPECT_EQ(part.Without('x').Flat(), "-tail");
     EXPECT_EQ(shortOne.Flat(), "shortxx-t");
 }
+
+// Characters pushed one by one onto a long rope (the carets the parser uses up) take a block
+// of their own, not a piece each; a copy that pushes on never writes over what the first did.
+TEST(Rope, PushedCharactersAreFewPiecesAndStayAsPushed) {
+    batch::Rope rope(std::string(batch::Rope::kShort + 1, 'x'));
+    std::string expected(batch::Rope::kShort + 1, 'x');
+    for (int i = 0; i < 10000; ++i) {
+        rope.Push(static_cast<char>('a' + i % 26));
+        expected += static_cast<char>('a' + i % 26);
+    }
+    size_t pieces = 0;
+    rope.EachPiece([&](std::string_view) { ++pieces; });
+    EXPECT_LE(pieces, 1 + 10000 / 4096 + 1);
+    batch::Rope copy = rope;
+    rope.Push('1');
+    copy.Push('2');
+    EXPECT_TRUE(rope == expected + "1");
+    EXPECT_TRUE(copy == expected + "2");
+}
