@@ -125,9 +125,10 @@ TEST(Rope, KeepsWhatItOwns) {
     EXPECT_EQ(shortOne.Flat(), "shortxx-t");
 }
 
-// Characters pushed one by one onto a long rope (the carets the parser uses up) take a block
-// of their own, not a piece each; a copy that pushes on never writes over what the first did.
-TEST(Rope, PushedCharactersAreFewPiecesAndStayAsPushed) {
+// Characters pushed one by one onto a long rope (the carets the parser uses up), and small
+// parts of another, are copied into blocks of its own, not a piece each; a copy that pushes on
+// never writes over what the first did.
+TEST(Rope, SmallPartsAreFewPiecesAndStayAsWritten) {
     batch::Rope rope(std::string(batch::Rope::kShort + 1, 'x'));
     std::string expected(batch::Rope::kShort + 1, 'x');
     for (int i = 0; i < 10000; ++i) {
@@ -137,6 +138,18 @@ TEST(Rope, PushedCharactersAreFewPiecesAndStayAsPushed) {
     size_t pieces = 0;
     rope.EachPiece([&](std::string_view) { ++pieces; });
     EXPECT_LE(pieces, 1 + 10000 / 4096 + 1);
+    // Small parts of another long text, one after another as the parser takes a line apart.
+    batch::Rope parts(std::string(batch::Rope::kShort + 1, 'y'));
+    for (size_t at = 0; at + 3 < rope.size(); at += 7) {
+        parts.Append(rope, at, 3);
+    }
+    size_t partPieces = 0;
+    parts.EachPiece([&](std::string_view) { ++partPieces; });
+    EXPECT_LE(partPieces, 1 + 3 * (rope.size() / 7) / 4096 + 1);
+    std::string partsExpected(batch::Rope::kShort + 1, 'y');
+    for (size_t at = 0; at + 3 < rope.size(); at += 7)
+        partsExpected += expected.substr(at, 3);
+    EXPECT_TRUE(parts == partsExpected);
     batch::Rope copy = rope;
     rope.Push('1');
     copy.Push('2');
