@@ -65,8 +65,6 @@ std::string StatusText(PathStatus status) {
     return status == PathStatus::BadName ? kBadName : kPathNotFound;
 }
 
-const CharSet kWildcards = CharSet::Where(cmd::IsWildcard);
-
 struct Argument {
     Rope text; // quotes removed
     bool isSwitch = false;
@@ -286,7 +284,7 @@ std::string ExpandSource(Interpreter &shell, const CopySource &source, bool join
     if (text.empty())
         return kFileNotFound;
     const size_t cut = text.find_last_of("\\/");
-    if (text.find_first_of(kWildcards, cut == Rope::npos ? 0 : cut + 1) != Rope::npos) {
+    if (HasWildcard(text, cut == Rope::npos ? 0 : cut + 1)) {
         std::string folder, name;
         SplitLastComponent(text.Flat(), folder, name);
         listed = true;

@@ -87,13 +87,9 @@ BatchArguments::BatchArguments(std::string name, Rope all)
     : m_name(std::move(name)), m_all(std::move(all)), m_words(WordSpans(m_all)) {}
 
 Rope BatchArguments::Value(size_t n) const {
-    if (n == 0)
-        return m_name;
-    if (n == std::string_view::npos)
-        return m_all;
-    if (n > m_words.size())
-        return {};
-    return m_all.substr(m_words[n - 1].first, m_words[n - 1].second);
+    Rope value;
+    AppendTo(value, n);
+    return value;
 }
 
 void BatchArguments::AppendTo(Rope &out, size_t n) const {

@@ -363,10 +363,7 @@ void Interpreter::Dispatch(Rope text) {
     while (end < text.size() && end <= 5 && !EndsCommandName(text[end]))
         ++end;
     if (end > 0 && end <= 5) {
-        std::string name(end, ' ');
-        for (size_t i = 0; i < end; ++i)
-            name[i] = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] | 0x20) : text[i];
-        if (Builtin builtin = FindBuiltin(name)) {
+        if (Builtin builtin = FindBuiltin(AsciiLower(text.substr(0, end).Flat()))) {
             text.RemovePrefix(end);
             return builtin(*this, std::move(text));
         }
@@ -381,8 +378,9 @@ void Interpreter::Dispatch(Rope text) {
 
 bool Interpreter::RunBatchByName(const std::string &token, const Rope &line, size_t rest,
                                  bool called) {
-    std::string name = token;
-    name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+    Rope unquoted = token;
+    unquoted.RemoveAll('"');
+    const std::string name = std::move(unquoted).TakeFlat();
     if (name.empty())
         return false;
     // Only batch files are ever run: never a program, and only from the named folder, never

@@ -103,25 +103,28 @@ void Rope::AddCopy(std::string_view text) {
     }
 }
 
-void Rope::Append(std::string_view piece) {
-    if (!m_long && m_short.size() + piece.size() <= kShort) {
-        m_short.append(piece);
-        return;
-    }
+bool Rope::StaysShort(size_t more) {
+    if (!m_long && m_short.size() + more <= kShort)
+        return true;
     if (!m_long)
         Lengthen();
-    AddPiece(piece);
+    return false;
+}
+
+void Rope::Append(std::string_view piece) {
+    if (StaysShort(piece.size()))
+        m_short.append(piece);
+    else
+        AddPiece(piece);
 }
 
 void Rope::AppendOwned(std::string text) {
     if (text.empty())
         return;
-    if (!m_long && m_short.size() + text.size() <= kShort) {
+    if (StaysShort(text.size())) {
         m_short.append(text);
         return;
     }
-    if (!m_long)
-        Lengthen();
     if (text.size() < kSmall)
         return AddCopy(text);
     auto kept = std::make_shared<std::string>(std::move(text));
@@ -130,13 +133,10 @@ void Rope::AppendOwned(std::string text) {
 }
 
 void Rope::Push(char c) {
-    if (!m_long && m_short.size() < kShort) {
+    if (StaysShort(1))
         m_short += c;
-        return;
-    }
-    if (!m_long)
-        Lengthen();
-    AddCopy(std::string_view(&c, 1));
+    else
+        AddCopy(std::string_view(&c, 1));
 }
 
 template <typename Each> void Rope::EachPart(size_t pos, size_t count, Each each) const {
@@ -160,7 +160,7 @@ void Rope::Append(const Rope &other, size_t pos, size_t count) {
     if (!other.m_long) {
         // Its string is its own, so it is copied: a view of it could outlive it.
         const std::string_view part = std::string_view(other.m_short).substr(pos, count);
-        if (!m_long && m_short.size() + part.size() <= kShort)
+        if (StaysShort(part.size()))
             m_short.append(part);
         else
             AppendOwned(std::string(part));
@@ -168,12 +168,10 @@ void Rope::Append(const Rope &other, size_t pos, size_t count) {
     }
     if (count == 0)
         return;
-    if (!m_long && m_short.size() + count <= kShort) {
+    if (StaysShort(count)) {
         other.EachPart(pos, count, [&](std::string_view piece) { m_short.append(piece); });
         return;
     }
-    if (!m_long)
-        Lengthen();
     if (count < kSmall) {
         other.EachPart(pos, count, [&](std::string_view piece) { AddCopy(piece); });
         return;
@@ -231,13 +229,11 @@ char Rope::At(size_t i) const {
 }
 
 Rope Rope::substr(size_t pos, size_t count) const {
-    if (!m_long) {
-        Rope part;
-        part.m_short.assign(m_short, std::min(pos, m_short.size()), count);
-        return part;
-    }
     Rope part;
-    part.Append(*this, pos, count);
+    if (!m_long)
+        part.m_short.assign(m_short, std::min(pos, m_short.size()), count);
+    else
+        part.Append(*this, pos, count);
     return part;
 }
 
@@ -320,9 +316,9 @@ std::string Rope::TakeFlat() && {
 
 Rope Rope::Without(char c) const {
     if (!m_long) {
-        std::string text = m_short;
-        text.erase(std::remove(text.begin(), text.end(), c), text.end());
-        return Rope(std::move(text));
+        Rope out = *this;
+        out.RemoveAll(c);
+        return out;
     }
     Rope out;
     out.m_long = std::make_unique<Long>();

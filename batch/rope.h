@@ -148,6 +148,9 @@ private:
     };
     /// Turns a short rope into pieces, its text the first, kept.
     void Lengthen();
+    /// True when the short rope takes more characters and stays short; else the rope is (made)
+    /// long.
+    bool StaysShort(size_t more);
     void AddPiece(std::string_view piece);
     /// Appends a copy of text, in the rope's own blocks: how a long rope takes a small part,
     /// so that a text built of many small parts costs about its size.
@@ -190,9 +193,10 @@ private:
 inline Rope RemoveQuotes(const Rope &text) {
     return text.Without('"');
 }
-inline bool HasWildcard(const Rope &text) {
+/// True when the text holds a wildcard at or after from.
+inline bool HasWildcard(const Rope &text, size_t from = 0) {
     static const CharSet wildcards = CharSet::Where(cmd::IsWildcard);
-    return text.find_first_of(wildcards) != Rope::npos;
+    return text.find_first_of(wildcards, from) != Rope::npos;
 }
 
 } // namespace batch
