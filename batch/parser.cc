@@ -101,16 +101,24 @@ private:
         return true;
     }
 
-    // Inside quotes, everything up to the closing quote (which goes over too and ends them)
-    // or to the line's end goes over in one piece.
-    void TakeQuoted(Rope &out, bool &quoted) {
-        static const CharSet kQuoteEnds("\"\n");
-        const size_t close = m_text.find_first_of(kQuoteEnds, m_pos);
-        const bool closes = close != Rope::npos && m_text[close] == '"';
-        const size_t stop = close == Rope::npos ? m_text.size() : close + (closes ? 1 : 0);
+    // Ordinary characters go over in one piece: the text from the cursor up to the first of
+    // ends at or after from, or to the end.
+    void TakeUpTo(Rope &out, const CharSet &ends, size_t from) {
+        const size_t end = m_text.find_first_of(ends, from);
+        const size_t stop = end == Rope::npos ? m_text.size() : end;
         out.Append(m_text, m_pos, stop - m_pos);
         m_pos = stop;
-        quoted = !closes;
+    }
+
+    // Inside quotes, everything up to the closing quote (which goes over too and ends them)
+    // or to the line's end.
+    void TakeQuoted(Rope &out, bool &quoted) {
+        static const CharSet kQuoteEnds("\"\n");
+        TakeUpTo(out, kQuoteEnds, m_pos);
+        if (Peek() == '"') {
+            out.Append(m_text, m_pos++, 1);
+            quoted = false;
+        }
     }
 
     std::unique_ptr<Node> ParseSequence(Mode mode) {
@@ -294,15 +302,11 @@ private:
                     break;
                 continue;
             }
-            // Ordinary characters go over in one piece.
             static const CharSet kTargetEnds = CharSet::Where([](char t) {
                 return IsBlank(t) || IsOperator(t) || t == ')' || t == '^' || t == '"' || t == '\n';
             });
             quoted = c == '"';
-            const size_t next = quoted ? m_pos + 1 : m_text.find_first_of(kTargetEnds, m_pos + 1);
-            const size_t stop = next == Rope::npos ? m_text.size() : next;
-            target.Append(m_text, m_pos, stop - m_pos);
-            m_pos = stop;
+            TakeUpTo(target, kTargetEnds, m_pos + 1);
         }
         if (target.empty())
             throw SyntaxError{kIncorrect};
@@ -314,11 +318,7 @@ private:
         bool quoted = false;
         while (!AtEnd()) {
             if (!quoted) {
-                // Ordinary characters go over in one piece.
-                const size_t special = m_text.find_first_of(kCommandSpecials, m_pos);
-                const size_t stop = special == Rope::npos ? m_text.size() : special;
-                text.Append(m_text, m_pos, stop - m_pos);
-                m_pos = stop;
+                TakeUpTo(text, kCommandSpecials, m_pos);
                 if (AtEnd())
                     break;
             }
@@ -450,11 +450,7 @@ private:
             if (IsOperator(c))
                 throw Unexpected(OperatorAt());
             quoted = c == '"';
-            // Ordinary characters go over in one piece: a long set is allocated once.
-            const size_t special = m_text.find_first_of(kCommandSpecials, m_pos + 1);
-            const size_t stop = special == Rope::npos ? m_text.size() : special;
-            set.Append(m_text, m_pos, stop - m_pos);
-            m_pos = stop;
+            TakeUpTo(set, kCommandSpecials, m_pos + 1);
         }
     }
 
