@@ -82,7 +82,8 @@ std::vector<Argument> SplitArguments(const Rope &rest, bool plusJoins) {
             ++i;
             continue;
         }
-        const size_t end = WordEndFrom(rest, i, Quotes::Grouped, plusJoins ? "+" : "");
+        static const CharSet kJoined = WordEnds("+");
+        const size_t end = WordEndFrom(rest, i, Quotes::Grouped, plusJoins ? &kJoined : nullptr);
         args.push_back({RemoveQuotes(rest.substr(i, end - i)), rest[i] == '/', join});
         join = false;
         i = end;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -20,24 +19,21 @@ namespace batch {
 /// break, quotes or not.
 enum class Quotes { Grouped, AsShown };
 
-/// Where the word that starts at from ends, from one character that may end it to the next.
-/// Besides the delimiters, a character of alsoEnds outside quotes ends it (COPY's '+').
+/// What ends a word read with Quotes::Grouped, outside quotes: the delimiters and the
+/// characters of also (COPY's '+'). A reader that needs more than the delimiters makes its set
+/// once and gives it to WordEndFrom.
+CharSet WordEnds(std::string_view also = {});
+
+/// Where the word that starts at from ends, from one character that may end it to the next:
+/// ends, when given, is a WordEnds set for Quotes::Grouped.
 inline std::size_t WordEndFrom(const Rope &text, std::size_t from, Quotes quotes = Quotes::Grouped,
-                               std::string_view alsoEnds = {}) {
-    static const CharSet kGrouped = CharSet::Where([](char c) { return IsDelimiter(c) || c == '"'; });
+                               const CharSet *ends = nullptr) {
+    static const CharSet kGrouped = WordEnds();
     static const CharSet kAsShown = CharSet::Where([](char c) { return IsDelimiter(c) || c == '\n'; });
-    static const CharSet kGroupedPlus = CharSet::Where([](char c) { return kGrouped(c) || c == '+'; });
-    std::optional<CharSet> other;
-    if (quotes == Quotes::Grouped && !alsoEnds.empty() && alsoEnds != "+")
-        other = CharSet::Where(
-            [&](char c) { return kGrouped(c) || alsoEnds.find(c) != std::string_view::npos; });
-    const CharSet &ends = quotes == Quotes::AsShown ? kAsShown
-                          : alsoEnds.empty()        ? kGrouped
-                          : alsoEnds == "+"         ? kGroupedPlus
-                                                    : *other;
+    const CharSet &stops = quotes == Quotes::AsShown ? kAsShown : ends ? *ends : kGrouped;
     bool quoted = false;
     for (std::size_t i = from;;) {
-        i = quoted ? text.find('"', i) : text.find_first_of(ends, i);
+        i = quoted ? text.find('"', i) : text.find_first_of(stops, i);
         if (i == Rope::npos)
             return text.size();
         if (quotes == Quotes::AsShown || text[i] != '"')
@@ -48,8 +44,8 @@ inline std::size_t WordEndFrom(const Rope &text, std::size_t from, Quotes quotes
 }
 /// The length of the word that starts text.
 inline std::size_t WordEnd(const Rope &text, Quotes quotes = Quotes::Grouped,
-                           std::string_view alsoEnds = {}) {
-    return WordEndFrom(text, 0, quotes, alsoEnds);
+                           const CharSet *ends = nullptr) {
+    return WordEndFrom(text, 0, quotes, ends);
 }
 /// Where the next word after from begins: past the delimiters there (text.size() if none).
 inline std::size_t SkipDelimiters(const Rope &text, std::size_t from = 0) {

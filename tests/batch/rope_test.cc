@@ -2,6 +2,7 @@
 // interpreter makes of it agrees with the same on one std::string_view, whether the text is
 // short (one string of its own) or long and cut into pieces of other texts.
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
 
 #include "batch/rope.h"
@@ -66,12 +67,15 @@ void ExpectReadsAs(const batch::Rope &rope, std::string_view view, size_t from, 
     joined.Append(rope, pos, count);
     EXPECT_EQ(joined.Flat(), view.substr(0, pos + count));
     // The words, as every stage reads them.
+    static const std::map<std::string, batch::CharSet> ends = {
+        {"", batch::WordEnds()}, {"+", batch::WordEnds("+")}, {"\\", batch::WordEnds("\\")}};
     for (size_t at = from; at <= view.size(); ++at) {
         for (const auto &[quotes, also] : {std::pair{batch::Quotes::Grouped, ""},
                                            {batch::Quotes::AsShown, ""},
                                            {batch::Quotes::Grouped, "+"},
                                            {batch::Quotes::Grouped, "\\"}})
-            EXPECT_EQ(batch::WordEndFrom(rope, at, quotes, also), PlainWordEnd(view, at, quotes, also))
+            EXPECT_EQ(batch::WordEndFrom(rope, at, quotes, &ends.at(also)),
+                      PlainWordEnd(view, at, quotes, also))
                 << at;
         size_t next = at;
         while (next < view.size() && batch::IsDelimiter(view[next]))

@@ -65,8 +65,10 @@ TEST(Words, DelimitersQuotesAndWhatElseEndsOne) {
         {"a+b", Quotes::Grouped, "", 3},
         {"", Quotes::Grouped, "", 0},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(WordEnd(c.text, c.quotes, c.alsoEnds), c.end) << c.text;
+    for (const Case &c : cases) {
+        const CharSet ends = WordEnds(c.alsoEnds);
+        EXPECT_EQ(WordEnd(c.text, c.quotes, &ends), c.end) << c.text;
+    }
     const auto words = [](const Rope &text) {
         std::vector<std::string> out;
         for (const auto &[at, length] : WordSpans(text))
