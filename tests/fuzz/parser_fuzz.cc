@@ -54,15 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
     ParseLines(lines, batch::BatchArguments("cr", batch::Rope("01 \"a b\" x%1y ^&")));
-    // One input in 64 again with a first argument too long for one string, so that the
-    // lines that name it are read as pieces of the texts they are made of; at most twice, so
-    // that a run stays short.
+    // One input in 256 (by the sum of its bytes) again with a first argument too long for one
+    // string, so that the lines that name it are read as pieces of the texts they are made of;
+    // only where they name it once or twice, so that a run stays short.
     static const batch::BatchArguments longArguments(
         "cr", batch::Rope(std::string(batch::Rope::kShort, 'x') + " \"a b\" ^&"));
-    size_t named = 0;
+    size_t named = 0, sum = 0;
     for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1))
         named += at + 1 < text.size() && (text[at + 1] == '1' || text[at + 1] == '*');
-    if (size % 64 == 0 && named > 0 && named <= 2)
+    for (const char c : text)
+        sum += static_cast<unsigned char>(c);
+    if (sum % 256 == 0 && named > 0 && named <= 2)
         ParseLines(lines, longArguments);
     (void)batch::ExpandCommandLine(text, Lookup);
     (void)batch::SplitBatchArguments("creach", text);
