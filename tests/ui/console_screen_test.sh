@@ -38,9 +38,16 @@ window=$(timeout 10 xdotool search --sync --onlyvisible --name "^$(printf '%s' "
     fail "no window titled '$title' stayed open: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
 shown() { xdotool search --onlyvisible --name "cr.bat" > /dev/null && [ -n "$(ours "velmora-console /C")" ]; }
 holds 1000 shown || fail "the window closed by itself, or no process keeps it"
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 # the window manager asks it to close
+# A key reaches the window once the window manager has it, framed; on a loaded machine that and
+# the end of the process take a while, so the deadlines are those of a window's showing.
+within 30 framed "$window" || fail "the console got no frame within 30 s"
+press "$window" alt+F4 # the window manager asks it to close
 ended() { [ -z "$(ours "velmora-console /C")" ]; }
-within 5 ended || fail "closing the window did not end it"
+state() {
+    echo "window $(xdotool getwindowname "$window" 2> /dev/null || echo gone)," \
+        "active $(xdotool getactivewindow getwindowname 2> /dev/null || echo none)"
+}
+within 30 ended || fail "closing the window did not end it ($(state))"
 
 # A run without errors stays too, until a key is pressed.
 mkdir -p "$work/clean" && cd "$work/clean"
@@ -49,8 +56,9 @@ printf 'md Test01\r\n' > cr.bat
 title="$work/clean/cr.bat (finished)"
 window=$(timeout 10 xdotool search --sync --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[][().*^$]/\\&/g')\$" | head -n 1) ||
     fail "the window of a run without errors did not stay, titled '$title'"
-xdotool windowactivate --sync "$window" key --clearmodifiers space
-within 5 ended || fail "a key did not close the finished window"
+within 30 framed "$window" || fail "the console got no frame within 30 s"
+press "$window" space
+within 30 ended || fail "a key did not close the finished window ($(state))"
 echo "PASSED"
 SESSION
 
