@@ -26,7 +26,7 @@ start_window_manager() {
 ours() {
     local pid
     for pid in $(pgrep -f "$1"); do
-        tr '\0' '\n' < "/proc/$pid/environ" 2> /dev/null | grep -qxF "DISPLAY=$DISPLAY" &&
+        tr '\0' '\n' 2> /dev/null < "/proc/$pid/environ" | grep -qxF "DISPLAY=$DISPLAY" &&
             echo "$pid"
     done
     return 0
