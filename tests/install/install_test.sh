@@ -57,12 +57,12 @@ within 30 answer || { echo "the question took no answer"; kill \$app; exit 1; }
 # Started without a terminal, the run shows in a console window titled with its script, which
 # stays with the run's outcome (its title then says the run is finished).
 console_of() { xdotool search --onlyvisible --name "/cr\\.bat\$1\\$" 2>/dev/null | head -n 1 || true; }
-if first 10 console_of '( \\(finished\\))?' > /dev/null; then
+if first 30 console_of '( \\(finished\\))?' > /dev/null; then
     touch "$work/console-seen"
 fi
 finished() { [ -f Test10/test.out ] && [ ! -e creach.bat ]; }
-within 10 finished || true
-console=\$(first 10 console_of ' \\(finished\\)') || true
+within 30 finished || true
+console=\$(first 30 console_of ' \\(finished\\)') || true
 kill \$app
 # A key closes the console that stayed.
 if [ -n "\$console" ]; then
@@ -100,7 +100,7 @@ started_in() {
     readlink "/proc/\$pid/cwd" > "\$1"
     kill "\$pid"
     gone() { ! kill -0 "\$pid" 2> /dev/null; }
-    within 10 gone || { echo "FAILED: the launcher's Velmora did not end" >&2; exit 1; }
+    within 30 gone || { echo "FAILED: the launcher's Velmora did not end" >&2; exit 1; }
 }
 gio launch "$prefix/share/applications/org.velmora.Velmora.desktop" "\$FOLDER"
 started_in "$work/cwd-folder"

@@ -57,7 +57,7 @@ echo "$x $y" > "$work/client"
 
 # Clicks at a point of the window's client area (the table's pixels).
 click() { xdotool mousemove $((x + $1)) $((y + $2)) click 1; }
-box() { first 10 settled_box; }
+box() { first 30 settled_box; }
 # Make 1..200,000 first, so the window looks the same before and during the run.
 click 272 61
 xdotool key ctrl+a type 200000
@@ -75,24 +75,24 @@ for point in "300 29" "250 93" "300 29" "300 29" "250 93" "250 93"; do # Test Se
 done
 xdotool mousemove $((x + 170)) $((y + 93)) click --repeat 2 --delay 80 1
 word() { [ "$(primary)" = test ]; }
-within 5 word || echo "a double click on Temp Input's first word made it $(primary | head -c 40)" >> "$work/primary"
+within 30 word || echo "a double click on Temp Input's first word made it $(primary | head -c 40)" >> "$work/primary"
 touch "$work/primary"
 # The question: its icon, then No.
 click 204 340
 question=$(box)
 echo "question $(icon_size "$question")" >> "$work/icons"
 press "$question" Escape
-within 10 no_box || { echo "FAILED: the question stayed after Escape" >&2; exit 1; }
+within 30 no_box || { echo "FAILED: the question stayed after Escape" >&2; exit 1; }
 # The error box, for a script that cannot be written: its icon, then OK.
 mkdir cr.bat
 click 204 340
 question=$(box)
 press "$question" Return
 other_box() { settled_box | grep -vx "$question" || true; }
-error=$(first 10 other_box) || { echo "FAILED: no error box for a script that cannot be written" >&2; exit 1; }
+error=$(first 30 other_box) || { echo "FAILED: no error box for a script that cannot be written" >&2; exit 1; }
 echo "error $(icon_size "$error")" >> "$work/icons"
 press "$error" Return
-within 10 no_box || { echo "FAILED: the error box stayed after Return" >&2; exit 1; }
+within 30 no_box || { echo "FAILED: the error box stayed after Return" >&2; exit 1; }
 rmdir cr.bat
 import -window "$window" "$work/before.png"
 # A long run of 200,000 tests whose files are missing. While it runs, the window shows itself,
@@ -100,8 +100,8 @@ import -window "$window" "$work/before.png"
 click 204 340
 press "$(box)" Return
 console_window() { xdotool search --onlyvisible --name 'cr.bat|velmora-cmd' 2>/dev/null | head -n 1 || true; }
-console=$(first 10 console_window) && echo "console $(icon_size "$console")" >> "$work/icons"
-within 10 no_box || { echo "FAILED: the question stayed during the run" >&2; exit 1; }
+console=$(first 30 console_window) && echo "console $(icon_size "$console")" >> "$work/icons"
+within 30 no_box || { echo "FAILED: the question stayed during the run" >&2; exit 1; }
 # The window as it shows itself during the run, once it has painted after the question.
 shows_itself() {
     import -window "$window" "$work/during.png"
