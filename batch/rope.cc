@@ -64,8 +64,8 @@ void Rope::Lengthen() {
 void Rope::KeepText(std::shared_ptr<const void> owner) {
     if (!m_long->kept)
         m_long->kept = std::make_shared<KeptTexts>();
-    else if (m_long->kept.use_count() > 1)
-        m_long->kept = std::make_shared<KeptTexts>(*m_long->kept); // another rope shares the list as it was
+    else if (m_long->kept.use_count() > 1) // another rope shares the list as it was
+        m_long->kept = std::make_shared<KeptTexts>(*m_long->kept);
     if (m_long->kept->empty() || m_long->kept->back() != owner)
         m_long->kept->push_back(std::move(owner));
 }
@@ -114,6 +114,8 @@ bool Rope::StaysShort(size_t more) {
 void Rope::Append(std::string_view piece) {
     if (StaysShort(piece.size()))
         m_short.append(piece);
+    else if (piece.size() < kSmall)
+        AddCopy(piece);
     else
         AddPiece(piece);
 }
@@ -218,8 +220,9 @@ size_t Rope::PieceAt(size_t i) const {
             i - m_long->pieces[next].start < m_long->pieces[next].text.size())
             return m_long->last = next;
     }
-    const auto after = std::upper_bound(m_long->pieces.begin(), m_long->pieces.end(), i,
-                                        [](size_t at, const Piece &piece) { return at < piece.start; });
+    const auto after =
+        std::upper_bound(m_long->pieces.begin(), m_long->pieces.end(), i,
+                         [](size_t at, const Piece &piece) { return at < piece.start; });
     return m_long->last = static_cast<size_t>(after - m_long->pieces.begin()) - 1;
 }
 
@@ -315,22 +318,12 @@ std::string Rope::TakeFlat() && {
 }
 
 Rope Rope::Without(char c) const {
-    if (!m_long) {
-        Rope out = *this;
-        out.RemoveAll(c);
-        return out;
-    }
+    // The parts between, as any parts of a text are taken: a text of many c is few pieces.
     Rope out;
-    out.m_long = std::make_unique<Long>();
-    for (const Piece &whole : m_long->pieces) {
-        std::string_view piece = whole.text;
-        for (size_t at; (at = piece.find(c)) != std::string_view::npos;) {
-            out.AddPiece(piece.substr(0, at));
-            piece.remove_prefix(at + 1);
-        }
-        out.AddPiece(piece);
-    }
-    out.m_long->kept = m_long->kept;
+    size_t from = 0;
+    for (size_t at; (at = find(c, from)) != npos; from = at + 1)
+        out.Append(*this, from, at - from);
+    out.Append(*this, from);
     return out;
 }
 

@@ -70,7 +70,8 @@ public:
     Rope(std::string_view text) : Rope(std::string(text)) {}
     Rope(const char *text) : Rope(std::string(text)) {}
 
-    /// Appends a view of a text that outlives the rope (copied while the whole is short).
+    /// Appends a view of a text that outlives the rope (copied while the whole is short, and
+    /// when it is small).
     void Append(std::string_view piece);
     /// Appends a text the rope keeps.
     void AppendOwned(std::string text);
@@ -137,8 +138,16 @@ public:
             each(piece.text);
     }
 
+    /// Compared piece by piece, with no copy of either.
     friend bool operator==(const Rope &rope, std::string_view text) {
-        return rope.size() == text.size() && rope.Flat() == text;
+        if (rope.size() != text.size())
+            return false;
+        bool same = true;
+        rope.EachPiece([&](std::string_view piece) {
+            same = same && text.substr(0, piece.size()) == piece;
+            text.remove_prefix(piece.size());
+        });
+        return same;
     }
 
 private:

@@ -34,14 +34,16 @@ size_t PlainWordEnd(std::string_view text, size_t from, batch::Quotes quotes,
                 return i;
         } else if (c == '"') {
             quoted = !quoted;
-        } else if (!quoted && (batch::IsDelimiter(c) || alsoEnds.find(c) != std::string_view::npos)) {
+        } else if (!quoted &&
+                   (batch::IsDelimiter(c) || alsoEnds.find(c) != std::string_view::npos)) {
             return i;
         }
     }
     return text.size();
 }
 
-void ExpectReadsAs(const batch::Rope &rope, std::string_view view, size_t from, std::mt19937 &random) {
+void ExpectReadsAs(const batch::Rope &rope, std::string_view view, size_t from,
+                   std::mt19937 &random) {
     ASSERT_EQ(rope.size(), view.size());
     ASSERT_EQ(rope.Flat(), view);
     for (size_t i = from; i < view.size(); ++i)
@@ -159,4 +161,45 @@ TEST(Rope, SmallPartsAreFewPiecesAndStayAsWritten) {
     copy.Push('2');
     EXPECT_TRUE(rope == expected + "1");
     EXPECT_TRUE(copy == expected + "2");
+}
+
+// A long text built of many small views of another, as the percent phase takes a line of "%%",
+// or a long text of many quotes without them, is few pieces too.
+TEST(Rope, SmallViewsAndWhatIsLeftBetweenAreFewPieces) {
+    const auto pieces = [](const batch::Rope &rope) {
+        size_t count = 0;
+        rope.EachPiece([&](std::string_view) { ++count; });
+        return count;
+    };
+    const std::string line = [] {
+        std::string text;
+        while (text.size() <= 4 * batch::Rope::kShort)
+            text += "%%a";
+        return text;
+    }();
+    batch::Rope views;
+    std::string viewsExpected;
+    for (size_t at = 0; at < line.size(); at += 3) {
+        views.Append(std::string_view(line).substr(at, 1));
+        views.Append(std::string_view(line).substr(at + 2, 1));
+        viewsExpected += "%a";
+    }
+    EXPECT_TRUE(views == viewsExpected);
+    EXPECT_LE(pieces(views), 1 + viewsExpected.size() / 4096 + 1);
+
+    std::string quoted, unquoted;
+    while (quoted.size() <= 4 * batch::Rope::kShort) {
+        quoted += "a\"\"";
+        unquoted += 'a';
+    }
+    const batch::Rope without = batch::Rope(quoted).Without('"');
+    EXPECT_TRUE(without == unquoted);
+    EXPECT_LE(pieces(without), 1 + unquoted.size() / 4096 + 1);
+    // Long parts between stay pieces of the text.
+    const std::string runs =
+        std::string(batch::Rope::kShort, 'b') + '"' + std::string(batch::Rope::kShort, 'c');
+    const batch::Rope parts = batch::Rope(runs).Without('"');
+    EXPECT_TRUE(parts ==
+                std::string(batch::Rope::kShort, 'b') + std::string(batch::Rope::kShort, 'c'));
+    EXPECT_EQ(pieces(parts), 2u);
 }
