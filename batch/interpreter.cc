@@ -465,14 +465,11 @@ void Interpreter::RunBatchFile(const std::string &path, const struct stat &info,
     }
     Frame frame{std::move(args)};
     m_frames.push_back(&frame);
-    // The line through the percent phase. A streamed line is taken out of the source, so that
-    // a long text made of it keeps it, where a short one is a copy of its own.
+    // The line through the percent phase. A long text made of a streamed line keeps the
+    // line's string, where a short one is a copy of its own.
     const auto expand = [&](std::string_view raw) {
-        std::shared_ptr<std::string> owner = lines->Take();
-        if (owner)
-            raw = *owner;
         Rope line = ExpandBatchLine(raw, frame.args, m_lookup);
-        line.Keep(std::move(owner));
+        line.Keep(lines->Share());
         line.RemoveAll('\r');
         return line;
     };

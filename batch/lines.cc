@@ -11,6 +11,8 @@ namespace batch {
 namespace {
 
 const CharSet kLineEnds("\n\x1a");
+// The longest string a streamed line is read into that the next line reads into again.
+constexpr size_t kReused = 64 * 1024;
 
 } // namespace
 
@@ -109,7 +111,6 @@ private:
     size_t m_at = 0;
 };
 
-
 LineSource::LineSource(const std::vector<std::string_view> &held) : m_held(&held) {}
 
 LineSource::LineSource(int fd) : m_streamed(std::make_unique<StreamedLines>(fd)) {}
@@ -118,9 +119,13 @@ LineSource::~LineSource() = default;
 
 bool LineSource::Next(std::string_view &line) {
     if (m_streamed) {
-        if (!m_streamed->Next(m_read))
+        // The last line's string is read into again, unless a text has kept it, or it was
+        // long: the memory of a long line goes with it.
+        if (!m_read || m_read.use_count() > 1 || m_read->capacity() > kReused)
+            m_read = std::make_shared<std::string>();
+        if (!m_streamed->Next(*m_read))
             return false;
-        line = m_read;
+        line = *m_read;
         return true;
     }
     if (m_next >= m_held->size())
@@ -129,12 +134,8 @@ bool LineSource::Next(std::string_view &line) {
     return true;
 }
 
-std::shared_ptr<std::string> LineSource::Take() {
-    if (!m_streamed)
-        return nullptr;
-    auto taken = std::make_shared<std::string>(std::move(m_read));
-    m_read = std::string();
-    return taken;
+std::shared_ptr<std::string> LineSource::Share() {
+    return m_streamed ? m_read : nullptr;
 }
 
 bool LineSource::Failed() const {

@@ -40,9 +40,10 @@ public:
     /// The next physical line as it stands in the file, valid until the next call; false at
     /// the end.
     bool Next(std::string_view &line);
-    /// The streamed line Next gave last, taken out of the source to be kept (the line then
-    /// points into it); nothing for a held line, which lives as long as the file's bytes.
-    std::shared_ptr<std::string> Take();
+    /// The streamed line Next gave last, to be kept by what points into it (the source then
+    /// reads the next line into a string of its own); nothing for a held line, which lives as
+    /// long as the file's bytes.
+    std::shared_ptr<std::string> Share();
     /// True when the file could not be read to its end: its lines stopped at an error.
     bool Failed() const;
 
@@ -50,7 +51,7 @@ private:
     const std::vector<std::string_view> *m_held = nullptr;
     size_t m_next = 0;
     std::unique_ptr<StreamedLines> m_streamed;
-    std::string m_read;
+    std::shared_ptr<std::string> m_read;
 };
 
 } // namespace batch

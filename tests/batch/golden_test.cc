@@ -675,9 +675,15 @@ TEST(Commands, ABigBatchFileRunsAsASmallOneDoes) {
         "echo b\r\n", // Ctrl-Z ends a line too
         longLine + "\r\necho end\r\n",
         "(\r\necho in\r\necho block\r\n)\r\necho after\r\n",
+        // A block's long first line is held while the lines after it are read, and so is a
+        // short one that a long argument makes long.
+        "(" + longLine + "\r\necho in\r\n" + longLine + "y\r\n)\r\necho after\r\n",
+        "(echo %3 and the rest of the line, more than a few words\r\necho in\r\n)\r\n",
         "\r\n\r\necho x\r\n\n",
         "echo %1-%2\r\n",
     };
+    // %3 is longer than a short text, within what one argument of a process may be.
+    const std::string arguments = "\"t.bat\"  p q " + std::string(100000, 'r');
     std::string padding;
     while (padding.size() <= (1u << 20))
         padding += "rem " + std::to_string(padding.size()) + " of the padding\r\n";
@@ -686,8 +692,8 @@ TEST(Commands, ABigBatchFileRunsAsASmallOneDoes) {
         TempDir small, big;
         WriteFile(small / "t.bat", "@echo off\r\n" + body);
         WriteFile(big / "t.bat", "@echo off\r\n" + padding + body);
-        const ProcessResult expected = RunInterpreter("\"t.bat\"  p q", small.path(), "");
-        const ProcessResult streamed = RunInterpreter("\"t.bat\"  p q", big.path(), "");
+        const ProcessResult expected = RunInterpreter(arguments, small.path(), "");
+        const ProcessResult streamed = RunInterpreter(arguments, big.path(), "");
         EXPECT_FALSE(expected.out.empty());
         EXPECT_EQ(streamed.out, expected.out);
         EXPECT_EQ(streamed.err, expected.err);
