@@ -12,8 +12,6 @@ namespace {
 // an operator that the first pass had escaped ends the text (it is not run as an operator).
 // The text only ever shrinks, so it is done in place: a long CALL line is not copied.
 void SecondSpecialPhase(std::string &text) {
-    if (text.find_first_of("^&|<>") == std::string::npos)
-        return;
     size_t out = 0;
     bool quoted = false;
     for (size_t i = 0; i < text.size(); ++i) {

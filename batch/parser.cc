@@ -465,8 +465,10 @@ private:
 const CharSet kNotPlain("\"^&|()<>@:");
 const CharSet kBeforeCommand(" \t,;=\x0b\x0c\xff");
 
+} // namespace
+
 // Most lines are one plain command: no quote, caret, operator, block, label or keyword.
-size_t PlainCommandStartOf(const Rope &line) {
+size_t PlainCommandStart(const Rope &line) {
     if (line.find_first_of(kNotPlain) != Rope::npos)
         return Rope::npos;
     const size_t command = line.find_first_not_of(kBeforeCommand);
@@ -482,12 +484,6 @@ size_t PlainCommandStartOf(const Rope &line) {
                line[after] == '/';
     };
     return keyword("for") || keyword("rem") ? Rope::npos : command;
-}
-
-} // namespace
-
-size_t PlainCommandStart(const Rope &line) {
-    return PlainCommandStartOf(line);
 }
 
 ParsedLine ParseLine(Rope first, const LineSupplier &more) {

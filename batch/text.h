@@ -20,7 +20,6 @@ bool EqualsFolded(std::string_view a, std::string_view b);
 /// ASCII-only lower case, for command names and keywords.
 std::string AsciiLower(std::string_view text);
 
-
 /// Matches a name against a pattern of * and ? without regard to case; "*.*" matches all.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
