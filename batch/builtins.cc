@@ -77,12 +77,12 @@ std::vector<Argument> SplitArguments(const Rope &rest, bool plusJoins) {
     std::vector<Argument> args;
     bool join = false;
     for (size_t i = SkipDelimiters(rest); i < rest.size(); i = SkipDelimiters(rest, i)) {
-        if (plusJoins && rest[i] == '+') {
+        if (plusJoins && rest[i] == cmd::kCopyJoin) {
             join = true;
             ++i;
             continue;
         }
-        static const CharSet kJoined = WordEnds("+");
+        static const CharSet kJoined = WordEnds(std::string_view(&cmd::kCopyJoin, 1));
         const size_t end = WordEndFrom(rest, i, Quotes::Grouped, plusJoins ? &kJoined : nullptr);
         args.push_back({RemoveQuotes(rest.substr(i, end - i)), rest[i] == '/', join});
         join = false;

@@ -3,34 +3,11 @@
 #include "batch/interpreter.h"
 #include "batch/text.h"
 #include "batch/tokens.h"
+#include "core/cmd_syntax.h"
 
 namespace batch {
 
 namespace {
-
-// CALL's second special-character phase: carets are used up outside quotes, quotes stay, and
-// an operator that the first pass had escaped ends the text (it is not run as an operator).
-// The text only ever shrinks, so it is done in place: a long CALL line is not copied.
-void SecondSpecialPhase(std::string &text) {
-    size_t out = 0;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            quoted = c != '"';
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == '^') {
-            if (i + 1 < text.size())
-                text[out++] = text[++i];
-            continue;
-        } else if (IsOperator(c)) {
-            break;
-        }
-        text[out++] = c;
-    }
-    text.resize(out);
-}
 
 // One level of CALL while it runs.
 struct CallLevel {
@@ -69,7 +46,7 @@ void Interpreter::CallPasses(Rope &text) const {
     text.RemoveAll('\r');
     if (text.find_first_of("^&|<>") != Rope::npos) {
         std::string flat = std::move(text).TakeFlat();
-        SecondSpecialPhase(flat);
+        cmd::SecondSpecialPhase(flat);
         text = std::move(flat);
     }
 }

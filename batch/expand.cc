@@ -101,23 +101,6 @@ void BatchArguments::AppendTo(Rope &out, size_t n) const {
         out.Append(m_all, m_words[n - 1].first, m_words[n - 1].second);
 }
 
-bool IsTildeModifier(char c) {
-    switch (c) {
-    case 'f':
-    case 'd':
-    case 'p':
-    case 'n':
-    case 'x':
-    case 's':
-    case 'a':
-    case 't':
-    case 'z':
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::string ApplyTildeModifiers(std::string_view modifiers, std::string_view value,
                                 const std::string &workingFolder) {
     std::string plain;

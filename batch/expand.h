@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/rope.h"
+#include "core/cmd_syntax.h"
 
 namespace batch {
 
@@ -50,7 +51,6 @@ std::string ExpandCommandLine(std::string_view line, const VariableLookup &looku
 std::string ApplyTildeModifiers(std::string_view modifiers, std::string_view value,
                                 const std::string &workingFolder);
 
-/// True when c is one of the ~ modifier letters this interpreter knows.
-bool IsTildeModifier(char c);
+using cmd::IsTildeModifier;
 
 } // namespace batch

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace cmd {
@@ -24,6 +25,9 @@ constexpr bool IsOperator(char c) {
     return c == '&' || c == '|' || c == '<' || c == '>';
 }
 
+/// The character that joins COPY's sources into one file, outside quotes: "copy a+b c".
+constexpr char kCopyJoin = '+';
+
 /// The characters that make a name a pattern.
 constexpr bool IsWildcard(char c) {
     return c == '*' || c == '?';
@@ -33,6 +37,29 @@ constexpr bool IsWildcard(char c) {
 /// percent references, the caret that escapes, the delayed expansion mark and the operators.
 constexpr bool IsRewritten(char c) {
     return c == '"' || c == '%' || c == '^' || c == '!' || IsOperator(c);
+}
+
+/// The modifiers of a "%~" reference to an argument: "%~nx1".
+constexpr bool IsTildeModifier(char c) {
+    switch (c) {
+    case 'f':
+    case 'd':
+    case 'p':
+    case 'n':
+    case 'x':
+    case 's':
+    case 'a':
+    case 't':
+    case 'z':
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// The characters that part the folders of a path.
+constexpr bool IsPathSeparator(char c) {
+    return c == '\\' || c == '/';
 }
 
 /// The forms a '%' starts in a batch file's first pass.
@@ -67,6 +94,30 @@ constexpr PercentReference ReadPercent(std::string_view line, std::size_t at) {
     if (close == std::string_view::npos)
         return {form == Percent::Tilde ? form : Percent::Dropped, at + 1};
     return {form, close + 1};
+}
+
+/// CALL's second special-character phase: carets are used up outside quotes, quotes stay, and
+/// an operator that the first pass had escaped ends the text (it is not run as an operator).
+/// The text only ever shrinks, so it is done in place: a long CALL line is not copied.
+inline void SecondSpecialPhase(std::string &text) {
+    std::size_t out = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            quoted = c != '"';
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '^') {
+            if (i + 1 < text.size())
+                text[out++] = text[++i];
+            continue;
+        } else if (IsOperator(c)) {
+            break;
+        }
+        text[out++] = c;
+    }
+    text.resize(out);
 }
 
 } // namespace cmd

@@ -96,8 +96,13 @@ FolderLook::Folder FolderLook::ReadOnce(const std::string &folder) {
                 __builtin_prefetch(&read.byFolded[Home(hashes[i + kAhead], slots - 1)], 1);
             const std::uint64_t hash = hashes[i];
             std::size_t at = Home(hash, slots - 1);
-            while (read.byFolded[at].entry != Folder::Slot::kEmpty)
+            while (read.byFolded[at].entry != Folder::Slot::kEmpty) {
+                const Folder::Slot &slot = read.byFolded[at];
+                if (slot.tag == static_cast<std::uint32_t>(hash) && !read.twins &&
+                    SameName(read.entries[slot.entry].name, read.entries[i].name))
+                    read.twins = true;
                 at = (at + 1) & (slots - 1);
+            }
             read.byFolded[at] = {static_cast<std::uint32_t>(i),
                                  static_cast<std::uint32_t>(hash)};
         }
@@ -146,6 +151,32 @@ platform::FolderEntry FolderLook::FindIn(const Folder &folder, const std::string
     if (chosen)
         return *chosen;
     return {leaf, {}, true};
+}
+
+std::string FolderLook::TwinOf(std::string_view name) {
+    const std::size_t slash = name.rfind('\\');
+    std::string folderName;
+    if (slash != std::string_view::npos) {
+        const platform::FolderEntry folder = Find(name.substr(0, slash), false);
+        if (folder.state.kind != platform::FileState::Kind::Folder)
+            return {};
+        folderName = folder.name;
+    }
+    const Folder &folder = Read(folderName);
+    if (!folder.twins)
+        return {};
+    const std::string leaf(slash == std::string_view::npos ? name : name.substr(slash + 1));
+    const std::string found = FindIn(folder, leaf).name;
+    const std::size_t mask = folder.byFolded.size() - 1;
+    const std::uint64_t hash = FoldedHash(leaf);
+    for (std::size_t at = Home(hash, mask); folder.byFolded[at].entry != Folder::Slot::kEmpty;
+         at = (at + 1) & mask) {
+        const platform::FolderEntry &entry = folder.entries[folder.byFolded[at].entry];
+        if (folder.byFolded[at].tag == static_cast<std::uint32_t>(hash) && entry.name != found &&
+            SameName(entry.name, leaf))
+            return folderName.empty() ? entry.name : folderName + "\\" + entry.name;
+    }
+    return {};
 }
 
 void FolderLook::Prefetch(std::string_view name, int stage) {

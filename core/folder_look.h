@@ -43,6 +43,9 @@ public:
             std::uint32_t tag = 0;
         };
         std::vector<Slot> byFolded; // a power of two long, at most half full
+        /// True when two of its names differ only in case, which the system may take one for
+        /// the other.
+        bool twins = false;
     };
     const Folder &Read(const std::string &folder);
     /// The entries of a folder, read now and not kept.
@@ -56,6 +59,10 @@ public:
     /// The entry of leaf in folder as the interpreter finds it, as the listing gave it; a
     /// Missing state when none.
     platform::FolderEntry FindIn(const Folder &folder, const std::string &leaf);
+
+    /// The other name of the folder the name is found in that differs from it only in case,
+    /// or an empty text when there is none.
+    std::string TwinOf(std::string_view name);
 
     /// Asks the memory ahead for what a Find of the name in the working folder will read: in
     /// stage 0 the name's slot of the table, in stage 1 (the slot read by then) its entry. A

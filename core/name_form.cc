@@ -2,9 +2,12 @@
 #include "core/name_form.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "core/name_gate.h"
 #include "core/text.h"
 
 namespace core {
@@ -174,43 +177,255 @@ std::string FollowedForms(const FolderLook::Folder &folder, const std::string &p
 
 } // namespace
 
+namespace {
+
+// A file that follows a form, and the index it gives.
+struct Candidate {
+    std::string index;
+    std::string name; // as its folder holds it, with the form's folder part
+};
+
+// Why files were left out, each reason with the files it holds, in the order said.
+class LeftOut {
+public:
+    enum Reason { kCommand, kPath, kNotText, kNotFile, kTwin, kShape, kReasons };
+    void Add(Reason reason, std::string name) { m_names[reason].push_back(std::move(name)); }
+    /// The lines of the box.
+    std::string Text(const std::vector<std::string> &orphans) const {
+        static constexpr const char *kWhy[kReasons][2] = {
+            {"its name holds characters the run reads as commands or separators",
+             "their names hold characters the run reads as commands or separators"},
+            {"its name would make a folder other than its own Test folder",
+             "their names would make folders other than their own Test folders"},
+            {"its name is not text the Test Sequence can hold",
+             "their names are not text the Test Sequence can hold"},
+            {"it is not a regular file", "they are not regular files"},
+            {"it names the same test folder as another file, as the system compares names",
+             "they name the same test folders as other files, as the system compares names"},
+            {"it has no output file and is not named as the tests are",
+             "they have no output file and are not named as the tests are"},
+        };
+        std::vector<std::string> lines;
+        for (int reason = 0; reason < kReasons; ++reason) {
+            const std::vector<std::string> &names = m_names[reason];
+            if (names.empty())
+                continue;
+            const bool one = names.size() == 1;
+            lines.push_back(Grouped(names.size()) + (one ? " file was" : " files were") +
+                            " left out: " + kWhy[reason][one ? 0 : 1] + ": " + Listed(names) +
+                            ".");
+        }
+        if (!orphans.empty())
+            lines.push_back(Grouped(orphans.size()) +
+                            (orphans.size() == 1 ? " output file has no input file: "
+                                                 : " output files have no input file: ") +
+                            Listed(orphans) + ".");
+        return JoinLines(lines);
+    }
+
+private:
+    static std::string Listed(const std::vector<std::string> &names) {
+        constexpr std::size_t kListed = 5;
+        std::string text;
+        for (std::size_t i = 0; i < names.size() && i < kListed; ++i)
+            text += (i ? ", " : "") + ShownName(names[i]);
+        if (names.size() > kListed)
+            text += ", and " + Grouped(names.size() - kListed) + " more";
+        return text;
+    }
+    std::vector<std::string> m_names[kReasons];
+};
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+// The files of the folder that follow the form's name part: the regular ones as candidates,
+// the others (a FIFO, a device, a link that leads nowhere or to a folder) left out. Folders
+// are no test's files and are passed over.
+std::vector<Candidate> FilesOfForm(platform::Platform &system, const FolderLook::Folder &folder,
+                                   const SplitForm &split, LeftOut *leftOut) {
+    std::vector<Candidate> files;
+    const std::string prefix = split.folder.empty() ? "" : split.folder + "\\";
+    for (const platform::FolderEntry &entry : folder.entries) {
+        if (entry.state.kind == platform::FileState::Kind::Folder)
+            continue;
+        std::optional<std::string> index = IndexOf(split.leaf, entry.name);
+        if (!index)
+            continue;
+        platform::FileState::Kind kind = entry.state.kind;
+        if (kind == platform::FileState::Kind::Other && !entry.stated)
+            kind = system.LookAt(prefix + entry.name).kind; // a link, perhaps to a file
+        if (kind != platform::FileState::Kind::File) {
+            if (leftOut && kind != platform::FileState::Kind::Folder)
+                leftOut->Add(LeftOut::kNotFile, prefix + entry.name);
+            continue;
+        }
+        files.push_back({std::move(*index), prefix + entry.name});
+    }
+    return files;
+}
+
+// The reason the gate gives an index, as the box groups them.
+std::optional<LeftOut::Reason> GateReason(std::string_view index, const CreateSettings &settings) {
+    switch (IndexFaultOf(index)) {
+    case IndexFault::None:
+        break;
+    case IndexFault::Path:
+        return LeftOut::kPath;
+    case IndexFault::NotText:
+        return LeftOut::kNotText;
+    default:
+        return LeftOut::kCommand;
+    }
+    // The names the index makes must find the files: a device name (CON.in) would not.
+    for (const std::string *form : {&settings.TmpInp, &settings.TmpOut})
+        if (form->find('#') != std::string::npos && !PlainFolderName(ReplaceAll(*form, "#", index)))
+            return LeftOut::kPath;
+    return std::nullopt;
+}
+
+} // namespace
+
 FolderFill FillFromFolder(platform::Platform &system, const CreateSettings &settings) {
     FolderLook look(system);
-    std::vector<std::string> indices = IndicesOfForm(look, settings.TmpInp);
+    const SplitForm input = SplitOfForm(settings.TmpInp), output = SplitOfForm(settings.TmpOut);
     FolderFill fill;
-    if (indices.empty()) {
-        const SplitForm split = SplitOfForm(settings.TmpInp);
+    const FolderLook::Folder *inputFolder =
+        input.leaf.find('#') == std::string::npos ? nullptr : FolderOfForm(look, input);
+    LeftOut leftOut;
+    std::vector<Candidate> candidates =
+        inputFolder ? FilesOfForm(system, *inputFolder, input, &leftOut) : std::vector<Candidate>();
+    if (candidates.empty()) {
         fill.message = "No file in the folder follows the Temp Input form " +
                        Abbreviated(settings.TmpInp) + ".";
-        const FolderLook::Folder *folder = FolderOfForm(look, split);
         const std::string forms =
-            folder ? FollowedForms(*folder, split.folder.empty() ? "" : split.folder + "\\")
-                   : std::string();
+            inputFolder ? FollowedForms(*inputFolder, input.folder.empty() ? "" : input.folder + "\\")
+                        : std::string();
         if (!forms.empty())
             fill.message += "\nThe folder's files follow these forms: " + forms + ".";
         fill.message += "\nType the form of the input files into Temp Input, with # for the index.";
         return fill;
     }
+    // The output form's files, by index as the system compares names.
+    const FolderLook::Folder *outputFolder =
+        output.leaf.find('#') == std::string::npos ? nullptr : FolderOfForm(look, output);
+    const std::vector<Candidate> outputs =
+        outputFolder ? FilesOfForm(system, *outputFolder, output, nullptr) : std::vector<Candidate>();
+    std::unordered_set<std::uint64_t> outputIndices, inputIndices;
+    for (const Candidate &file : outputs)
+        outputIndices.insert(look.FoldedHash(file.index));
+    for (const Candidate &file : candidates)
+        inputIndices.insert(look.FoldedHash(file.index));
+    auto hasOutput = [&](const std::string &index) {
+        return outputIndices.count(look.FoldedHash(index)) > 0;
+    };
+
     // A file that is another index's output file is no index of its own: with the forms # and
     // #.a, the file 01.a is test 01's output.
-    const std::unordered_set<std::string> found(indices.begin(), indices.end());
-    const SplitForm input = SplitOfForm(settings.TmpInp), output = SplitOfForm(settings.TmpOut);
-    std::vector<std::string> kept;
-    kept.reserve(indices.size());
-    for (std::string &index : indices) {
+    std::vector<Candidate> kept;
+    kept.reserve(candidates.size());
+    for (Candidate &file : candidates) {
         if (EqualsAsciiFolded(input.folder, output.folder)) {
             const std::optional<std::string> owner =
-                IndexOf(output.leaf, ReplaceAll(input.leaf, "#", index));
-            if (owner && *owner != index && found.count(*owner))
+                IndexOf(output.leaf, ReplaceAll(input.leaf, "#", file.index));
+            if (owner && *owner != file.index && inputIndices.count(look.FoldedHash(*owner)))
                 continue;
         }
-        kept.push_back(std::move(index));
+        if (const auto reason = GateReason(file.index, settings)) {
+            leftOut.Add(*reason, file.name);
+            continue;
+        }
+        kept.push_back(std::move(file));
     }
-    std::sort(kept.begin(), kept.end(),
+
+    // The output files whose input is missing, which the list cannot name.
+    std::vector<std::string> orphans;
+    for (const Candidate &file : outputs)
+        if (!inputIndices.count(look.FoldedHash(file.index)))
+            orphans.push_back(file.name);
+    std::sort(orphans.begin(), orphans.end(),
               [](const std::string &a, const std::string &b) { return NaturalLess(a, b); });
+    std::vector<std::string> orphanNames = orphans;
+    std::sort(orphanNames.begin(), orphanNames.end());
+
+    // Where '#' can take a whole name, a file without its output file is a test only in the
+    // shape of the tests that have both (all digits, no extension); without any such test,
+    // in the shape most files have.
+    if (!input.leaf.empty() && input.leaf.front() == '#') {
+        std::size_t paired = 0, digits = 0, plain = 0, pairedDigits = 0, pairedPlain = 0;
+        for (const Candidate &file : kept) {
+            const bool d = AllDigits(file.index), p = file.index.find('.') == std::string::npos;
+            digits += d;
+            plain += p;
+            if (hasOutput(file.index)) {
+                ++paired;
+                pairedDigits += d;
+                pairedPlain += p;
+            }
+        }
+        const bool wantDigits = paired ? pairedDigits == paired : 2 * digits > kept.size();
+        const bool wantPlain = paired ? pairedPlain == paired : 2 * plain > kept.size();
+        std::vector<Candidate> shaped;
+        shaped.reserve(kept.size());
+        for (Candidate &file : kept) {
+            if (!hasOutput(file.index) && ((wantDigits && !AllDigits(file.index)) ||
+                                           (wantPlain && file.index.find('.') != std::string::npos))) {
+                // An output file without its input is said once, as that.
+                if (!std::binary_search(orphanNames.begin(), orphanNames.end(), file.name))
+                    leftOut.Add(LeftOut::kShape, file.name);
+                continue;
+            }
+            shaped.push_back(std::move(file));
+        }
+        kept = std::move(shaped);
+    }
+
+    std::sort(kept.begin(), kept.end(), [](const Candidate &a, const Candidate &b) {
+        return NaturalLess(a.index, b.index);
+    });
+    // One index for each folder the system tells apart: of files whose indices name one
+    // folder, the one whose name the form writes as it stands (the run finds that one), or
+    // else the first.
+    std::vector<Candidate> tests;
+    tests.reserve(kept.size());
+    {
+        std::unordered_map<std::uint64_t, std::vector<std::size_t>> byFolder;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            std::vector<std::size_t> &same = byFolder[look.FoldedHash("Test" + kept[i].index)];
+            std::size_t k = 0;
+            while (k < same.size() && !look.SameName("Test" + kept[same[k]].index,
+                                                     "Test" + kept[i].index))
+                ++k;
+            if (k == same.size()) {
+                same.push_back(i);
+                continue;
+            }
+            // Of the two, the one the form writes exactly takes the other's place.
+            Candidate &first = kept[same[k]];
+            const bool exact = kept[i].name == (input.folder.empty() ? "" : input.folder + "\\") +
+                                                   ReplaceAll(input.leaf, "#", kept[i].index);
+            if (exact && first.name != (input.folder.empty() ? "" : input.folder + "\\") +
+                                           ReplaceAll(input.leaf, "#", first.index))
+                std::swap(first, kept[i]);
+            leftOut.Add(LeftOut::kTwin, kept[i].name);
+            kept[i].index.clear();
+        }
+        for (Candidate &file : kept)
+            if (!file.index.empty())
+                tests.push_back(std::move(file));
+    }
+
+    fill.note = leftOut.Text(orphans);
+    if (tests.empty()) {
+        fill.message = "No file in the folder that follows the Temp Input form " +
+                       Abbreviated(settings.TmpInp) + " can be a test.\n" + fill.note;
+        fill.note.clear();
+        return fill;
+    }
     std::string list;
-    for (const std::string &index : kept)
-        list.append(list.empty() ? "" : ",").append(index);
+    for (const Candidate &file : tests)
+        list.append(list.empty() ? "" : ",").append(file.index);
     fill.list = std::move(list);
     return fill;
 }

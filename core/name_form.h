@@ -41,10 +41,16 @@ struct FolderFill {
     /// When no file follows the form: says so, names it, and names the forms the folder's
     /// files do follow, with their counts.
     std::string message;
+    /// With a list: the files that follow a form but were left out, and why; output files
+    /// whose input is missing. Empty when there are none.
+    std::string note;
 };
 
-/// Reads the folder that Temp Input's form names, once, for the files it matches. A file that
-/// Temp Output's form names for another index found is not an index of its own.
+/// Reads the folder that Temp Input's form names, once, for the files it matches. Only an
+/// index the run reads as exactly itself is taken (core/name_gate.h), one for each folder the
+/// system tells apart; a file that Temp Output's form names for another index found is not an
+/// index of its own; where the form's '#' can take a whole name ("#", "#.txt"), an index
+/// whose output file is missing is taken only in the shape the tests with both files share.
 FolderFill FillFromFolder(platform::Platform &system, const CreateSettings &settings);
 
 } // namespace core

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/cmd_syntax.h"
 #include "core/console_rules.h"
 #include "core/folder_look.h"
 #include "core/test_list.h"
@@ -49,6 +50,10 @@ std::string Joined(const std::vector<std::string> &parts, std::string_view last)
 std::optional<std::string> CopyProblem(const Check &check, const std::string &folder,
                                        const std::string &target,
                                        const platform::FolderEntry &source) {
+    // A name that ends in a separator names a folder, never a copy: the system would read it
+    // as the file before the separator, which the copy did not make.
+    if (!target.empty() && cmd::IsPathSeparator(target.back()))
+        return Abbreviated(target) + " missing";
     const std::string path = folder + "\\" + target;
     platform::FileState copy = check.system.LookAt(path);
     if (copy.kind == Kind::Missing && PlainFolderName(target) &&
@@ -147,6 +152,8 @@ bool MadeWhole(const Check &check, std::size_t i, const platform::FolderEntry (&
     const std::string folder = "Test" + check.list.items[check.list.groups[i].first] + "\\";
     const std::string *targets[] = {&check.list.inputTarget, &check.list.outputTarget};
     for (int k = 0; k < 2; ++k) {
+        if (!targets[k]->empty() && cmd::IsPathSeparator(targets[k]->back()))
+            return false; // the end's check says why
         const platform::FileState copy = check.system.LookAt(folder + *targets[k]);
         // Changed after the driver was written, by a tick of the file system's clock at
         // least: a copy from just before the run is never taken for the run's.

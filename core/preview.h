@@ -20,7 +20,21 @@ inline constexpr std::size_t kPreviewListed = 5;
 std::string CreatePreview(platform::Platform &system, const CreateSettings &settings);
 
 /// Why a Create of these settings would lose data, and what to change; nothing when it would
-/// not.
+/// not. The copies' names are compared as the run makes them (core/run_reading.h).
 std::optional<std::string> LossOfData(platform::Platform &system, const CreateSettings &settings);
+
+/// Why a field of these settings may not reach the scripts: what the run would read as a
+/// command in it; nothing when there is none.
+std::optional<std::string> CommandRefusal(const CreateSettings &settings);
+
+/// Why the run's copies would reach through a link that the system cannot take away alone
+/// (Platform::LinkStays), naming the links; nothing when there is none.
+std::optional<std::string> LinksThatStay(platform::Platform &system,
+                                         const CreateSettings &settings);
+
+/// Why a Create of these settings is refused before anything is asked or written: the first
+/// of CommandRefusal, LossOfData and LinksThatStay; nothing when it may go ahead.
+std::optional<std::string> RefusedCreate(platform::Platform &system,
+                                         const CreateSettings &settings);
 
 } // namespace core

@@ -177,6 +177,31 @@ std::optional<std::vector<std::string>> LoopItems(const CreateSettings &settings
     return items;
 }
 
+SetRewrites RewrittenItems(const CreateSettings &settings, std::size_t shown) {
+    SetRewrites rewrites;
+    // Only quotes, carets and percent references make an item run otherwise than written.
+    if (settings.TestSeq.find_first_of("\"^%") == std::string::npos)
+        return rewrites;
+    const std::string list = LaterPasses(settings, settings.TestSeq);
+    if (list.find(kLineMarker) != std::string::npos)
+        return rewrites;
+    const std::optional<std::vector<Span>> spans = SetItems(list, 0, list.size());
+    if (!spans)
+        return rewrites;
+    std::vector<std::string> run;
+    for (const Span &span : *spans) {
+        const std::string_view written = std::string_view(list).substr(span.begin, span.end - span.begin);
+        run.clear();
+        AddRunItems(written, run);
+        if (run.size() == 1 && run.front() == written)
+            continue;
+        ++rewrites.count;
+        if (rewrites.shown.size() < shown)
+            rewrites.shown.push_back({std::string(written), run});
+    }
+    return rewrites;
+}
+
 std::vector<std::string> BuildDriverScript(const CreateSettings &settings) {
     auto laterPasses = [&](std::string text) { return LaterPasses(settings, std::move(text)); };
 

@@ -50,4 +50,16 @@ std::vector<std::string> BuildDriverScript(const CreateSettings &settings);
 /// when the set is more than a plain list (an operator, an unclosed quote, a line marker).
 std::optional<std::vector<std::string>> LoopItems(const CreateSettings &settings);
 
+/// Items of the loop's set that the loop runs otherwise than they are written ("0^1" runs 01,
+/// "01^,02" runs 01 and 02): the first few, and how many there are.
+struct SetRewrites {
+    struct Item {
+        std::string written;
+        std::vector<std::string> run;
+    };
+    std::vector<Item> shown;
+    std::size_t count = 0;
+};
+SetRewrites RewrittenItems(const CreateSettings &settings, std::size_t shown);
+
 } // namespace core

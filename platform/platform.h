@@ -84,6 +84,13 @@ public:
     /// Takes the name away when it is a symbolic link or junction, or a file with more than
     /// one name: the name only, never what it leads to. True when it took it away.
     virtual bool TakeAwayLink(const std::string &name) = 0;
+    /// True when the name leads to a file of another name but the system shows it as no link
+    /// it can take away alone (a Unix link seen through wine, whose delete removes the file it
+    /// leads to): TakeAwayLink leaves such a name, and a Create that copies to it is refused.
+    virtual bool LinkStays(const std::string &name) {
+        (void)name;
+        return false;
+    }
     /// The name as this system compares names: two names of one form are one name.
     virtual std::string FoldName(const std::string &name) = 0;
     /// Adds the run's outcome to the end of its console. The console stays open when some

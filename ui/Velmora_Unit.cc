@@ -175,8 +175,9 @@ void TfrmMain::FocusOut(ControlId id, FocusCause cause) {
 
 void TfrmMain::btnCreateClick() {
     const core::CreateSettings settings = ReadCreateSettings();
-    // A Create that would lose data is refused before anything is asked or written.
-    if (const auto refusal = core::LossOfData(*m_system, settings)) {
+    // A Create that would run a field as a command, lose data or write through a link is
+    // refused before anything is asked or written.
+    if (const auto refusal = core::RefusedCreate(*m_system, settings)) {
         m_widgets.ShowWarning(*refusal);
         return;
     }
@@ -259,10 +260,14 @@ void TfrmMain::edtTestSeqFillFromFolder() {
     forms.TmpInp = m_widgets.Text(edtTmpInp);
     forms.TmpOut = m_widgets.Text(edtTmpOut);
     const core::FolderFill fill = core::FillFromFolder(*m_system, forms);
-    if (fill.list)
-        m_widgets.ReplaceAsEdit(edtTestSeq, *fill.list);
-    else
+    if (!fill.list) {
         m_widgets.ShowWarning(fill.message);
+        return;
+    }
+    m_widgets.ReplaceAsEdit(edtTestSeq, *fill.list);
+    // What was left out is said once the field holds the list, which Undo still takes back.
+    if (!fill.note.empty())
+        m_widgets.ShowWarning(fill.note);
 }
 
 // ---- Make and the digits-only fields ------------------------------------------------------

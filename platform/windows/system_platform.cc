@@ -266,29 +266,24 @@ public:
 
     bool TakeAwayLink(const std::string &name) override {
         const std::wstring wide = Wide(name);
-        const DWORD attributes = GetFileAttributesW(wide.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES)
+        switch (LinkAt(wide)) {
+        case Link::None:
+        case Link::Unsure:
+            // A name that leads elsewhere but shows as no link (a Unix link under wine, whose
+            // delete removes the file it leads to) stays: the Create was refused for it.
             return false;
-        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-            return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(wide.c_str())
-                                                           : DeleteFileW(wide.c_str());
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            return false;
-        const HANDLE file =
-            CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return false;
-        BY_HANDLE_FILE_INFORMATION info{};
-        // Wine shows a Unix link as a plain file: the opened file resolving to another name
-        // gives it away.
-        const bool shared = (GetFileInformationByHandle(file, &info) && info.nNumberOfLinks > 1) ||
-                            !IsTheFileNamed(file, wide);
-        CloseHandle(file);
-        // The name goes; the file keeps its bytes under its other names.
-        return shared && DeleteFileW(wide.c_str());
+        case Link::Reparse:
+            return (GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_DIRECTORY)
+                       ? RemoveDirectoryW(wide.c_str())
+                       : DeleteFileW(wide.c_str());
+        case Link::HardLink:
+            // The name goes; the file keeps its bytes under its other names.
+            return DeleteFileW(wide.c_str());
+        }
+        return false;
     }
+
+    bool LinkStays(const std::string &name) override { return LinkAt(Wide(name)) == Link::Unsure; }
 
     std::string FoldName(const std::string &name) override {
         // The system's own upper case, as the file system compares names.
@@ -349,6 +344,39 @@ public:
     ~WindowsPlatform() override { EndRun(); }
 
 private:
+    // What a name at a copy's target is, as far as taking it away goes.
+    enum class Link {
+        None,     // a file of its own, or nothing
+        Reparse,  // a symbolic link or junction: deleting it takes the link alone
+        HardLink, // one of a file's several names: deleting it takes that name alone
+        Unsure,   // it leads to a file of another name, but shows as no link of either kind
+    };
+    static Link LinkAt(const std::wstring &wide) {
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return Link::None;
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            return Link::Reparse;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return Link::None;
+        const HANDLE file =
+            CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return Link::None;
+        // Wine shows a Unix link as a plain file: the opened file resolving to another name
+        // gives it away, before its link count (the count of the file it leads to) is read.
+        Link link = Link::None;
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!IsTheFileNamed(file, wide))
+            link = Link::Unsure;
+        else if (GetFileInformationByHandle(file, &info) && info.nNumberOfLinks > 1)
+            link = Link::HardLink;
+        CloseHandle(file);
+        return link;
+    }
+
     // What the link of that name leads to; Missing when it leads nowhere.
     static FileState LinkTarget(const std::wstring &name) {
         FileState state;

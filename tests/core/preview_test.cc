@@ -13,13 +13,27 @@ namespace {
 using testing_support::RecordingPlatform;
 using Kind = platform::FileState::Kind;
 
-// A disk of these files (a trailing backslash makes a folder), sizes and times alike.
+// A disk of these files, sizes and times alike: a trailing backslash makes a folder, a
+// trailing '@' a link that leads nowhere, a trailing '|' a FIFO.
 void Lay(RecordingPlatform &system, std::initializer_list<std::string> names) {
     for (std::string name : names) {
-        const bool folder = name.back() == '\\';
-        if (folder)
+        Kind kind = Kind::File;
+        switch (name.back()) {
+        case '\\':
+            kind = Kind::Folder;
+            break;
+        case '@':
+            kind = Kind::Missing;
+            break;
+        case '|':
+            kind = Kind::Other;
+            break;
+        }
+        if (kind != Kind::File)
             name.pop_back();
-        system.disk[name] = {folder ? Kind::Folder : Kind::File, 1, 1};
+        if (kind == Kind::Missing)
+            system.links.insert(name);
+        system.disk[name] = {kind, 1, 1};
     }
 }
 
@@ -63,7 +77,8 @@ TEST(CreatePreview, SaysWhatTheCreateWillMakeOfThisFolder) {
         {"a pattern and a caret",
          WithList("0*,0^1"),
          {"test.in01", "test.ou01"},
-         "Folder: /home/user/tests\n2 tests: Test0* ... Test01.\nEach test that can be checked "
+         "Folder: /home/user/tests\n2 tests: Test0* ... Test01.\nThe loop reads an item of the "
+         "Test Sequence otherwise than written: 0^1 as 01.\nEach test that can be checked "
          "has both files.\n1 test "
          "cannot be checked: its names hold a pattern or characters the interpreter rewrites."},
         {"an empty list",
@@ -71,11 +86,24 @@ TEST(CreatePreview, SaysWhatTheCreateWillMakeOfThisFolder) {
          {},
          "Folder: /home/user/tests\nNo tests: the Test "
          "Sequence names none."},
-        {"an operator",
-         WithList("01&02"),
+        {"an unclosed quote",
+         WithList("01,\"02"),
          {},
          "Folder: /home/user/tests\nThe Test Sequence is more than a list of names: its tests "
          "cannot be counted before the run."},
+        {"sources that are no files",
+         WithList("01,02,03,04"),
+         {"test.in01\\", "test.ou01", "test.in02@", "test.ou02", "test.in03", "test.ou03|",
+          "test.in04", "test.ou04"},
+         "Folder: /home/user/tests\n4 tests: Test01 ... Test04.\n1 has both files.\nNo copy "
+         "can be made of test.in01 (a folder), test.in02 (a link that leads to no file), "
+         "test.ou03 (not a regular file): only regular files are copied."},
+        {"names of one form in one folder",
+         WithList("01,02"),
+         {"test.in01", "TEST.IN01", "test.ou01", "test.in02", "test.ou02"},
+         "Folder: /home/user/tests\n2 tests: Test01 ... Test02.\nEach has both files.\nNames "
+         "that differ only in case, which the system may take one for the other: test.in01 and "
+         "TEST.IN01."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,7 +111,7 @@ TEST(CreatePreview, SaysWhatTheCreateWillMakeOfThisFolder) {
         Lay(system, c.disk);
         EXPECT_EQ(core::CreatePreview(system, c.settings), c.explanation);
         // The working folder, once; a list that is more than a list needs no look.
-        const bool plain = std::string(c.name) != "an operator";
+        const bool plain = std::string(c.name) != "an unclosed quote";
         EXPECT_EQ(system.foldersRead, (plain ? std::vector<std::string>{""}
                                              : std::vector<std::string>{}));
     }
@@ -119,6 +147,62 @@ TEST(LossOfData, BothCopiesNamedAlikeAreRefused) {
                 << *refusal;
         }
     }
+}
+
+// The output copy's name spelt so that the run makes it the input copy's: each is refused, and
+// the box says how the run reads it.
+TEST(LossOfData, ComparesTheNamesAsTheRunMakesThem) {
+    for (const char *extOut : {"in,b", "in b", "in;b", "in=b", "in%", "in^", "\"in\"",
+                               "out\\..\\a.in", "in\\."}) {
+        SCOPED_TRACE(extOut);
+        RecordingPlatform system;
+        core::CreateSettings settings;
+        settings.Input = settings.Output = "a";
+        settings.ExtInp = "in";
+        settings.ExtOut = extOut;
+        const auto refusal = core::LossOfData(system, settings);
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(*refusal, "Both copies of each test would be named a.in: in every Test folder "
+                            "the output copy would overwrite the input copy.\nThe run reads the "
+                            "output copy's name a." +
+                                std::string(extOut) +
+                                " as a.in.\nGive the output copy another extension, or the input "
+                                "copy another name or extension.");
+    }
+    // A name the run cannot make is no name of the input copy's: the outcome says it failed.
+    RecordingPlatform system;
+    core::CreateSettings settings;
+    settings.ExtOut = "in/";
+    EXPECT_FALSE(core::LossOfData(system, settings));
+}
+
+// Before anything is asked or written: a field the run would read as a command, and a link the
+// system cannot take away at a copy's place.
+TEST(RefusedCreate, NamesWhatWouldRunAndTheLinksThatStay) {
+    RecordingPlatform system;
+    core::CreateSettings settings;
+    settings.TestSeq = "01,0) do copy nul test.ou01 & rem (,02";
+    EXPECT_EQ(core::RefusedCreate(system, settings),
+              "The Test Sequence field holds \")\" in 0), which the run reads as the end of the "
+              "loop's list, so that the rest would run as commands.\nNothing has been written. "
+              "Take it out of the field, or put the name in double quotes.");
+    settings.TestSeq = "01,02";
+    settings.TmpInp = "in\\new#.txt";
+    EXPECT_EQ(core::RefusedCreate(system, settings),
+              "The Temp Input field holds \"\\n\" in in\\new#.txt, which the script reads as "
+              "the end of the loop's line, so that the rest of it would run as a command of its "
+              "own.\nNothing has been written. Take it out of the field.");
+    settings.TmpInp = "test.in#";
+    EXPECT_FALSE(core::RefusedCreate(system, settings));
+    Lay(system, {"Test01\\", "Test01\\test.in", "Test02\\"});
+    system.copyReplacesLinks = false;
+    system.stayingLinks = {"Test01\\test.in"};
+    EXPECT_EQ(core::RefusedCreate(system, settings),
+              "A copy's name leads to another file: Test01\\test.in.\nThe run would write "
+              "through it into the file outside the Test folder, and this system cannot take a "
+              "link of this kind away without deleting what it leads to. Nothing has been "
+              "written or deleted.\nMove or delete it yourself, then Create again.");
+    EXPECT_TRUE(system.calls.empty() || system.calls == std::vector<std::string>{});
 }
 
 TEST(NameForm, AnIndexIsTheSameNonEmptyTextAtEveryMark) {
@@ -196,6 +280,85 @@ TEST(FillFromFolder, FindsTheIndicesOfTheInputFilesInNaturalOrder) {
         EXPECT_EQ(fill.list.has_value(), c.list != nullptr);
         if (fill.list && c.list) {
             EXPECT_EQ(*fill.list, c.list);
+        }
+    }
+}
+
+// A folder's names are outside input: Fill takes only indices the run reads as exactly
+// themselves, one for each folder, and of the forms whose '#' takes a whole name only files in
+// the shape of the tests; the box after the fill says what was left out and why.
+TEST(FillFromFolder, TakesOnlyWhatTheRunCarriesAsThatOneItem) {
+    const struct {
+        const char *name, *tmpInp, *tmpOut;
+        std::initializer_list<std::string> disk;
+        const char *list, *note;
+    } cases[] = {
+        {"a name that runs a command, names that part, a name that climbs out",
+         "test.in#",
+         "test.ou#",
+         {"test.in01", "test.ou01", "test.in02", "test.ou02",
+          "test.in0) do copy nul test.ou01 & rem (", "test.in03,04", "test.in05 06",
+          "test.in1\\..\\..\\up"},
+         "01,02",
+         "3 files were left out: their names hold characters the run reads as commands or "
+         "separators: test.in0) do copy nul test.ou01 & rem (, test.in03,04, test.in05 06."},
+        {"names of one folder",
+         "test.in#",
+         "test.ou#",
+         {"test.in01", "TEST.IN01", "test.ou01", "test.ina", "test.inA", "test.in02"},
+         "01,02,A",
+         "2 files were left out: they name the same test folders as other files, as the system "
+         "compares names: TEST.IN01, test.ina."},
+        {"bytes that are no text, a line break, a device, a trailing dot",
+         "#.in",
+         "#.out",
+         {"01.in", "01.out", "a\xff.in", "b\nc.in", "CON.in", "x..in"},
+         "01",
+         "1 file was left out: its name holds characters the run reads as commands or "
+         "separators: b\\x0ac.in.\n2 files were left out: their names would make folders other "
+         "than their own Test folders: CON.in, x..in.\n1 file was left out: its name is not "
+         "text the Test Sequence can hold: a\\xff.in."},
+        {"a package's own files beside its tests",
+         "#",
+         "#.a",
+         {"01", "01.a", "02", "02.a", "03", "check.cpp", "check.exe", "doall.bat", "problem.xml",
+          "wipe.bat", "01.o", "03.o", "files\\"},
+         "01,02,03",
+         "7 files were left out: they have no output file and are not named as the tests are: "
+         "01.o, 03.o, check.cpp, check.exe, doall.bat, and 2 more."},
+        {"an output without its input",
+         "input\\input#.txt",
+         "output\\output#.txt",
+         {"input\\", "input\\input00.txt", "output\\", "output\\output00.txt",
+          "output\\output01.txt"},
+         "00",
+         "1 output file has no input file: output\\output01.txt."},
+        {"sources that are no files",
+         "test.in#",
+         "test.ou#",
+         {"test.in01", "test.in02@", "test.in03|", "test.in04\\"},
+         "01",
+         "2 files were left out: they are not regular files: test.in02, test.in03."},
+        {"nothing left", "test.in#", "test.ou#", {"test.in1&2"}, nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingPlatform system;
+        Lay(system, c.disk);
+        core::CreateSettings settings;
+        settings.TmpInp = c.tmpInp;
+        settings.TmpOut = c.tmpOut;
+        const core::FolderFill fill = core::FillFromFolder(system, settings);
+        EXPECT_EQ(fill.list.has_value(), c.list != nullptr);
+        if (fill.list && c.list) {
+            EXPECT_EQ(*fill.list, c.list);
+            EXPECT_EQ(fill.note, c.note);
+        }
+        if (!c.list) {
+            EXPECT_EQ(fill.message,
+                      "No file in the folder that follows the Temp Input form test.in# can be a "
+                      "test.\n1 file was left out: its name holds characters the run reads as "
+                      "commands or separators: test.in1&2.");
         }
     }
 }

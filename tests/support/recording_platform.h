@@ -30,6 +30,9 @@ public:
     /// Takes a name of links away from disk, and records "take away NAME".
     bool TakeAwayLink(const std::string &name) override;
     bool copyReplacesLinks = true;
+    bool LinkStays(const std::string &name) override { return stayingLinks.count(name) > 0; }
+    /// Names LinkStays tells as links the system cannot take away.
+    std::set<std::string> stayingLinks;
     void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) override;
     void Sleep(int milliseconds) override;
     void WriteTextFile(const std::string &name, const std::vector<std::string> &lines) override;
