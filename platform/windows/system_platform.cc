@@ -353,8 +353,22 @@ private:
     };
     static Link LinkAt(const std::wstring &wide) {
         const DWORD attributes = GetFileAttributesW(wide.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES)
-            return Link::None;
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            // A name that is not there is made new, as a script is: one the system does not
+            // show but cannot make either is a link that leads nowhere (wine hides a dangling
+            // Unix link), through which a copy would make the file it names, elsewhere. What
+            // is made goes again when it is closed.
+            const HANDLE made = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE,
+                                            nullptr);
+            if (made != INVALID_HANDLE_VALUE) {
+                CloseHandle(made);
+                return Link::None;
+            }
+            const DWORD error = GetLastError();
+            return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Link::Unsure
+                                                                                : Link::None;
+        }
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
             return Link::Reparse;
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)

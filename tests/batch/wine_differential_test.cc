@@ -26,15 +26,6 @@ std::string FindWine() {
     return {};
 }
 
-std::map<std::string, std::string> Tree(const std::string &root) {
-    std::map<std::string, std::string> tree;
-    for (const auto &entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).string();
-        tree[name] = entry.is_directory() ? "<folder>" : ReadFile(entry.path().string());
-    }
-    return tree;
-}
-
 void Lay(const std::string &dir, const std::map<std::string, std::string> &files,
          const core::CreateSettings &settings) {
     LayFiles(dir, files);

@@ -1,8 +1,10 @@
 // What the running system's platform does on every system, in one suite: real files in
 // temporary folders and real processes; the rows say what differs by system. Under wine here
 // for Windows, with wine's cmd.exe.
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #endif
 
 #include "core/create_run.h"
+#include "core/name_form.h"
 #include "core/sequence.h"
 #include "platform/system.h"
 #include "tests/support/fixtures.h"
@@ -275,6 +278,69 @@ TEST(PlatformContract, ALinkToTheTestsOwnSourceIsNoCopy) {
     EXPECT_EQ(ReadFile(dir / "test.in02"), "i02");
 }
 #endif
+
+// A folder of names an archive may hold, the hostile ones among them: every index Fill from
+// Folder takes is read back by the run as exactly itself, so the run makes exactly its Test
+// folder with its two copies, and nothing else changes, inside the working folder or outside.
+TEST(PlatformContract, EveryIndexFillTakesIsReadByTheRunAsItself) {
+    platform::PrepareProcess();
+    TempDir dir;
+    const std::string work = dir / "work";
+    std::filesystem::create_directory(Utf8Path(work));
+    ScopedWorkingDir cwd(work);
+    std::vector<std::string> pieces = {"0", "1", "2", "3", "7", "9", "a", "b", "c", "B", "C", "D",
+                                       "-", "_", ".", "~", "#", "@",
+                                       "$", "'", "{", "}", "[", "]", " ", ",", ";", "=", "&",
+                                       "(", ")", "^", "%", "!", "+"};
+#ifndef _WIN32
+    // Every byte but '/' and NUL may stand in a name here.
+    for (const char *more : {"\\", "\"", "*", "?", ":", "<", ">", "|", "\n", "\t", "\xff",
+                             "\xc3\xa4", "\xd1\x82"})
+        pieces.push_back(more);
+#endif
+    // (Not beyond ASCII under wine: wine's cmd.exe reads batch files in the OEM code page,
+    // where Windows' reads them in the console's UTF-8.)
+    std::vector<std::string> names = GeneratedNames(7, 800, pieces);
+    names.push_back("0) do copy nul test.ou01 & rem (");
+    names.push_back("01");
+    std::set<std::string> laid;
+    for (const std::string &name : names) {
+#ifdef _WIN32
+        // Windows drops the dots and blanks that end a name, and one name in another case is
+        // the same file.
+        std::string folded = name;
+        for (char &c : folded)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (name.back() == '.' || name.back() == ' ' || !laid.insert(folded).second)
+            continue;
+#endif
+        WriteFile(work + "/test.in" + name, "i:" + name);
+        WriteFile(work + "/test.ou" + name, "o:" + name);
+    }
+    const std::map<std::string, std::string> before = Tree(work);
+    auto system = System();
+    core::CreateSettings settings;
+    const core::FolderFill fill = core::FillFromFolder(*system, settings);
+    ASSERT_TRUE(fill.list);
+    EXPECT_NE(fill.note, "");
+    settings.TestSeq = *fill.list;
+    const std::vector<std::string> indices = SequenceItems(settings.TestSeq);
+    ASSERT_GT(indices.size(), 40u);
+    const core::RunReport report = core::CreateRun(*system, settings);
+    EXPECT_EQ(report.outcome.complete, indices.size());
+    std::map<std::string, std::string> expected = before;
+    for (const std::string &index : indices) {
+        expected["Test" + index] = "<folder>";
+        expected["Test" + index + "/test.in"] = "i:" + index;
+        expected["Test" + index + "/test.out"] = "o:" + index;
+    }
+    const std::map<std::string, std::string> after = Tree(work);
+    for (const auto &[name, content] : expected)
+        EXPECT_EQ(after.count(name) ? after.at(name) : "(none)", content) << name;
+    for (const auto &[name, content] : after)
+        EXPECT_TRUE(expected.count(name)) << name << " was made";
+    EXPECT_EQ(Tree(dir.path()).size(), after.size() + 1) << "a name outside the working folder";
+}
 
 TEST(PlatformContract, AnUnwritableScriptStopsTheRunBeforeAnythingRuns) {
     platform::PrepareProcess();

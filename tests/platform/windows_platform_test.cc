@@ -11,6 +11,7 @@
 #include <tlhelp32.h> // after windows.h, whose types it uses
 
 #include "core/create_run.h"
+#include "core/preview.h"
 #include "core/sequence.h"
 #include "platform/system.h"
 #include "platform/windows/wide.h"
@@ -161,6 +162,35 @@ TEST(WindowsPlatform, ALinkAtACopysTargetIsTakenAwayBeforeTheRun) {
     EXPECT_EQ(ReadFile(dir / "work/Test01/test.in"), ReadFile(dir / "work/test.in01"));
     EXPECT_EQ(report.outcome.complete, 10u);
     system->EndRun();
+}
+
+// A Unix link at a copy's place shows under wine as the file it leads to, and wine's delete of
+// it removes that file, outside the folder: the Create is refused before the run, naming the
+// links, and nothing is deleted, whether the test's source is there or not; a link that leads
+// nowhere is refused too, since a copy to it would make the file it names. (Windows shows every
+// link as a reparse point, whose delete takes the link alone.)
+TEST(WindowsPlatform, AUnixLinkAtACopysPlaceRefusesTheCreateAndStays) {
+    const char *links = std::getenv("VELMORA_LINK_DIR");
+    if (!links || !UnderWine())
+        GTEST_SKIP() << "the links are planted by the suite's wrapper under wine";
+    const std::string folder = std::string(links) + "\\work";
+    ScopedWorkingDir cwd(folder);
+    auto system = System();
+    core::CreateSettings settings;
+    settings.TestSeq = "01,02,03,04";
+    const std::optional<std::string> refusal = core::RefusedCreate(*system, settings);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->substr(0, refusal->find('\n')),
+              "Copies' names lead to other files: Test01\\test.in, Test02\\test.in, "
+              "Test03\\test.in, Test04\\test.out.");
+    for (const char *name :
+         {"Test01\\test.in", "Test02\\test.in", "Test03\\test.in", "Test04\\test.out"})
+        EXPECT_FALSE(system->TakeAwayLink(name)) << name;
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(ReadFile(std::string(links) + "\\kept" + std::to_string(i)),
+                  "the user's file " + std::to_string(i));
+    EXPECT_TRUE(Exists(folder + "\\Test01\\test.in"));
+    EXPECT_FALSE(Exists(std::string(links) + "\\nowhere"));
 }
 
 // A hard link planted under a script's name, to a file outside the folder, is refused by

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 #include <thread>
 
 #include "tests/support/temp_dir.h"
@@ -93,6 +94,29 @@ void ExpectTestFolders(const std::string &dir, const std::vector<std::string> &i
     EXPECT_EQ(missing, 0u) << "of " << items.size() << " tests";
     EXPECT_FALSE(Exists(dir + "/cr.bat"));
     EXPECT_FALSE(Exists(dir + "/creach.bat"));
+}
+
+std::vector<std::string> GeneratedNames(unsigned seed, std::size_t count,
+                                        const std::vector<std::string> &pieces) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::size_t> length(1, 8), piece(0, pieces.size() - 1);
+    std::vector<std::string> names;
+    for (std::size_t n = 0; n < count; ++n) {
+        std::string name;
+        for (std::size_t k = length(random); k > 0; --k)
+            name += pieces[piece(random)];
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::map<std::string, std::string> Tree(const std::string &dir) {
+    std::map<std::string, std::string> tree;
+    for (const auto &entry : fs::recursive_directory_iterator(dir)) {
+        const std::string name = fs::relative(entry.path(), dir).generic_string();
+        tree[name] = entry.is_directory() ? "<folder>" : ReadFile(entry.path().string());
+    }
+    return tree;
 }
 
 } // namespace testing_support

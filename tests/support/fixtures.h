@@ -34,4 +34,13 @@ void LayTestFiles(const std::string &dir, const std::vector<std::string> &items)
 /// Expects Test<item> with both copies for every item and no script left behind.
 void ExpectTestFolders(const std::string &dir, const std::vector<std::string> &items);
 
+/// Names of one to eight characters drawn from the pieces, the same for the same seed: a
+/// folder's names as an archive from elsewhere may hold them.
+std::vector<std::string> GeneratedNames(unsigned seed, std::size_t count,
+                                        const std::vector<std::string> &pieces);
+
+/// The tree below dir: each name relative to it ('/' between folders) with a file's content or
+/// "<folder>".
+std::map<std::string, std::string> Tree(const std::string &dir);
+
 } // namespace testing_support

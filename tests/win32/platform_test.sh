@@ -7,6 +7,19 @@ trap 'rm -rf "$links"' EXIT
 printf "the user's file" > "$links/victim"
 ln -s victim "$links/cr.bat"
 ln -s nowhere "$links/creach.bat"
+# Unix links at the copies' places of a working folder, relative and absolute, with the tests'
+# sources there and missing, and one that leads nowhere.
+mkdir -p "$links/work/Test01" "$links/work/Test02" "$links/work/Test03" "$links/work/Test04"
+for i in 01 02 04; do
+    printf 'in %s' "$i" > "$links/work/test.in$i"
+    printf 'out %s' "$i" > "$links/work/test.ou$i"
+done
+printf 'out 03' > "$links/work/test.ou03"
+for i in 1 2 3; do printf "the user's file %s" "$i" > "$links/kept$i"; done
+ln -s ../../kept1 "$links/work/Test01/test.in"
+ln -s "$links/kept2" "$links/work/Test02/test.in"
+ln -s ../../kept3 "$links/work/Test03/test.in"
+ln -s ../../nowhere "$links/work/Test04/test.out"
 VELMORA_LINK_DIR=$(winepath -w "$links")
 export VELMORA_LINK_DIR
 # The long sequences' test files, made here: a Windows program under wine writes a new name by
