@@ -224,8 +224,10 @@ public:
     }
 
 private:
-    static std::string Listed(const std::vector<std::string> &names) {
+    static std::string Listed(std::vector<std::string> names) {
         constexpr std::size_t kListed = 5;
+        std::sort(names.begin(), names.end(),
+                  [](const std::string &a, const std::string &b) { return NaturalLess(a, b); });
         std::string text;
         for (std::size_t i = 0; i < names.size() && i < kListed; ++i)
             text += (i ? ", " : "") + ShownName(names[i]);

@@ -18,8 +18,12 @@
 #include <QtTest>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <set>
 #include <thread>
 #include <tuple>
 
@@ -536,6 +540,80 @@ private slots:
         }
         QDir::setCurrent(before);
         qunsetenv("COMSPEC");
+    }
+
+    // A folder of hostile names, as an archive from elsewhere may hold them, through the window
+    // with the system itself: Fill takes only the real tests and says what it left out, the
+    // Create makes exactly their folders, and the user's files and everything outside the
+    // working folder stay as they were. A command typed into the list is refused unwritten.
+    void aHostileFolderFillsOnlyItsTestsAndCreatesThem() {
+        qputenv("COMSPEC", QByteArray::fromStdString(testing_support::InterpreterProgram()));
+        const QString before = QDir::currentPath();
+        QTemporaryDir root;
+        const std::filesystem::path work = std::filesystem::path(root.path().toStdString()) / "a" / "work";
+        std::filesystem::create_directories(work);
+        const std::map<std::string, std::string> files = {
+            {"test.in01", "in 01\r\n"},
+            {"test.ou01", "the user's answer\r\n"},
+            {"test.in02", "in 02\r\n"},
+            {"test.ou02", "out 02\r\n"},
+            {"test.in0) do copy nul test.ou01 & rem (", ""},
+            {"test.in03,04", "x"},
+            {"test.in05 06", "x"},
+            {"test.in1\\..\\..\\up", "x"},
+            {"TEST.IN01", "another case"},
+            {"test.in\xff", "x"},
+            {"test.in7\nx", "x"},
+            {"test.in8%PATH%", "x"},
+        };
+        for (const auto &[name, content] : files)
+            std::ofstream(work / name, std::ios::binary) << content;
+        QDir::setCurrent(QString::fromStdString(work.string()));
+        MainWindow window(ui::System(platform::CreateSystemPlatform(), kTestMachineMemory));
+        window.show();
+        BoxAnswers::SetNextAnswer(QMessageBox::Ok);
+        ChooseFillFromFolder(Child(window, "edtTestSeq"));
+        QCOMPARE(FieldText(window, "edtTestSeq"), QString("01,02"));
+        QCOMPARE(BoxAnswers::LastText(),
+                 QString("5 files were left out: their names hold characters the run reads as "
+                         "commands or separators: test.in0) do copy nul test.ou01 & rem (, "
+                         "test.in03,04, test.in05 06, test.in7\\x0ax, test.in8%PATH%.\n"
+                         "1 file was left out: its name would make a folder other than its own "
+                         "Test folder: test.in1\\..\\..\\up.\n"
+                         "1 file was left out: its name is not text the Test Sequence can hold: "
+                         "test.in\\xff.\n"
+                         "1 file was left out: it names the same test folder as another file, as "
+                         "the system compares names: TEST.IN01."));
+        BoxAnswers::SetNextAnswer(QMessageBox::Yes);
+        QTest::mouseClick(Child(window, "btnCreate"), Qt::LeftButton);
+        QCOMPARE(BoxAnswers::LastText(), QString("Do Create?"));
+        auto read = [](const std::filesystem::path &path) {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        std::set<std::string> made;
+        for (const auto &entry : std::filesystem::directory_iterator(work))
+            if (entry.is_directory())
+                made.insert(entry.path().filename().string());
+        QCOMPARE(made, (std::set<std::string>{"Test01", "Test02"}));
+        QCOMPARE(read(work / "Test01/test.in"), files.at("test.in01"));
+        QCOMPARE(read(work / "Test01/test.out"), files.at("test.ou01"));
+        QCOMPARE(read(work / "Test02/test.out"), files.at("test.ou02"));
+        for (const auto &[name, content] : files)
+            QCOMPARE(read(work / name), content);
+        QCOMPARE(std::distance(std::filesystem::directory_iterator(work.parent_path()), {}), 1);
+
+        // Typed, the command is refused before anything is written.
+        SetFieldText(window, "edtTestSeq", "0) do copy nul test.ou01 & rem (,01");
+        BoxAnswers::SetNextAnswer(QMessageBox::Ok);
+        QTest::mouseClick(Child(window, "btnCreate"), Qt::LeftButton);
+        QVERIFY2(BoxAnswers::LastText().startsWith("The Test Sequence field holds \")\" in 0)"),
+                 qPrintable(BoxAnswers::LastText()));
+        QVERIFY(!QFile::exists("cr.bat"));
+        QCOMPARE(read(work / "test.ou01"), files.at("test.ou01"));
+        QDir::setCurrent(before);
+        qunsetenv("COMSPEC");
+        std::filesystem::remove_all(work.parent_path()); // a name Qt cannot hold among them
     }
 
     void answeringNoTouchesNothing() {

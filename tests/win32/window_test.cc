@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <oleacc.h>
 #include <tlhelp32.h>
 
@@ -1032,6 +1034,66 @@ TEST_F(Win32Window, TheRealSetsFormsFillAndCreate) {
             EXPECT_TRUE(KeyClosesConsoleOf(owner)) << "a key did not close the console";
         }
     }
+}
+
+// A folder of hostile names Windows allows, through the window and wine's cmd.exe: Fill takes
+// only the real tests and says what it left out, the Create makes exactly their folders, and
+// the user's files stay as they were; typed into the list, the command is refused unwritten.
+TEST_F(Win32Window, AHostileFolderFillsOnlyItsTestsAndCreatesThem) {
+    const std::map<std::string, std::string> files = {
+        {"test.in01", "in 01\r\n"},
+        {"test.ou01", "the user's answer\r\n"},
+        {"test.in02", "in 02\r\n"},
+        {"test.ou02", "out 02\r\n"},
+        {"test.in0) do copy nul test.ou01 & rem (", ""},
+        {"test.in03,04", "x"},
+        {"test.in05 06", "x"},
+        {"test.in8%PATH%", "x"},
+        {"test.in9^x", "x"},
+    };
+    for (const auto &[name, content] : files)
+        std::ofstream(folder / name, std::ios::binary) << content;
+    FillByMenu("the stock edit");
+    POLL_EQ(std::wstring(L"01,02"), TextOf(C(edtTestSeq)));
+    const HWND note = AwaitBox(App().Window());
+    ASSERT_TRUE(note);
+    EXPECT_NE(DialogText(note).find(L"5 files were left out: their names hold characters the run "
+                                    L"reads as commands or separators: test.in0) do copy nul "
+                                    L"test.ou01 & rem (, test.in03,04, test.in05 06, "
+                                    L"test.in8%PATH%, test.in9^x."),
+              std::wstring::npos)
+        << DialogText(note);
+    Key(VK_RETURN);
+    ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
+    Click(C(btnCreate));
+    ASSERT_TRUE(AwaitBox(App().Window()));
+    Key('Y');
+    ASSERT_TRUE(Poll(
+        [&] { return fs::exists(folder / "Test02" / "test.out") && !fs::exists(folder / "cr.bat"); },
+        60000));
+    ASSERT_TRUE(Settled(App().Window()));
+    std::set<std::wstring> made;
+    for (const auto &entry : fs::directory_iterator(folder))
+        if (entry.is_directory())
+            made.insert(entry.path().filename().wstring());
+    EXPECT_EQ(made, (std::set<std::wstring>{L"Test01", L"Test02"}));
+    EXPECT_EQ(ReadFile(folder / "Test01" / "test.out"), files.at("test.ou01"));
+    for (const auto &[name, content] : files)
+        EXPECT_EQ(ReadFile(folder / name), content) << name;
+    if (const DWORD owner = ConsoleOwnerOf(App().Process())) {
+        EXPECT_TRUE(KeyClosesConsoleOf(owner)) << "a key did not close the console";
+    }
+    App().SetText(edtTestSeq, L"0) do copy nul test.ou01 & rem (,01");
+    Click(C(btnCreate));
+    const HWND refusal = AwaitBox(App().Window());
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(DialogText(refusal).find(L"The Test Sequence field holds \")\" in 0)"),
+              std::wstring::npos)
+        << DialogText(refusal);
+    Key(VK_RETURN);
+    ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
+    EXPECT_FALSE(fs::exists(folder / "cr.bat"));
+    EXPECT_EQ(ReadFile(folder / "test.ou01"), files.at("test.ou01"));
 }
 
 // A read-only cr.bat is refused with the error box, for an administrator too, and kept.
