@@ -5,7 +5,7 @@
 //
 // For each N (default 10,000 and 100,000) it lays out a flat folder of N tests (two small files
 // each) with a Test folder for every tenth, then times, five rounds in turns, the medians
-// printed: the bare read, CreatePreview with LossOfData, and FillFromFolder. Goals: the
+// printed: the bare read, CreatePreview with RefusedCreate, and FillFromFolder. Goals: the
 // explanation within 0.2 s at 10^4 tests and 1 s at 10^6; Fill from Folder within 0.5 s at 10^5
 // files. preview_bench [N ...]
 #include <algorithm>
@@ -81,7 +81,7 @@ int main(int argc, char **argv) {
         for (int round = 0; round < 5; ++round) {
             bare.push_back(Seconds([&] { keep += BareRead(); }));
             question.push_back(Seconds([&] {
-                keep += core::LossOfData(*system, settings).has_value();
+                keep += core::RefusedCreate(*system, settings).has_value();
                 keep += core::CreatePreview(*system, settings).size();
             }));
             fill.push_back(
