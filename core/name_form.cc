@@ -7,7 +7,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/form_finder.h"
 #include "core/name_gate.h"
+#include "core/run_reading.h"
 #include "core/text.h"
 
 namespace core {
@@ -133,52 +135,6 @@ bool NaturalLess(std::string_view a, std::string_view b) {
 
 namespace {
 
-// The forms a file name may follow: its last run of digits as the index ("test.in#"), and its
-// whole stem before an extension ("#.in"); none for a name with neither.
-std::vector<std::string> FormsOf(std::string_view name) {
-    std::vector<std::string> forms;
-    const size_t lastDigit = name.find_last_of("0123456789");
-    if (lastDigit != std::string_view::npos) {
-        size_t first = lastDigit;
-        while (first > 0 && IsDigit(name[first - 1]))
-            --first;
-        forms.push_back(std::string(name.substr(0, first)) + "#" +
-                        std::string(name.substr(lastDigit + 1)));
-    }
-    const size_t dot = name.rfind('.');
-    if (dot != std::string_view::npos && dot > 0) {
-        std::string stem = "#" + std::string(name.substr(dot));
-        if (forms.empty() || forms.front() != stem)
-            forms.push_back(std::move(stem));
-    }
-    return forms;
-}
-
-// The forms the files of the folder follow, the commonest first, with their counts.
-std::string FollowedForms(const FolderLook::Folder &folder, const std::string &prefix) {
-    std::map<std::string, std::size_t> counts;
-    for (const platform::FolderEntry &entry : folder.entries)
-        if (entry.state.kind != platform::FileState::Kind::Folder)
-            for (std::string &form : FormsOf(entry.name))
-                ++counts[std::move(form)];
-    std::vector<std::pair<std::string, std::size_t>> ranked;
-    for (auto &[form, count] : counts)
-        if (count > 1)
-            ranked.emplace_back(form, count);
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto &x, const auto &y) { return x.second > y.second; });
-    constexpr std::size_t kNamed = 4;
-    std::string text;
-    for (std::size_t i = 0; i < ranked.size() && i < kNamed; ++i)
-        text += (i ? ", " : "") + Abbreviated(prefix + ranked[i].first) + " (" +
-                Grouped(ranked[i].second) + " files)";
-    return text;
-}
-
-} // namespace
-
-namespace {
-
 // A file that follows a form, and the index it gives.
 struct Candidate {
     std::string index;
@@ -287,10 +243,10 @@ std::optional<LeftOut::Reason> GateReason(std::string_view index, const CreateSe
     return std::nullopt;
 }
 
-} // namespace
-
-FolderFill FillFromFolder(platform::Platform &system, const CreateSettings &settings) {
-    FolderLook look(system);
+// Fill from Folder with the settings' forms; nothing, and no message, when no file follows
+// Temp Input's form.
+FolderFill FillWithForms(platform::Platform &system, FolderLook &look,
+                         const CreateSettings &settings) {
     const SplitForm input = SplitOfForm(settings.TmpInp), output = SplitOfForm(settings.TmpOut);
     FolderFill fill;
     const FolderLook::Folder *inputFolder =
@@ -298,17 +254,8 @@ FolderFill FillFromFolder(platform::Platform &system, const CreateSettings &sett
     LeftOut leftOut;
     std::vector<Candidate> candidates =
         inputFolder ? FilesOfForm(system, *inputFolder, input, &leftOut) : std::vector<Candidate>();
-    if (candidates.empty()) {
-        fill.message = "No file in the folder follows the Temp Input form " +
-                       Abbreviated(settings.TmpInp) + ".";
-        const std::string forms =
-            inputFolder ? FollowedForms(*inputFolder, input.folder.empty() ? "" : input.folder + "\\")
-                        : std::string();
-        if (!forms.empty())
-            fill.message += "\nThe folder's files follow these forms: " + forms + ".";
-        fill.message += "\nType the form of the input files into Temp Input, with # for the index.";
+    if (candidates.empty())
         return fill;
-    }
     // The output form's files, by index as the system compares names.
     const FolderLook::Folder *outputFolder =
         output.leaf.find('#') == std::string::npos ? nullptr : FolderOfForm(look, output);
@@ -429,6 +376,69 @@ FolderFill FillFromFolder(platform::Platform &system, const CreateSettings &sett
     for (const Candidate &file : tests)
         list.append(list.empty() ? "" : ",").append(file.index);
     fill.list = std::move(list);
+    return fill;
+}
+
+// The forms found, as the box names them: every one, the inputs' first, with their counts.
+std::string FormsText(const FormsFound &found) {
+    constexpr std::size_t kNamed = 40;
+    std::string text;
+    for (std::size_t i = 0; i < found.forms.size() && i < kNamed; ++i)
+        text += (i ? ", " : "") + Abbreviated(found.forms[i].form) + " (" +
+                Grouped(found.forms[i].files) + " files)";
+    if (found.forms.size() > kNamed)
+        text += ", and " + Grouped(found.forms.size() - kNamed) + " more";
+    return text;
+}
+
+std::string Range(const std::string &list) {
+    const std::size_t comma = list.find(','), last = list.rfind(',');
+    if (comma == std::string::npos)
+        return Abbreviated(list);
+    return Abbreviated(list.substr(0, comma)) + " ... " + Abbreviated(list.substr(last + 1));
+}
+
+} // namespace
+
+FolderFill FillFromFolder(platform::Platform &system, const CreateSettings &settings) {
+    FolderLook look(system);
+    FolderFill fill = FillWithForms(system, look, settings);
+    if (fill.list || !fill.message.empty())
+        return fill;
+    // No file follows Temp Input's form: the forms the folder's files follow are found, and the
+    // likeliest pair is offered when its tests pass the names' gate as a Fill's do.
+    const FormsFound found = FindForms(look);
+    fill.message = "No file in the folder follows the Temp Input form " +
+                   Abbreviated(settings.TmpInp) + ".";
+    if (!found.forms.empty())
+        fill.message += "\nThe folder's files follow these forms: " + FormsText(found) + ".";
+    fill.message += "\nType the form of the input files into Temp Input, with # for the index.";
+    if (!found.best)
+        return fill;
+    CreateSettings withForms = settings;
+    withForms.TmpInp = found.best->input;
+    withForms.TmpOut = found.best->output;
+    if (CommandInFields(withForms))
+        return fill;
+    FolderFill tests = FillWithForms(system, look, withForms);
+    if (!tests.list)
+        return fill;
+    const std::size_t count = static_cast<std::size_t>(
+        std::count(tests.list->begin(), tests.list->end(), ',') + 1);
+    FoundFill offer;
+    offer.tmpInp = found.best->input;
+    offer.tmpOut = found.best->output;
+    offer.question = "Use the forms " + Abbreviated(offer.tmpInp) + " and " +
+                     Abbreviated(offer.tmpOut) + "?";
+    offer.detail = (count == 1 ? "1 test: " : Grouped(count) + " tests: ") + Range(*tests.list) + ".";
+    if (found.other)
+        offer.detail += "\nThe folder also holds " + Grouped(found.other->shared) +
+                        (found.other->shared == 1 ? " test" : " tests") + " under the forms " +
+                        Abbreviated(found.other->input) + " and " +
+                        Abbreviated(found.other->output) + ".";
+    offer.list = std::move(*tests.list);
+    offer.note = std::move(tests.note);
+    fill.found = std::move(offer);
     return fill;
 }
 

@@ -33,6 +33,16 @@ std::vector<std::string> IndicesOfForm(FolderLook &look, std::string_view form);
 /// shorter run of the same value first), the rest by its text: 1, 1a, 1b, 2, 10.
 bool NaturalLess(std::string_view a, std::string_view b);
 
+/// The forms Fill from Folder found when none of the folder's files follow Temp Input's form,
+/// and what it would fill with them, for the question that offers them.
+struct FoundFill {
+    std::string tmpInp, tmpOut; ///< the input files' form and the output files'
+    std::string list;           ///< the Test Sequence with those forms
+    std::string note;           ///< what the fill with them leaves out, as FolderFill::note
+    std::string question;       ///< "Use the forms #.in and #.ans?"
+    std::string detail;         ///< "63 tests: C1-1 ... C5-15.", and another pair found
+};
+
 /// What Fill from Folder puts into the Test Sequence, or why it puts nothing.
 struct FolderFill {
     /// The indices of the files that Temp Input's form names, comma-separated in natural
@@ -44,6 +54,9 @@ struct FolderFill {
     /// With a list: the files that follow a form but were left out, and why; output files
     /// whose input is missing. Empty when there are none.
     std::string note;
+    /// Without a list: the forms the folder's tests follow, when any are found; message then
+    /// says what the user sees when they are not taken.
+    std::optional<FoundFill> found;
 };
 
 /// Reads the folder that Temp Input's form names, once, for the files it matches. Only an
@@ -51,6 +64,8 @@ struct FolderFill {
 /// system tells apart; a file that Temp Output's form names for another index found is not an
 /// index of its own; where the form's '#' can take a whole name ("#", "#.txt"), an index
 /// whose output file is missing is taken only in the shape the tests with both files share.
+/// When no file follows Temp Input's form, the forms the folder's tests follow are found
+/// (core/form_finder.h) and offered, with the fill they give.
 FolderFill FillFromFolder(platform::Platform &system, const CreateSettings &settings);
 
 } // namespace core

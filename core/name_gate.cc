@@ -43,7 +43,7 @@ bool ValidUtf8(std::string_view text) {
     return true;
 }
 
-IndexFault IndexFaultOf(std::string_view index) {
+IndexFault FixedTextFaultOf(std::string_view index) {
     if (!ValidUtf8(index))
         return IndexFault::NotText;
     IndexFault fault = IndexFault::None;
@@ -67,9 +67,14 @@ IndexFault IndexFaultOf(std::string_view index) {
         else if (cmd::IsPathSeparator(c) || c == ':')
             note(IndexFault::Path);
     }
+    return fault;
+}
+
+IndexFault IndexFaultOf(std::string_view index) {
+    const IndexFault fault = FixedTextFaultOf(index);
     // Windows drops the dots that end a name: Test1. would be the folder Test1.
     if (fault == IndexFault::None && (index.empty() || index.back() == '.'))
-        fault = IndexFault::Path;
+        return IndexFault::Path;
     return fault;
 }
 

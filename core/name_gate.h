@@ -24,6 +24,10 @@ enum class IndexFault {
 /// The first reason the run would not read the index as exactly itself, or None.
 IndexFault IndexFaultOf(std::string_view index);
 
+/// The first reason the run would not read a form's fixed text (its parts beside the '#') as it
+/// stands, or None: the characters IndexFaultOf refuses, where a trailing dot is no fault.
+IndexFault FixedTextFaultOf(std::string_view text);
+
 /// True when the text is well-formed UTF-8.
 bool ValidUtf8(std::string_view text);
 

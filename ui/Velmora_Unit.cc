@@ -260,6 +260,21 @@ void TfrmMain::edtTestSeqFillFromFolder() {
     forms.TmpInp = m_widgets.Text(edtTmpInp);
     forms.TmpOut = m_widgets.Text(edtTmpOut);
     const core::FolderFill fill = core::FillFromFolder(*m_system, forms);
+    if (!fill.list && fill.found) {
+        // The forms the folder's tests follow, offered; the target names stay the user's.
+        const core::FoundFill &found = *fill.found;
+        if (m_widgets.AskQuestion(found.question, found.detail, platform::Answer::Yes) !=
+            platform::Answer::Yes) {
+            m_widgets.ShowWarning(fill.message);
+            return;
+        }
+        m_widgets.ReplaceAsEdit(edtTmpInp, found.tmpInp);
+        m_widgets.ReplaceAsEdit(edtTmpOut, found.tmpOut);
+        m_widgets.ReplaceAsEdit(edtTestSeq, found.list);
+        if (!found.note.empty())
+            m_widgets.ShowWarning(found.note);
+        return;
+    }
     if (!fill.list) {
         m_widgets.ShowWarning(fill.message);
         return;

@@ -474,16 +474,18 @@ private slots:
     // ---- Create -------------------------------------------------------------------------
 
     // Small folders in the forms of public sets of contest test data, each through the window
-    // with the system itself: Fill from Folder finds the tests, Create makes every folder with
-    // byte-exact copies, and the outcome matches the disk.
+    // with the system itself and from the default fields: Fill from Folder finds the forms and
+    // asks, Yes takes them with the tests (the copies' names stay the user's), Create makes every
+    // folder with byte-exact copies. A folder of no tests says so and changes nothing.
     void theRealSetsFormsFillAndCreate() {
         struct Set {
             const char *name, *tmpInp, *tmpOut;
             std::vector<std::pair<std::string, std::string>> files; // input, output, by index
             QStringList indices;                                    // in natural order
+            std::vector<std::string> others = {};                   // files of no test
         } sets[] = {
             {"01 with 01.a", "#", "#.a", {{"01", "01.a"}, {"02", "02.a"}, {"10", "10.a"}},
-             {"01", "02", "10"}},
+             {"01", "02", "10"}, {"check.cpp", "problem.xml", "01.o"}},
             {"folders of their own", "input\\input#.txt", "output\\output#.txt",
              {{"input/input00.txt", "output/output00.txt"},
               {"input/input01.txt", "output/output01.txt"}},
@@ -493,12 +495,22 @@ private slots:
              {"001-n1-lr", "002-big"}},
             {"gaps", "#.in", "#.out", {{"1.in", "1.out"}, {"2.in", "2.out"}, {"10.in", "10.out"}},
              {"1", "2", "10"}},
-            {"letters", "test.in#", "test.ou#",
-             {{"test.in01a", "test.ou01a"}, {"test.in2", "test.ou2"}, {"test.in14a", "test.ou14a"}},
-             {"01a", "2", "14a"}},
-            {"groups", "#.in", "#.out",
-             {{"C1-9.in", "C1-9.out"}, {"C1-10.in", "C1-10.out"}, {"C2-1.in", "C2-1.out"}},
+            {"results", "#.in", "#.res", {{"1.in", "1.res"}, {"2.in", "2.res"}}, {"1", "2"}},
+            {"solutions", "#.in", "#.sol", {{"1.in", "1.sol"}, {"2.in", "2.sol"}}, {"1", "2"}},
+            {"data and truth", "#.dat", "#.true", {{"1.dat", "1.true"}, {"2.dat", "2.true"}},
+             {"1", "2"}},
+            {"a named set", "tictactoe.g1.#.in", "tictactoe.g1.#.out",
+             {{"tictactoe.g1.01.in", "tictactoe.g1.01.out"},
+              {"tictactoe.g1.02.in", "tictactoe.g1.02.out"}},
+             {"01", "02"}},
+            {"letters", "#.in", "#.out", {{"G07A.in", "G07A.out"}, {"G07B.in", "G07B.out"}},
+             {"G07A", "G07B"}},
+            {"groups", "#.in", "#.ans",
+             {{"C1-9.in", "C1-9.ans"}, {"C1-10.in", "C1-10.ans"}, {"C2-1.in", "C2-1.ans"}},
              {"C1-9", "C1-10", "C2-1"}},
+            {"samples beside the tests", "#.in", "#.ans",
+             {{"1.in", "1.ans"}, {"2.in", "2.ans"}, {"3.in", "3.ans"}}, {"1", "2", "3"},
+             {"sample1.in", "sample1.out", "sample2.in", "sample2.out"}},
         };
         qputenv("COMSPEC", QByteArray::fromStdString(testing_support::InterpreterProgram()));
         const QString before = QDir::currentPath();
@@ -506,24 +518,33 @@ private slots:
             QFile file(path);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
         };
+        auto lay = [](const QTemporaryDir &dir, const std::string &name, const QByteArray &content) {
+            const QString path = dir.filePath(QString::fromStdString(name));
+            QDir().mkpath(QFileInfo(path).path());
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        };
         for (const Set &set : sets) {
             QTemporaryDir dir;
             int content = 0;
             for (const auto &[input, output] : set.files)
-                for (const std::string &name : {input, output}) {
-                    const QString path = dir.filePath(QString::fromStdString(name));
-                    QDir().mkpath(QFileInfo(path).path());
-                    QFile file(path);
-                    QVERIFY(file.open(QIODevice::WriteOnly));
-                    file.write(QByteArray::number(++content) + " " + name.c_str() + "\r\n");
-                }
+                for (const std::string &name : {input, output})
+                    lay(dir, name, QByteArray::number(++content) + " " + name.c_str() + "\r\n");
+            for (const std::string &name : set.others)
+                lay(dir, name, "no test");
             QDir::setCurrent(dir.path());
             MainWindow window(ui::System(platform::CreateSystemPlatform(), kTestMachineMemory));
             window.show();
-            SetFieldText(window, "edtTmpInp", set.tmpInp);
-            SetFieldText(window, "edtTmpOut", set.tmpOut);
+            // Yes to the forms, and OK to the box of what was left out, should one follow.
+            BoxAnswers::SetNextAnswer(QMessageBox::Yes,
+                                      [] { BoxAnswers::SetNextAnswer(QMessageBox::Ok); });
             ChooseFillFromFolder(Child(window, "edtTestSeq"));
-            QCOMPARE(FieldText(window, "edtTestSeq"), set.indices.join(','));
+            QTRY_COMPARE(FieldText(window, "edtTestSeq"), set.indices.join(','));
+            QCOMPARE(FieldText(window, "edtTmpInp"), QString(set.tmpInp));
+            QCOMPARE(FieldText(window, "edtTmpOut"), QString(set.tmpOut));
+            QCOMPARE(FieldText(window, "edtInput"), QString("test"));
+            QCOMPARE(FieldText(window, "edtExtOut"), QString("out"));
             BoxAnswers::SetNextAnswer(QMessageBox::Yes);
             QTest::mouseClick(Child(window, "btnCreate"), Qt::LeftButton);
             QVERIFY2(BoxAnswers::LastExplanation().contains("Each has both files."),
@@ -535,9 +556,23 @@ private slots:
                 QCOMPARE(read(test + "/test.out"),
                          read(dir.filePath(QString::fromStdString(set.files[i].second))));
             }
+            QCOMPARE(QDir(dir.path()).entryList({"Test*"}, QDir::Dirs).size(), set.indices.size());
             QVERIFY(!QFile::exists(dir.filePath("cr.bat")));
             QVERIFY(!QFile::exists(dir.filePath("creach.bat")));
         }
+        // A folder of no tests: the box says so, and nothing changes.
+        QTemporaryDir empty;
+        lay(empty, "README", "no test");
+        QDir::setCurrent(empty.path());
+        MainWindow window(ui::System(platform::CreateSystemPlatform(), kTestMachineMemory));
+        window.show();
+        BoxAnswers::SetNextAnswer(QMessageBox::Ok);
+        ChooseFillFromFolder(Child(window, "edtTestSeq"));
+        QCOMPARE(BoxAnswers::LastText(),
+                 QString("No file in the folder follows the Temp Input form test.in#.\nType the "
+                         "form of the input files into Temp Input, with # for the index."));
+        QCOMPARE(FieldText(window, "edtTestSeq"), QString("01,02,03,04,05,06,07,08,09,10"));
+        QCOMPARE(FieldText(window, "edtTmpInp"), QString("test.in#"));
         QDir::setCurrent(before);
         qunsetenv("COMSPEC");
     }

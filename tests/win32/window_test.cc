@@ -976,16 +976,19 @@ TEST_F(Win32Window, CtrlCInTheConsoleIsAnEarlyEnd) {
 }
 
 // Small folders in the forms of public sets of contest test data, one after another in the
-// window's folder, through wine's cmd.exe: Fill from Folder finds the tests, Create makes
-// every folder with byte-exact copies.
+// window's folder, through wine's cmd.exe and from the default fields: Fill from Folder finds
+// the forms and asks, Yes takes them with the tests (the copies' names stay the user's), Create
+// makes every folder with byte-exact copies. A folder of no tests says so and changes nothing.
 TEST_F(Win32Window, TheRealSetsFormsFillAndCreate) {
     struct Set {
         const char *name;
         const wchar_t *tmpInp, *tmpOut;
         std::vector<std::pair<std::string, std::string>> files; // input, output, by index
         std::vector<std::string> indices;                       // in natural order
+        std::vector<std::string> others = {};                   // files of no test
     } sets[] = {
-        {"01 with 01.a", L"#", L"#.a", {{"01", "01.a"}, {"02", "02.a"}, {"10", "10.a"}}, {"01", "02", "10"}},
+        {"01 with 01.a", L"#", L"#.a", {{"01", "01.a"}, {"02", "02.a"}, {"10", "10.a"}},
+         {"01", "02", "10"}, {"check.cpp", "problem.xml", "01.o"}},
         {"folders of their own", L"input\\input#.txt", L"output\\output#.txt",
          {{"input/input00.txt", "output/output00.txt"}, {"input/input01.txt", "output/output01.txt"}},
          {"00", "01"}},
@@ -993,31 +996,63 @@ TEST_F(Win32Window, TheRealSetsFormsFillAndCreate) {
          {{"001-n1-lr.in", "001-n1-lr.ans"}, {"002-big.in", "002-big.ans"}}, {"001-n1-lr", "002-big"}},
         {"gaps", L"#.in", L"#.out", {{"1.in", "1.out"}, {"2.in", "2.out"}, {"10.in", "10.out"}},
          {"1", "2", "10"}},
-        {"letters", L"test.in#", L"test.ou#",
-         {{"test.in01a", "test.ou01a"}, {"test.in2", "test.ou2"}, {"test.in14a", "test.ou14a"}},
-         {"01a", "2", "14a"}},
-        {"groups", L"#.in", L"#.out",
-         {{"C1-9.in", "C1-9.out"}, {"C1-10.in", "C1-10.out"}, {"C2-1.in", "C2-1.out"}},
+        {"results", L"#.in", L"#.res", {{"1.in", "1.res"}, {"2.in", "2.res"}}, {"1", "2"}},
+        {"data and truth", L"#.dat", L"#.true", {{"1.dat", "1.true"}, {"2.dat", "2.true"}},
+         {"1", "2"}},
+        {"a named set", L"tictactoe.g1.#.in", L"tictactoe.g1.#.out",
+         {{"tictactoe.g1.01.in", "tictactoe.g1.01.out"}, {"tictactoe.g1.02.in", "tictactoe.g1.02.out"}},
+         {"01", "02"}},
+        {"groups", L"#.in", L"#.ans",
+         {{"C1-9.in", "C1-9.ans"}, {"C1-10.in", "C1-10.ans"}, {"C2-1.in", "C2-1.ans"}},
          {"C1-9", "C1-10", "C2-1"}},
+        {"samples beside the tests", L"#.in", L"#.ans",
+         {{"1.in", "1.ans"}, {"2.in", "2.ans"}}, {"1", "2"},
+         {"sample1.in", "sample1.out", "sample2.in", "sample2.out"}},
     };
-    for (const Set &set : sets) {
-        SCOPED_TRACE(set.name);
+    auto clear = [&] {
         for (const auto &entry : fs::directory_iterator(folder))
             if (entry.path().filename() != L"events.log")
                 fs::remove_all(entry.path());
+    };
+    for (const Set &set : sets) {
+        SCOPED_TRACE(set.name);
+        clear();
         int content = 0;
         for (const auto &[input, output] : set.files)
             for (const std::string &name : {input, output}) {
                 fs::create_directories((folder / name).parent_path());
                 std::ofstream(folder / name, std::ios::binary) << ++content << " " << name << "\r\n";
             }
-        App().SetText(edtTmpInp, set.tmpInp);
-        App().SetText(edtTmpOut, set.tmpOut);
+        for (const std::string &name : set.others)
+            std::ofstream(folder / name, std::ios::binary) << "no test";
+        App().SetText(edtTmpInp, L"test.in#");
+        App().SetText(edtTmpOut, L"test.ou#");
         FillByMenu("the stock edit");
+        const HWND question = AwaitBox(App().Window());
+        ASSERT_TRUE(question);
+        EXPECT_NE(DialogText(question).find(L"Use the forms " + std::wstring(set.tmpInp) + L" and " +
+                                            set.tmpOut + L"?"),
+                  std::wstring::npos)
+            << DialogText(question);
+        Key('Y');
         std::wstring list;
         for (const std::string &index : set.indices)
             list += (list.empty() ? L"" : L",") + Wide(index);
         POLL_EQ(list, TextOf(C(edtTestSeq)));
+        EXPECT_EQ(TextOf(C(edtTmpInp)), set.tmpInp);
+        EXPECT_EQ(TextOf(C(edtTmpOut)), set.tmpOut);
+        EXPECT_EQ(TextOf(C(edtInput)), L"test");
+        if (!set.others.empty()) {
+            // The box of what was left out.
+            ASSERT_TRUE(Poll([&] {
+                const HWND box = OwnedDialog(App().Window());
+                return box && box != question &&
+                       DialogText(box).find(L"left out") != std::wstring::npos;
+            }));
+            AwaitKeyboard(OwnedDialog(App().Window()));
+            Key(VK_RETURN);
+        }
+        ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
         Click(C(btnCreate));
         ASSERT_TRUE(AwaitBox(App().Window()));
         Key('Y');
@@ -1034,6 +1069,21 @@ TEST_F(Win32Window, TheRealSetsFormsFillAndCreate) {
             EXPECT_TRUE(KeyClosesConsoleOf(owner)) << "a key did not close the console";
         }
     }
+    // A folder of no tests: the box says so, and nothing changes.
+    clear();
+    std::ofstream(folder / "README") << "no test";
+    App().SetText(edtTmpInp, L"test.in#");
+    App().SetText(edtTestSeq, L"01,02");
+    FillByMenu("the stock edit");
+    const HWND box = AwaitBox(App().Window());
+    ASSERT_TRUE(box);
+    EXPECT_NE(DialogText(box).find(L"No file in the folder follows the Temp Input form test.in#."),
+              std::wstring::npos)
+        << DialogText(box);
+    Key(VK_RETURN);
+    ASSERT_TRUE(Poll([&] { return !OwnedDialog(App().Window()); }));
+    EXPECT_EQ(TextOf(C(edtTestSeq)), L"01,02");
+    EXPECT_EQ(TextOf(C(edtTmpInp)), L"test.in#");
 }
 
 // A folder of hostile names Windows allows, through the window and wine's cmd.exe: Fill takes
