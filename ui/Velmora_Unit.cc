@@ -216,6 +216,10 @@ void TfrmMain::btnCreateClick() {
 }
 
 bool TfrmMain::CloseAsked() {
+    if (m_looking) {
+        m_closeAfterLook = true;
+        return false;
+    }
     if (!m_running)
         return true;
     // The count the disk holds now, read while the run goes on.
@@ -255,11 +259,24 @@ core::CreateSettings TfrmMain::ReadCreateSettings() const {
     return settings;
 }
 
+void TfrmMain::LookAtTheFolder(const std::function<void()> &look) {
+    // Off the window's thread, as a run is: a folder of 10^6 files takes a second or more, and
+    // the window answers meanwhile. A close asked meanwhile ends the program once it is over.
+    m_looking = true;
+    m_widgets.ShowBusy(true);
+    m_widgets.WhileRunning(look);
+    m_widgets.ShowBusy(false);
+    m_looking = false;
+    if (m_closeAfterLook)
+        m_widgets.EndProcess(0);
+}
+
 void TfrmMain::edtTestSeqFillFromFolder() {
     core::CreateSettings forms; // only the two name forms matter: the field may be long
     forms.TmpInp = m_widgets.Text(edtTmpInp);
     forms.TmpOut = m_widgets.Text(edtTmpOut);
-    const core::FolderFill fill = core::FillFromFolder(*m_system, forms);
+    core::FolderFill fill;
+    LookAtTheFolder([&] { fill = core::FillFromFolder(*m_system, forms); });
     if (!fill.list && fill.found) {
         // The forms the folder's tests follow, offered; the target names stay the user's.
         const core::FoundFill &found = *fill.found;

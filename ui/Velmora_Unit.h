@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -107,6 +108,8 @@ public:
 
 private:
     class WindowPlatform;
+    /// Runs a look at the folder off the window's thread, with the busy pointer.
+    void LookAtTheFolder(const std::function<void()> &look);
     void EnterField(ui::ControlId id);
     void FilterDigits(ui::ControlId id);
     ui::ControlId m_freshEntry = ui::kControlCount; // entered, and no input since
@@ -118,6 +121,8 @@ private:
     core::BufferAdvice m_prepareLargeBuffer;
     ui::ControlId m_entered = ui::kControlCount;
     bool m_running = false;
+    bool m_looking = false;        // a look at the folder goes on
+    bool m_closeAfterLook = false; // the window was asked to close meanwhile
     core::CreateSettings m_runSettings; // the running Create's
 };
 

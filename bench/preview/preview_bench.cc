@@ -5,9 +5,11 @@
 //
 // For each N (default 10,000 and 100,000) it lays out a flat folder of N tests (two small files
 // each) with a Test folder for every tenth, then times, five rounds in turns, the medians
-// printed: the bare read, CreatePreview with RefusedCreate, and FillFromFolder. Goals: the
-// explanation within 0.2 s at 10^4 tests and 1 s at 10^6; Fill from Folder within 0.5 s at 10^5
-// files. preview_bench [N ...]
+// printed: the bare read, CreatePreview with RefusedCreate, and FillFromFolder. Then, in a
+// folder of N tests named 1.in and 1.ans, ..., which the default forms do not name, Fill from
+// Folder that finds the forms, against the bare read of that folder. Goals: the explanation
+// within 0.2 s at 10^4 tests and 1 s at 10^6; Fill from Folder within 0.5 s at 10^5 files; the
+// forms found within 0.5 s at 10^5 files and 1 s at 10^6. preview_bench [N ...]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -59,8 +61,8 @@ int main(int argc, char **argv) {
     const fs::path top =
         fs::temp_directory_path() / ("velmora-preview-" + std::to_string(getpid()));
     const fs::path before = fs::current_path();
-    std::printf("%10s %10s %12s %8s %10s %8s\n", "tests", "bare s", "question s", "ratio", "fill s",
-                "ratio");
+    std::printf("%10s %10s %12s %8s %10s %8s %10s %10s %8s\n", "tests", "bare s", "question s",
+                "ratio", "fill s", "ratio", "bare s", "forms s", "ratio");
     for (const int n : sizes) {
         const fs::path dir = top / std::to_string(n);
         fs::create_directories(dir);
@@ -88,10 +90,29 @@ int main(int argc, char **argv) {
                 Seconds([&] { keep += core::FillFromFolder(*system, settings).list->size(); }));
         }
         fs::current_path(before);
-        const double b = Median(bare), q = Median(question), f = Median(fill);
-        std::printf("%10d %10.3f %12.3f %7.1fx %10.3f %7.1fx\n", n, b, q, q / b, f, f / b);
-        std::fflush(stdout);
         fs::remove_all(dir);
+        // The same number of tests under forms Fill has to find.
+        fs::create_directories(dir);
+        for (int i = 1; i <= n; ++i) {
+            std::ofstream(dir / (std::to_string(i) + ".in")) << "in\n";
+            std::ofstream(dir / (std::to_string(i) + ".ans")) << "ans\n";
+        }
+        fs::current_path(dir);
+        std::vector<double> formsBare, forms;
+        const core::CreateSettings defaults;
+        for (int round = 0; round < 5; ++round) {
+            formsBare.push_back(Seconds([&] { keep += BareRead(); }));
+            forms.push_back(Seconds([&] {
+                keep += core::FillFromFolder(*system, defaults).found->list.size();
+            }));
+        }
+        fs::current_path(before);
+        fs::remove_all(dir);
+        const double b = Median(bare), q = Median(question), f = Median(fill);
+        const double fb = Median(formsBare), ff = Median(forms);
+        std::printf("%10d %10.3f %12.3f %7.1fx %10.3f %7.1fx %10.3f %10.3f %7.1fx\n", n, b, q,
+                    q / b, f, f / b, fb, ff, ff / fb);
+        std::fflush(stdout);
         if (keep == 0)
             std::puts("");
     }

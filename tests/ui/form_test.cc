@@ -261,24 +261,55 @@ TEST_F(FormTest, TheQuestionExplainsAndACreateThatWouldLoseDataIsRefused) {
     EXPECT_TRUE(system->calls.empty());
 }
 
-// Fill from Folder puts the indices the folder's files give into the Test Sequence as one
-// edit; with none, a warning names the form.
+// Fill from Folder looks at the folder off the window's thread, with the busy pointer, and puts
+// the indices the folder's files give into the Test Sequence as one edit; with none, a warning
+// names the form; a close asked meanwhile ends the program once the look is over.
 TEST_F(FormTest, FillFromFolderPutsTheIndicesOrWarns) {
     for (const char *name : {"test.in2", "test.in10", "test.in1", "test.ou1"})
         system->disk[name] = {platform::FileState::Kind::File, 1, 1};
     form->edtTestSeqFillFromFolder();
-    ASSERT_EQ(widgets.log.size(), 1u);
-    EXPECT_EQ(widgets.log[0], "edit edtTestSeq 1,2,10");
+    EXPECT_EQ(widgets.log,
+              (std::vector<std::string>{"busy", "running", "idle", "edit edtTestSeq 1,2,10"}));
     widgets.log.clear();
     widgets.texts[edtTmpInp] = "in#.txt";
     form->edtTestSeqFillFromFolder();
-    ASSERT_EQ(widgets.log.size(), 1u);
-    EXPECT_EQ(widgets.log[0].rfind("warning No file in the folder follows the Temp Input form "
+    ASSERT_EQ(widgets.log.size(), 4u);
+    EXPECT_EQ(widgets.log[3].rfind("warning No file in the folder follows the Temp Input form "
                                    "in#.txt.",
                                    0),
               0u)
-        << widgets.log[0];
+        << widgets.log[3];
     EXPECT_TRUE(system->calls.empty());
+    widgets.duringRun = [&] { EXPECT_FALSE(form->CloseAsked()); };
+    EXPECT_THROW(form->edtTestSeqFillFromFolder(), Ended);
+}
+
+// Where Temp Input's form names no file, the forms the folder's tests follow are asked about:
+// Yes puts both forms and the list into their fields, each as an edit, and leaves the copies'
+// names; No leaves every field and names the forms found.
+TEST_F(FormTest, FillFromFolderOffersTheFormsItFinds) {
+    for (const char *name : {"1.in", "1.ans", "2.in", "2.ans"})
+        system->disk[name] = {platform::FileState::Kind::File, 1, 1};
+    widgets.texts[edtInput] = "data";
+    widgets.answer = platform::Answer::Yes;
+    form->edtTestSeqFillFromFolder();
+    EXPECT_EQ(widgets.log,
+              (std::vector<std::string>{"busy", "running", "idle",
+                                        "ask Use the forms #.in and #.ans? / memo (never set)",
+                                        "edit edtTmpInp #.in", "edit edtTmpOut #.ans",
+                                        "edit edtTestSeq 1,2"}));
+    EXPECT_EQ(widgets.explanation, "2 tests: 1 ... 2.");
+    EXPECT_EQ(widgets.texts[edtInput], "data");
+    widgets.log.clear();
+    widgets.texts[edtTmpInp] = "test.in#";
+    widgets.answer = platform::Answer::No;
+    form->edtTestSeqFillFromFolder();
+    ASSERT_EQ(widgets.log.size(), 5u);
+    EXPECT_EQ(widgets.log[4], "warning No file in the folder follows the Temp Input form "
+                              "test.in#.\nThe folder's files follow these forms: #.in (2 files), "
+                              "#.ans (2 files).\nType the form of the input files into Temp "
+                              "Input, with # for the index.");
+    EXPECT_EQ(widgets.texts[edtTmpInp], "test.in#");
 }
 
 // A run that ended before the end of its scripts gets the one warning, once its clean-up is
