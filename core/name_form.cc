@@ -10,6 +10,7 @@
 #include "core/form_finder.h"
 #include "core/name_gate.h"
 #include "core/run_reading.h"
+#include "core/test_list.h"
 #include "core/text.h"
 
 namespace core {
@@ -119,6 +120,11 @@ bool NaturalLess(std::string_view a, std::string_view b) {
                 return x.size() < y.size();
             if (x != y)
                 return x < y;
+            // Of equal numbers, the index that ends there goes first (02 before 2a), then the
+            // shorter run (1 before 01).
+            const bool endsA = endA == a.size(), endsB = endB == b.size();
+            if (endsA != endsB)
+                return endsA;
             if (rawX.size() != rawY.size())
                 return rawX.size() < rawY.size();
             i = endA;
@@ -400,7 +406,8 @@ std::string Range(const std::string &list) {
 
 } // namespace
 
-FolderFill FillFromFolder(platform::Platform &system, const CreateSettings &settings) {
+FolderFill FillFromFolder(platform::Platform &system, const CreateSettings &written) {
+    const CreateSettings settings = AsLooked(system, written);
     FolderLook look(system);
     FolderFill fill = FillWithForms(system, look, settings);
     if (fill.list || !fill.message.empty())
@@ -409,7 +416,7 @@ FolderFill FillFromFolder(platform::Platform &system, const CreateSettings &sett
     // likeliest pair is offered when its tests pass the names' gate as a Fill's do.
     const FormsFound found = FindForms(look);
     fill.message = "No file in the folder follows the Temp Input form " +
-                   Abbreviated(settings.TmpInp) + ".";
+                   Abbreviated(written.TmpInp) + ".";
     if (!found.forms.empty())
         fill.message += "\nThe folder's files follow these forms: " + FormsText(found) + ".";
     fill.message += "\nType the form of the input files into Temp Input, with # for the index.";

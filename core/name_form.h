@@ -29,8 +29,9 @@ SplitForm SplitOfForm(std::string_view form);
 /// order; only files count. The folder is read through look, once.
 std::vector<std::string> IndicesOfForm(FolderLook &look, std::string_view form);
 
-/// True when index a goes before index b in natural order: runs of digits by their value (a
-/// shorter run of the same value first), the rest by its text: 1, 1a, 1b, 2, 10.
+/// True when index a goes before index b in natural order: runs of digits by their value (of
+/// equal values, the index that ends there first, then the shorter run), the rest by its text:
+/// 1, 01, 01a, 02, 2a, 10.
 bool NaturalLess(std::string_view a, std::string_view b);
 
 /// The forms Fill from Folder found when none of the folder's files follow Temp Input's form,

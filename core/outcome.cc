@@ -194,7 +194,7 @@ Outcome CheckList(platform::Platform &system, FolderLook &look, const CreateSett
 } // namespace
 
 RunFollower::RunFollower(platform::Platform &system, const CreateSettings &settings)
-    : m_system(system), m_settings(settings),
+    : m_system(system), m_settings(AsLooked(system, settings)),
       // The driver was written just before the run: what changed since is the run's. Where the
       // system tells no change times, nothing is followed.
       m_start(system.LookAt(kDriverScriptName).changed) {
@@ -267,7 +267,8 @@ void RunFollower::Follow() noexcept {
     }
 }
 
-Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings) {
+Outcome CheckOutcome(platform::Platform &system, const CreateSettings &written) {
+    const CreateSettings settings = AsLooked(system, written);
     FolderLook look(system);
     return CheckList(system, look, settings, ReadTestList(look, settings), {});
 }

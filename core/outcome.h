@@ -65,7 +65,7 @@ private:
     void Stop();
 
     platform::Platform &m_system;
-    const CreateSettings &m_settings;
+    const CreateSettings m_settings; // as the looks read them (AsLooked)
     std::int64_t m_start; // the driver's change time: the run's copies are later
     std::atomic<bool> m_ended{false};
     // Written by the following thread alone, read once it has ended.

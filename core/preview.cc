@@ -154,7 +154,8 @@ std::string FirstItem(const TestList &list) {
 
 } // namespace
 
-std::string CreatePreview(platform::Platform &system, const CreateSettings &settings) {
+std::string CreatePreview(platform::Platform &system, const CreateSettings &written) {
+    const CreateSettings settings = AsLooked(system, written);
     FolderLook look(system);
     const TestList list = ReadTestList(look, settings);
     std::vector<std::string> lines{"Folder: " + system.WorkingFolder()};
@@ -172,7 +173,7 @@ std::string CreatePreview(platform::Platform &system, const CreateSettings &sett
         lines.push_back(Grouped(tests) +
                         " tests: " + Abbreviated(list.Folder(list.groups.front())) + " ... " +
                         Abbreviated(list.Folder(list.groups.back())) + ".");
-    for (std::string &note : RewriteNotes(settings, FirstItem(list), EnvironmentOf(system)))
+    for (std::string &note : RewriteNotes(written, FirstItem(list), EnvironmentOf(system)))
         lines.push_back(std::move(note));
     const bool twins[2] = {FormFolderHasTwins(look, settings.TmpInp),
                            FormFolderHasTwins(look, settings.TmpOut)};

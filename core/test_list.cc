@@ -65,6 +65,19 @@ bool TestList::Checkable(const TestGroup &group) const {
            (group.other == TestGroup::kNone || PlainItem(items[group.other]));
 }
 
+CreateSettings AsLooked(platform::Platform &system, const CreateSettings &settings) {
+    if (!system.SlashPartsFolders())
+        return settings;
+    CreateSettings looked;
+    looked.TestSeq = settings.TestSeq;
+    for (const auto &[from, to] :
+         {std::pair{&settings.TmpInp, &looked.TmpInp}, std::pair{&settings.Input, &looked.Input},
+          std::pair{&settings.ExtInp, &looked.ExtInp}, std::pair{&settings.TmpOut, &looked.TmpOut},
+          std::pair{&settings.Output, &looked.Output}, std::pair{&settings.ExtOut, &looked.ExtOut}})
+        *to = ReplaceAll(*from, "/", "\\");
+    return looked;
+}
+
 TestList ReadTestList(FolderLook &look, const CreateSettings &settings) {
     TestList list;
     std::optional<std::vector<std::string>> items = LoopItems(settings);

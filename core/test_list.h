@@ -46,6 +46,10 @@ struct TestList {
     std::string FirstRepeat() const { return "Test" + items[firstRepeat]; }
 };
 
+/// The settings as the looks at the folder read their names: where the interpreter parts
+/// folders at '/' too, every '/' of the forms and targets is a '\'.
+CreateSettings AsLooked(platform::Platform &system, const CreateSettings &settings);
+
 /// Reads the list as the loop takes it and groups its items by folder, names folded as the
 /// system compares them; look reads the working folder meanwhile, as every user of the list
 /// looks there next.

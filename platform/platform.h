@@ -91,6 +91,9 @@ public:
         (void)name;
         return false;
     }
+    /// True when the interpreter parts folders at '/' as at '\' (velmora-cmd does; cmd.exe reads
+    /// a '/' in its commands as a switch).
+    virtual bool SlashPartsFolders() { return false; }
     /// The name as this system compares names: two names of one form are one name.
     virtual std::string FoldName(const std::string &name) = 0;
     /// Adds the run's outcome to the end of its console. The console stays open when some

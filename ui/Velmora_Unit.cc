@@ -84,6 +84,7 @@ public:
         return m_inner->ReadFolder(name);
     }
     std::string FoldName(const std::string &name) override { return m_inner->FoldName(name); }
+    bool SlashPartsFolders() override { return m_inner->SlashPartsFolders(); }
     bool CopyReplacesLinks() override { return m_inner->CopyReplacesLinks(); }
     bool TakeAwayLink(const std::string &name) override { return m_inner->TakeAwayLink(name); }
     void ReportOutcome(const std::vector<std::string> &lines, bool incomplete) override {
@@ -176,12 +177,20 @@ void TfrmMain::FocusOut(ControlId id, FocusCause cause) {
 void TfrmMain::btnCreateClick() {
     const core::CreateSettings settings = ReadCreateSettings();
     // A Create that would run a field as a command, lose data or write through a link is
-    // refused before anything is asked or written.
-    if (const auto refusal = core::RefusedCreate(*m_system, settings)) {
+    // refused before anything is asked or written; the look that tells it and what the Create
+    // will make goes on off the window's thread.
+    std::optional<std::string> refusal;
+    std::string preview;
+    LookAtTheFolder([&] {
+        refusal = core::RefusedCreate(*m_system, settings);
+        if (!refusal)
+            preview = core::CreatePreview(*m_system, settings);
+    });
+    if (refusal) {
         m_widgets.ShowWarning(*refusal);
         return;
     }
-    if (!core::ConfirmCreate(*m_system, core::CreatePreview(*m_system, settings)))
+    if (!core::ConfirmCreate(*m_system, preview))
         return;
     std::optional<std::string> failure;
     core::RunReport report;

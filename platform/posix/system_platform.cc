@@ -390,6 +390,7 @@ public:
     }
 
     std::string FoldName(const std::string &name) override { return batch::FoldCase(name); }
+    bool SlashPartsFolders() override { return true; }
     // velmora-cmd's COPY writes a new file in the place of a link, as it does of any name.
     bool CopyReplacesLinks() override { return true; }
     bool TakeAwayLink(const std::string &) override { return false; }

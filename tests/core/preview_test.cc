@@ -1,10 +1,12 @@
 // What the question says a Create will do, read from the folder before anything is written,
 // and the Create that is refused because it would lose data.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "core/create_run.h"
 #include "core/folder_look.h"
 #include "core/name_form.h"
+#include "core/outcome.h"
 #include "core/preview.h"
 #include "tests/support/recording_platform.h"
 
@@ -436,6 +438,29 @@ TEST(FillFromFolder, FindsTheFormsOfTheRealSetsLayouts) {
     }
 }
 
+// Where the interpreter parts folders at '/' too, a form written with '/' is the form with '\':
+// Fill, the question and the outcome read it so.
+TEST(FillFromFolder, AFormWithSlashesIsTheFormWithBackslashesWhereTheRunPartsAtBoth) {
+    RecordingPlatform system;
+    system.slashPartsFolders = true;
+    Lay(system, {"input\\", "input\\input00.txt", "input\\input01.txt", "output\\",
+                 "output\\output00.txt", "output\\output01.txt"});
+    core::CreateSettings settings;
+    settings.TmpInp = "input/input#.txt";
+    settings.TmpOut = "output/output#.txt";
+    const core::FolderFill fill = core::FillFromFolder(system, settings);
+    ASSERT_TRUE(fill.list);
+    EXPECT_EQ(*fill.list, "00,01");
+    settings.TestSeq = *fill.list;
+    EXPECT_EQ(core::CreatePreview(system, settings),
+              "Folder: /home/user/tests\n2 tests: Test00 ... Test01.\nEach has both files.");
+    const core::Outcome outcome = core::CheckOutcome(system, settings);
+    ASSERT_EQ(outcome.listed.size(), 2u);
+    EXPECT_EQ(outcome.listed[0].reason, "no folder");
+    system.slashPartsFolders = false;
+    EXPECT_FALSE(core::FillFromFolder(system, settings).list);
+}
+
 // When no file follows Temp Input's form, the box names the form and the forms the folder's
 // files follow, with their counts, so that the user can type one.
 TEST(FillFromFolder, NothingThereNamesTheFormsTheFilesFollow) {
@@ -452,6 +477,10 @@ TEST(FillFromFolder, NothingThereNamesTheFormsTheFilesFollow) {
     EXPECT_TRUE(core::NaturalLess("2", "10"));
     EXPECT_TRUE(core::NaturalLess("1", "01"));
     EXPECT_FALSE(core::NaturalLess("10", "9"));
+    // Of equal numbers, the index that ends there first.
+    std::vector<std::string> indices = {"14", "2a", "01a", "02", "01"};
+    std::sort(indices.begin(), indices.end(), core::NaturalLess);
+    EXPECT_EQ(indices, (std::vector<std::string>{"01", "01a", "02", "2a", "14"}));
 }
 
 } // namespace

@@ -30,6 +30,8 @@ public:
     /// Takes a name of links away from disk, and records "take away NAME".
     bool TakeAwayLink(const std::string &name) override;
     bool copyReplacesLinks = true;
+    bool SlashPartsFolders() override { return slashPartsFolders; }
+    bool slashPartsFolders = false;
     bool LinkStays(const std::string &name) override { return stayingLinks.count(name) > 0; }
     /// Names LinkStays tells as links the system cannot take away.
     std::set<std::string> stayingLinks;

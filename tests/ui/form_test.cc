@@ -253,8 +253,8 @@ TEST_F(FormTest, TheQuestionExplainsAndACreateThatWouldLoseDataIsRefused) {
     widgets.texts[edtExtOut] = "TXT";
     widgets.answer = platform::Answer::Yes;
     form->Clicked(btnCreate);
-    ASSERT_EQ(widgets.log.size(), 1u);
-    EXPECT_EQ(widgets.log[0],
+    ASSERT_EQ(widgets.log.size(), 4u); // the look at the folder goes on off the window's thread
+    EXPECT_EQ(widgets.log[3],
               "warning Both copies of each test would be named input.txt: in every Test folder "
               "the output copy would overwrite the input copy.\nGive the output copy another "
               "extension, or the input copy another name or extension.");
@@ -375,7 +375,8 @@ TEST_F(FormTest, ACloseDuringARunAsksWhetherToStopIt) {
         SCOPED_TRACE(answer == platform::Answer::Yes ? "Yes" : "No");
         bool closes = true;
         widgets.duringRun = [&] {
-            EXPECT_TRUE(form->Running());
+            if (!form->Running())
+                return; // the look at the folder before the question
             EXPECT_EQ(widgets.preferredAnswer, platform::Answer::Yes); // "Do Create?"
             widgets.answer = answer;
             closes = form->CloseAsked();

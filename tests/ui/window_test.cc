@@ -758,8 +758,9 @@ private slots:
     void anInputOutputErrorShowsTheErrorBoxAndOkKeepsTheWindow() {
         m_system->failWrite = "cr.bat";
         m_system->failText = "No space left on device";
-        BoxAnswers::SetNextAnswer(QMessageBox::Yes);
-        QTimer::singleShot(0, [] { BoxAnswers::SetNextAnswer(QMessageBox::Ok); });
+        // Yes to the question, and OK to the error box that follows it.
+        BoxAnswers::SetNextAnswer(QMessageBox::Yes,
+                                  [] { BoxAnswers::SetNextAnswer(QMessageBox::Ok); });
         QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
         QCOMPARE(BoxAnswers::LastText(),
                  QString("No space left on device.\n\nPress OK to ignore and risk data "
@@ -1071,8 +1072,8 @@ static int RunChild(const QString &scenario) {
     MainWindow window(ui::System(std::move(system), kTestMachineMemory));
     window.show();
     if (scenario == "cancel") {
-        BoxAnswers::SetNextAnswer(QMessageBox::Yes);
-        QTimer::singleShot(0, [] { BoxAnswers::SetNextAnswer(QMessageBox::Cancel); });
+        BoxAnswers::SetNextAnswer(QMessageBox::Yes,
+                                  [] { BoxAnswers::SetNextAnswer(QMessageBox::Cancel); });
         window.Form().btnCreateClick();
     } else {
         window.findChild<QWidget *>("btnExit")->setFocus(Qt::TabFocusReason);
