@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/hash_set.h"
 #include "core/name_gate.h"
 #include "core/text.h"
 
@@ -28,6 +29,7 @@ struct Form {
     const std::string *name;      // the first name that follows it
     std::uint32_t prefix, suffix; // the lengths of the fixed texts around the index
     std::vector<std::uint64_t> indices;
+    const HashSet *set = nullptr; // its indices, once it is among the forms paired
 
     std::string_view Prefix() const { return std::string_view(*name).substr(0, prefix); }
     std::string_view Suffix() const {
@@ -106,23 +108,6 @@ private:
     std::vector<Form> m_forms;
     std::unordered_map<std::uint64_t, std::uint32_t> m_byHash;
 };
-
-// The number of equal values in two sorted lists.
-std::size_t Shared(const std::vector<std::uint64_t> &a, const std::vector<std::uint64_t> &b) {
-    std::size_t shared = 0;
-    for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
-        if (a[i] < b[j]) {
-            ++i;
-        } else if (b[j] < a[i]) {
-            ++j;
-        } else {
-            ++shared;
-            ++i;
-            ++j;
-        }
-    }
-    return shared;
-}
 
 // A folder a Create made for a numbered test (Test01): no test's files are in it.
 bool StartsWithTestFolder(std::string_view name) {
@@ -209,10 +194,14 @@ FormsFound FindForms(FolderLook &look) {
     });
     if (kept.size() > kPaired)
         kept.resize(kPaired);
+    // Each form's indices as a set, once.
+    std::vector<HashSet> sets;
+    sets.reserve(kept.size());
     for (Form *form : kept) {
-        std::sort(form->indices.begin(), form->indices.end());
-        form->indices.erase(std::unique(form->indices.begin(), form->indices.end()),
-                            form->indices.end());
+        sets.emplace_back(form->indices.size());
+        for (const std::uint64_t index : form->indices)
+            sets.back().Insert(index);
+        form->set = &sets.back();
     }
     struct Candidate {
         const Form *input, *output;
@@ -230,7 +219,7 @@ FormsFound FindForms(FolderLook &look) {
                 std::swap(a, b);
             const int alike = (a->folder == b->folder && a->Prefix() == b->Prefix()) +
                               (a->Suffix() == b->Suffix());
-            candidates.push_back({a, b, std::min(a->indices.size(), b->indices.size()), 0, alike,
+            candidates.push_back({a, b, std::min(a->set->Size(), b->set->Size()), 0, alike,
                                   InputLikeness(text(*a)) - InputLikeness(text(*b)),
                                   a->prefix + a->suffix + b->prefix + b->suffix});
         }
@@ -247,8 +236,8 @@ FormsFound FindForms(FolderLook &look) {
             return x.alike > y.alike;
         if (x.clarity != y.clarity)
             return x.clarity > y.clarity;
-        if (x.input->indices.size() != y.input->indices.size())
-            return x.input->indices.size() > y.input->indices.size();
+        if (x.input->set->Size() != y.input->set->Size())
+            return x.input->set->Size() > y.input->set->Size();
         return x.fixed > y.fixed;
     };
     const Candidate *best = nullptr;
@@ -258,7 +247,9 @@ FormsFound FindForms(FolderLook &look) {
         // for down to a few shared indices.
         if (best && candidate.bound < 2)
             break;
-        candidate.shared = Shared(candidate.input->indices, candidate.output->indices);
+        candidate.shared = candidate.input->set->Size() <= candidate.output->set->Size()
+                               ? candidate.input->set->Shared(*candidate.output->set)
+                               : candidate.output->set->Shared(*candidate.input->set);
         if (candidate.shared == 0)
             continue;
         evaluated.push_back(&candidate);
@@ -279,9 +270,7 @@ FormsFound FindForms(FolderLook &look) {
             return false;
         const std::uint64_t index =
             look.FoldedHash(name.substr(input.prefix, name.size() - input.prefix - input.suffix));
-        return std::binary_search(input.indices.begin(), input.indices.end(), index) &&
-               std::binary_search(best->output->indices.begin(), best->output->indices.end(),
-                                  index);
+        return input.set->Contains(index) && best->output->set->Contains(index);
     };
     const Candidate *other = nullptr;
     for (const Candidate *candidate : evaluated) {

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "core/form_finder.h"
+#include "core/hash_set.h"
 #include "core/name_gate.h"
 #include "core/run_reading.h"
 #include "core/test_list.h"
@@ -19,6 +20,15 @@ std::optional<std::string> IndexOf(std::string_view form, std::string_view name)
     const size_t hash = form.find('#');
     if (hash == std::string_view::npos)
         return std::nullopt; // a form without '#' names one file for every index
+    if (form.find('#', hash + 1) == std::string_view::npos) {
+        // One mark, as nearly every form has: the index is what the fixed texts leave.
+        const std::string_view prefix = form.substr(0, hash), suffix = form.substr(hash + 1);
+        if (name.size() <= prefix.size() + suffix.size() ||
+            !EqualsAsciiFolded(name.substr(0, prefix.size()), prefix) ||
+            !EqualsAsciiFolded(name.substr(name.size() - suffix.size()), suffix))
+            return std::nullopt;
+        return std::string(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
+    }
     // The parts between the marks, and how many marks: the index's length follows from the
     // name's.
     std::vector<std::string_view> parts;
@@ -144,7 +154,11 @@ namespace {
 // A file that follows a form, and the index it gives.
 struct Candidate {
     std::string index;
-    std::string name; // as its folder holds it, with the form's folder part
+    const std::string *leaf; // the file's name as its folder holds it
+    std::uint64_t hash = 0;  // the index's, folded as the system compares names
+    const std::string *folder; // the form's folder part, with its backslash; empty for none
+
+    std::string Name() const { return *folder + *leaf; }
 };
 
 // Why files were left out, each reason with the files it holds, in the order said.
@@ -207,10 +221,11 @@ bool AllDigits(std::string_view text) {
 // The files of the folder that follow the form's name part: the regular ones as candidates,
 // the others (a FIFO, a device, a link that leads nowhere or to a folder) left out. Folders
 // are no test's files and are passed over.
-std::vector<Candidate> FilesOfForm(platform::Platform &system, const FolderLook::Folder &folder,
-                                   const SplitForm &split, LeftOut *leftOut) {
+std::vector<Candidate> FilesOfForm(platform::Platform &system, FolderLook &look,
+                                   const FolderLook::Folder &folder, const SplitForm &split,
+                                   const std::string &prefix, LeftOut *leftOut) {
     std::vector<Candidate> files;
-    const std::string prefix = split.folder.empty() ? "" : split.folder + "\\";
+    files.reserve(folder.entries.size() / 2 + 16); // one of two files, in most sets
     for (const platform::FolderEntry &entry : folder.entries) {
         if (entry.state.kind == platform::FileState::Kind::Folder)
             continue;
@@ -225,9 +240,38 @@ std::vector<Candidate> FilesOfForm(platform::Platform &system, const FolderLook:
                 leftOut->Add(LeftOut::kNotFile, prefix + entry.name);
             continue;
         }
-        files.push_back({std::move(*index), prefix + entry.name});
+        const std::uint64_t hash = look.FoldedHash(*index);
+        files.push_back({std::move(*index), &entry.name, hash, &prefix});
     }
     return files;
+}
+
+// Sorts the files by their indices in natural order. Where every index is a number of up to 18
+// digits, as in most sets, natural order is the order of the numbers and then of their lengths
+// (1 before 01), which a sort by that key gives without reading the texts again.
+void SortNaturally(std::vector<Candidate> &files) {
+    const bool numbers = std::all_of(files.begin(), files.end(), [](const Candidate &file) {
+        return file.index.size() <= 18 && AllDigits(file.index);
+    });
+    if (!numbers) {
+        std::sort(files.begin(), files.end(), [](const Candidate &a, const Candidate &b) {
+            return NaturalLess(a.index, b.index);
+        });
+        return;
+    }
+    std::vector<std::pair<std::pair<std::uint64_t, std::size_t>, std::size_t>> keys(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::uint64_t value = 0;
+        for (const char c : files[i].index)
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        keys[i] = {{value, files[i].index.size()}, i};
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<Candidate> sorted;
+    sorted.reserve(files.size());
+    for (const auto &key : keys)
+        sorted.push_back(std::move(files[key.second]));
+    files = std::move(sorted);
 }
 
 // The reason the gate gives an index, as the box groups them.
@@ -254,41 +298,43 @@ std::optional<LeftOut::Reason> GateReason(std::string_view index, const CreateSe
 FolderFill FillWithForms(platform::Platform &system, FolderLook &look,
                          const CreateSettings &settings) {
     const SplitForm input = SplitOfForm(settings.TmpInp), output = SplitOfForm(settings.TmpOut);
+    const std::string inputPrefix = input.folder.empty() ? "" : input.folder + "\\";
+    const std::string outputPrefix = output.folder.empty() ? "" : output.folder + "\\";
     FolderFill fill;
     const FolderLook::Folder *inputFolder =
         input.leaf.find('#') == std::string::npos ? nullptr : FolderOfForm(look, input);
     LeftOut leftOut;
     std::vector<Candidate> candidates =
-        inputFolder ? FilesOfForm(system, *inputFolder, input, &leftOut) : std::vector<Candidate>();
+        inputFolder ? FilesOfForm(system, look, *inputFolder, input, inputPrefix, &leftOut)
+                    : std::vector<Candidate>();
     if (candidates.empty())
         return fill;
     // The output form's files, by index as the system compares names.
     const FolderLook::Folder *outputFolder =
         output.leaf.find('#') == std::string::npos ? nullptr : FolderOfForm(look, output);
     const std::vector<Candidate> outputs =
-        outputFolder ? FilesOfForm(system, *outputFolder, output, nullptr) : std::vector<Candidate>();
-    std::unordered_set<std::uint64_t> outputIndices, inputIndices;
+        outputFolder ? FilesOfForm(system, look, *outputFolder, output, outputPrefix, nullptr)
+                     : std::vector<Candidate>();
+    HashSet outputIndices(outputs.size()), inputIndices(candidates.size());
     for (const Candidate &file : outputs)
-        outputIndices.insert(look.FoldedHash(file.index));
+        outputIndices.Insert(file.hash);
     for (const Candidate &file : candidates)
-        inputIndices.insert(look.FoldedHash(file.index));
-    auto hasOutput = [&](const std::string &index) {
-        return outputIndices.count(look.FoldedHash(index)) > 0;
-    };
+        inputIndices.Insert(file.hash);
+    auto hasOutput = [&](const Candidate &file) { return outputIndices.Contains(file.hash); };
 
     // A file that is another index's output file is no index of its own: with the forms # and
     // #.a, the file 01.a is test 01's output.
     std::vector<Candidate> kept;
     kept.reserve(candidates.size());
+    const bool sameFolder = EqualsAsciiFolded(input.folder, output.folder);
     for (Candidate &file : candidates) {
-        if (EqualsAsciiFolded(input.folder, output.folder)) {
-            const std::optional<std::string> owner =
-                IndexOf(output.leaf, ReplaceAll(input.leaf, "#", file.index));
-            if (owner && *owner != file.index && inputIndices.count(look.FoldedHash(*owner)))
+        if (sameFolder) {
+            const std::optional<std::string> owner = IndexOf(output.leaf, *file.leaf);
+            if (owner && *owner != file.index && inputIndices.Contains(look.FoldedHash(*owner)))
                 continue;
         }
         if (const auto reason = GateReason(file.index, settings)) {
-            leftOut.Add(*reason, file.name);
+            leftOut.Add(*reason, file.Name());
             continue;
         }
         kept.push_back(std::move(file));
@@ -297,8 +343,8 @@ FolderFill FillWithForms(platform::Platform &system, FolderLook &look,
     // The output files whose input is missing, which the list cannot name.
     std::vector<std::string> orphans;
     for (const Candidate &file : outputs)
-        if (!inputIndices.count(look.FoldedHash(file.index)))
-            orphans.push_back(file.name);
+        if (!inputIndices.Contains(file.hash))
+            orphans.push_back(file.Name());
     std::sort(orphans.begin(), orphans.end(),
               [](const std::string &a, const std::string &b) { return NaturalLess(a, b); });
     std::vector<std::string> orphanNames = orphans;
@@ -313,7 +359,7 @@ FolderFill FillWithForms(platform::Platform &system, FolderLook &look,
             const bool d = AllDigits(file.index), p = file.index.find('.') == std::string::npos;
             digits += d;
             plain += p;
-            if (hasOutput(file.index)) {
+            if (hasOutput(file)) {
                 ++paired;
                 pairedDigits += d;
                 pairedPlain += p;
@@ -324,11 +370,11 @@ FolderFill FillWithForms(platform::Platform &system, FolderLook &look,
         std::vector<Candidate> shaped;
         shaped.reserve(kept.size());
         for (Candidate &file : kept) {
-            if (!hasOutput(file.index) && ((wantDigits && !AllDigits(file.index)) ||
+            if (!hasOutput(file) && ((wantDigits && !AllDigits(file.index)) ||
                                            (wantPlain && file.index.find('.') != std::string::npos))) {
                 // An output file without its input is said once, as that.
-                if (!std::binary_search(orphanNames.begin(), orphanNames.end(), file.name))
-                    leftOut.Add(LeftOut::kShape, file.name);
+                if (!std::binary_search(orphanNames.begin(), orphanNames.end(), file.Name()))
+                    leftOut.Add(LeftOut::kShape, file.Name());
                 continue;
             }
             shaped.push_back(std::move(file));
@@ -336,36 +382,44 @@ FolderFill FillWithForms(platform::Platform &system, FolderLook &look,
         kept = std::move(shaped);
     }
 
-    std::sort(kept.begin(), kept.end(), [](const Candidate &a, const Candidate &b) {
-        return NaturalLess(a.index, b.index);
-    });
+    SortNaturally(kept);
     // One index for each folder the system tells apart: of files whose indices name one
     // folder, the one whose name the form writes as it stands (the run finds that one), or
     // else the first.
     std::vector<Candidate> tests;
     tests.reserve(kept.size());
     {
-        std::unordered_map<std::uint64_t, std::vector<std::size_t>> byFolder;
-        for (std::size_t i = 0; i < kept.size(); ++i) {
-            std::vector<std::size_t> &same = byFolder[look.FoldedHash("Test" + kept[i].index)];
-            std::size_t k = 0;
-            while (k < same.size() && !look.SameName("Test" + kept[same[k]].index,
-                                                     "Test" + kept[i].index))
-                ++k;
-            if (k == same.size()) {
-                same.push_back(i);
-                continue;
+        // "Test" and the index is one folder for all indices that are one name to the system:
+        // those of one folded hash, which most sets have none of, are looked at again.
+        HashSet seen(kept.size());
+        std::unordered_map<std::uint64_t, std::vector<std::size_t>> groups;
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            if (!seen.Insert(kept[i].hash))
+                groups[kept[i].hash];
+        if (!groups.empty())
+            for (std::size_t i = 0; i < kept.size(); ++i)
+                if (const auto group = groups.find(kept[i].hash); group != groups.end())
+                    group->second.push_back(i); // in natural order
+        auto exact = [&](const Candidate &file) {
+            return *file.leaf == ReplaceAll(input.leaf, "#", file.index);
+        };
+        for (auto &[hash, members] : groups)
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                Candidate &file = kept[members[i]];
+                if (file.index.empty())
+                    continue;
+                // Of files whose indices name one folder, the one whose name the form writes as
+                // it stands (the run finds that one) takes the others' place, or else the first.
+                for (std::size_t k = i + 1; k < members.size(); ++k) {
+                    Candidate &twin = kept[members[k]];
+                    if (twin.index.empty() || !look.SameName(file.index, twin.index))
+                        continue;
+                    if (exact(twin) && !exact(file))
+                        std::swap(file, twin);
+                    leftOut.Add(LeftOut::kTwin, twin.Name());
+                    twin.index.clear();
+                }
             }
-            // Of the two, the one the form writes exactly takes the other's place.
-            Candidate &first = kept[same[k]];
-            const bool exact = kept[i].name == (input.folder.empty() ? "" : input.folder + "\\") +
-                                                   ReplaceAll(input.leaf, "#", kept[i].index);
-            if (exact && first.name != (input.folder.empty() ? "" : input.folder + "\\") +
-                                           ReplaceAll(input.leaf, "#", first.index))
-                std::swap(first, kept[i]);
-            leftOut.Add(LeftOut::kTwin, kept[i].name);
-            kept[i].index.clear();
-        }
         for (Candidate &file : kept)
             if (!file.index.empty())
                 tests.push_back(std::move(file));

@@ -7,7 +7,8 @@
 // each) with a Test folder for every tenth, then times, five rounds in turns, the medians
 // printed: the bare read, CreatePreview with RefusedCreate, and FillFromFolder. Then, in a
 // folder of N tests named 1.in and 1.ans, ..., which the default forms do not name, Fill from
-// Folder that finds the forms, against the bare read of that folder. Goals: the explanation
+// Folder's look for the forms (the folder read, its forms counted and paired), and the whole Fill
+// that offers them, each against the bare read of that folder. Goals: the explanation
 // within 0.2 s at 10^4 tests and 1 s at 10^6; Fill from Folder within 0.5 s at 10^5 files; the
 // forms found within 0.5 s at 10^5 files and 1 s at 10^6. preview_bench [N ...]
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "bench/driver_run.h"
+#include "core/form_finder.h"
 #include "core/name_form.h"
 #include "core/preview.h"
 #include "core/scripts.h"
@@ -61,8 +63,9 @@ int main(int argc, char **argv) {
     const fs::path top =
         fs::temp_directory_path() / ("velmora-preview-" + std::to_string(getpid()));
     const fs::path before = fs::current_path();
-    std::printf("%10s %10s %12s %8s %10s %8s %10s %10s %8s\n", "tests", "bare s", "question s",
-                "ratio", "fill s", "ratio", "bare s", "forms s", "ratio");
+    std::printf("%10s %10s %12s %8s %10s %8s %10s %10s %8s %10s %8s\n", "tests", "bare s",
+                "question s", "ratio", "fill s", "ratio", "bare s", "forms s", "ratio",
+                "and fill s", "ratio");
     for (const int n : sizes) {
         const fs::path dir = top / std::to_string(n);
         fs::create_directories(dir);
@@ -98,20 +101,24 @@ int main(int argc, char **argv) {
             std::ofstream(dir / (std::to_string(i) + ".ans")) << "ans\n";
         }
         fs::current_path(dir);
-        std::vector<double> formsBare, forms;
+        std::vector<double> formsBare, forms, formsFill;
         const core::CreateSettings defaults;
         for (int round = 0; round < 5; ++round) {
             formsBare.push_back(Seconds([&] { keep += BareRead(); }));
             forms.push_back(Seconds([&] {
+                core::FolderLook look(*system);
+                keep += core::FindForms(look).best->shared;
+            }));
+            formsFill.push_back(Seconds([&] {
                 keep += core::FillFromFolder(*system, defaults).found->list.size();
             }));
         }
         fs::current_path(before);
         fs::remove_all(dir);
         const double b = Median(bare), q = Median(question), f = Median(fill);
-        const double fb = Median(formsBare), ff = Median(forms);
-        std::printf("%10d %10.3f %12.3f %7.1fx %10.3f %7.1fx %10.3f %10.3f %7.1fx\n", n, b, q,
-                    q / b, f, f / b, fb, ff, ff / fb);
+        const double fb = Median(formsBare), ff = Median(forms), fff = Median(formsFill);
+        std::printf("%10d %10.3f %12.3f %7.1fx %10.3f %7.1fx %10.3f %10.3f %7.1fx %10.3f %7.1fx\n",
+                    n, b, q, q / b, f, f / b, fb, ff, ff / fb, fff, fff / fb);
         std::fflush(stdout);
         if (keep == 0)
             std::puts("");
