@@ -31,6 +31,19 @@ void TakeAwayLinksAtTargets(platform::Platform &system, const CreateSettings &se
     });
 }
 
+// Writes a script; the input/output error names it, as the system's own words may not.
+void WriteScript(platform::Platform &system, const char *name,
+                 const std::vector<std::string> &lines) {
+    try {
+        system.WriteTextFile(name, lines);
+    } catch (const platform::IoError &error) {
+        const std::string text = error.what();
+        if (text.find(name) != std::string::npos || text.rfind(platform::kAnotherRunText, 0) == 0)
+            throw;
+        throw platform::IoError(std::string(name) + " cannot be written: " + text);
+    }
+}
+
 } // namespace
 
 bool ConfirmCreate(platform::Platform &system, const std::string &explanation) {
@@ -45,8 +58,8 @@ RunReport CreateRun(platform::Platform &system, const CreateSettings &settings) 
         platform::Platform &system;
         ~Hold() { system.EndRun(); }
     } hold{system};
-    system.WriteTextFile(kEachScriptName, BuildEachScript());
-    system.WriteTextFile(kDriverScriptName, BuildDriverScript(settings));
+    WriteScript(system, kEachScriptName, BuildEachScript());
+    WriteScript(system, kDriverScriptName, BuildDriverScript(settings));
     TakeAwayLinksAtTargets(system, settings);
     const std::optional<std::vector<std::string>> items = LoopItems(settings);
     system.ExpectTests(items ? items->size() : 0);

@@ -96,7 +96,8 @@ TEST(CreateRun, AWriteFailureStopsTheRunWithNothingRunOrDeleted) {
             core::CreateRun(system, core::CreateSettings{});
             ADD_FAILURE() << "no input/output error";
         } catch (const platform::IoError &error) {
-            EXPECT_STREQ(error.what(), "Permission denied");
+            // The error names the script, as the system's own words do not.
+            EXPECT_EQ(error.what(), std::string(c.failing) + " cannot be written: Permission denied");
         }
         EXPECT_EQ(system.calls, c.calls);
     }

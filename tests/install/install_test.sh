@@ -22,6 +22,9 @@ for f in bin/velmora libexec/velmora/velmora-cmd share/man/man1/velmora.1.gz sha
          share/icons/hicolor/48x48/apps/org.velmora.Velmora.png; do
     [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
+# The interpreter answers by the name of its manual page, from the PATH.
+PATH="$prefix/bin:$PATH" velmora-cmd /C "echo reached" | grep -q "^reached" ||
+    { echo "velmora-cmd is not on the PATH by its name"; exit 1; }
 
 # Without a display the program says so in one line and exits non-zero, instead of Qt's abort.
 set +e

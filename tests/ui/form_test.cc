@@ -402,7 +402,7 @@ TEST_F(FormTest, AWriteFailureShowsTheErrorBoxWhoseCancelEndsWithCodeZero) {
     system->failWrite = "cr.bat";
     system->failText = "No space left on device";
     form->btnCreateClick();
-    EXPECT_EQ(widgets.log.back(), "error No space left on device.\n\nPress OK to ignore and risk "
+    EXPECT_EQ(widgets.log.back(), "error cr.bat cannot be written: No space left on device.\n\nPress OK to ignore and risk "
                                   "data corruption.\nPress Cancel to kill the program.");
     // The busy pointer is gone before the box asks.
     ASSERT_GE(widgets.log.size(), 4u);

@@ -763,7 +763,8 @@ private slots:
                                   [] { BoxAnswers::SetNextAnswer(QMessageBox::Ok); });
         QTest::mouseClick(Child(Window(), "btnCreate"), Qt::LeftButton);
         QCOMPARE(BoxAnswers::LastText(),
-                 QString("No space left on device.\n\nPress OK to ignore and risk data "
+                 QString("cr.bat cannot be written: No space left on device.\n\nPress OK to "
+                         "ignore and risk data "
                          "corruption.\nPress Cancel to kill the program."));
         QVERIFY(Window().isVisible());
         Window().activateWindow(); // offscreen does not give the activation back by itself
