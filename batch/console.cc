@@ -45,10 +45,15 @@ bool SomeoneReadsLines(int fd) {
 
 std::atomic<bool> stopSignalsTaken{false};
 
+// The signal the flusher is woken by at the end, which ends nothing: SIGURG is ignored unless
+// taken.
+constexpr int kWakeSignal = SIGURG;
+
+// The signals that end the interpreter, and the flusher's own wake-up.
 sigset_t StopSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, kWakeSignal})
         sigaddset(&set, signal);
     return set;
 }
@@ -91,7 +96,8 @@ void Console::KeepFlushing() {
     const timespec every{0, kFlushEveryMs * 1000000L};
     for (;;) {
         if (signals)
-            if (const int taken = sigtimedwait(&set, nullptr, &every); taken > 0)
+            if (const int taken = sigtimedwait(&set, nullptr, &every);
+                taken > 0 && taken != kWakeSignal)
                 EndBy(taken);
         std::unique_lock<std::mutex> held(m_lock);
         if (!signals)
@@ -136,6 +142,10 @@ Console::~Console() {
         FlushHeld();
     }
     m_wake.notify_one();
+    // A flusher that waits for the stop signals is woken too: the program's end does not
+    // wait out its kFlushEveryMs.
+    if (m_flusher.joinable() && stopSignalsTaken)
+        pthread_kill(m_flusher.native_handle(), kWakeSignal);
     if (m_flusher.joinable())
         m_flusher.join();
 }

@@ -55,3 +55,15 @@ for n in "${sizes[@]}"; do
         "$n" "$(median "${plains[@]}")" "$(median "${consoles[@]}")" "$rounds" \
         "$(median "${ratios[@]}")" "$range"
 done
+
+# The interpreter's own end into a pipe, as each del of a run and each run into the console
+# ends, against its end into /dev/null: 100 starts of "/C rem" each, interleaved. Goal: at most
+# 1.5x (the flusher, which writes a pipe's output every 10 ms, is woken at the end).
+pipe=0 null=0
+for _ in $(seq 1 "$rounds"); do
+    null=$(echo "$null + $(seconds bash -c "for i in \$(seq 100); do \"$bin/velmora-cmd\" /C rem > /dev/null; done")" | bc -l)
+    pipe=$(echo "$pipe + $(seconds bash -c "for i in \$(seq 100); do \"$bin/velmora-cmd\" /C rem | cat; done")" | bc -l)
+done
+printf '/C rem: into /dev/null %.1f ms, into a pipe %.1f ms each: ratio %.2f\n' \
+    "$(echo "$null * 10 / $rounds" | bc -l)" "$(echo "$pipe * 10 / $rounds" | bc -l)" \
+    "$(echo "$pipe / $null" | bc -l)"
