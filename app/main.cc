@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "app/running_system.h"
+#include "app/session_bus.h"
 #include "platform/system.h"
 #include "ui/Velmora_Unit.h"
 #include "ui/qt/icon.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     platform::PrepareProcess();
+    app::NoSessionBusOfItsOwn();
     Q_INIT_RESOURCE(velmora);
     QApplication application(argc, argv);
     QApplication::setWindowIcon(ui::qt::WindowIcon());

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "app/session_bus.h"
 #include "platform/posix/interpreter_path.h"
 #include "platform/run_channel.h"
 #include "platform/system.h"
@@ -158,6 +159,7 @@ int main(int argc, char **argv) {
                  : qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ? QByteArray("wayland;xcb")
                                                                 : QByteArray("xcb")) +
                     ";offscreen");
+    app::NoSessionBusOfItsOwn();
     Q_INIT_RESOURCE(velmora);
     QApplication application(argc, argv);
     if (!windowFreeAsked && QGuiApplication::platformName() == QLatin1String("offscreen"))

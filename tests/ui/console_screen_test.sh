@@ -21,6 +21,12 @@ fail() {
 . "$VELMORA_DESKTOP"
 start_window_manager
 
+# Without a session bus, as a console started outside a desktop session is: the toolkit must
+# not have one started that outlives the console (D-Bus's autolaunch by dbus-launch).
+unset DBUS_SESSION_BUS_ADDRESS
+buses() { pgrep -x 'dbus-daemon|dbus-launch' | sort; }
+buses_before=$(buses)
+
 # A run with an error: "copy" of a file that is not there.
 mkdir -p "$work/errors" && cd "$work/errors"
 printf 'md Test01\r\ncopy missing.in Test01\\test.in\r\nmd Test02\r\n' > cr.bat
@@ -59,6 +65,8 @@ window=$(timeout 10 xdotool search --sync --onlyvisible --name "^$(printf '%s' "
 within 30 framed "$window" || fail "the console got no frame within 30 s"
 press "$window" space
 within 30 ended || fail "a key did not close the finished window ($(state))"
+left=$(comm -13 <(echo "$buses_before") <(buses) | paste -sd, -)
+[ -z "$left" ] || fail "the console left a session bus behind: $(ps -o pid=,args= -p "$left" | tr '\n' ';')"
 echo "PASSED"
 SESSION
 
