@@ -51,7 +51,8 @@ bool ConfirmCreate(platform::Platform &system, const std::string &explanation) {
     return system.Question(kQuestionText, explanation) == platform::Answer::Yes;
 }
 
-RunReport CreateRun(platform::Platform &system, const CreateSettings &settings) {
+RunReport CreateRun(platform::Platform &system, const CreateSettings &settings,
+                    RunProgress *progress) {
     // The scripts stay held until the clean-up is over, so a second Create in this folder
     // cannot overwrite or delete them under this one; a failed write ends the hold as well.
     struct Hold {
@@ -64,7 +65,7 @@ RunReport CreateRun(platform::Platform &system, const CreateSettings &settings) 
     const std::optional<std::vector<std::string>> items = LoopItems(settings);
     system.ExpectTests(items ? items->size() : 0);
     RunReport report;
-    RunFollower follower(system, settings);
+    RunFollower follower(system, settings, progress);
     report.end = system.Execute(kDriverScriptName, "");
     // Read back before the deletes, while the run still holds its console.
     report.outcome = follower.Finish();

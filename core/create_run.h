@@ -27,7 +27,8 @@ struct RunReport {
 /// Writes creach.bat and cr.bat, runs cr.bat, checks what it made and adds that to the run's
 /// console, then deletes both scripts, and ends the run. IoError from a script write
 /// propagates; nothing is run or deleted then.
-RunReport CreateRun(platform::Platform &system, const CreateSettings &settings);
+RunReport CreateRun(platform::Platform &system, const CreateSettings &settings,
+                    RunProgress *progress = nullptr);
 
 /// Runs "<COMSPEC> /C command argument", waits, then pauses.
 void RunCommand(platform::Platform &system, const std::string &command,

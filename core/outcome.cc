@@ -193,11 +193,12 @@ Outcome CheckList(platform::Platform &system, FolderLook &look, const CreateSett
 
 } // namespace
 
-RunFollower::RunFollower(platform::Platform &system, const CreateSettings &settings)
+RunFollower::RunFollower(platform::Platform &system, const CreateSettings &settings,
+                         RunProgress *progress)
     : m_system(system), m_settings(AsLooked(system, settings)),
       // The driver was written just before the run: what changed since is the run's. Where the
       // system tells no change times, nothing is followed.
-      m_start(system.LookAt(kDriverScriptName).changed) {
+      m_start(system.LookAt(kDriverScriptName).changed), m_progress(progress) {
     if (m_start != 0)
         m_thread = std::thread([this] { Follow(); });
 }
@@ -244,6 +245,8 @@ void RunFollower::Follow() noexcept {
             }
             if (MadeWhole(check, i, source, start)) {
                 complete[i++] = 1;
+                if (m_progress)
+                    ++m_progress->complete;
                 continue;
             }
             std::size_t passed = 0;
@@ -254,6 +257,8 @@ void RunFollower::Follow() noexcept {
                 }
             if (passed) {
                 complete[passed] = 1;
+                if (m_progress)
+                    ++m_progress->complete;
                 i = passed + 1;
             } else {
                 m_system.Sleep(20);

@@ -50,9 +50,17 @@ Outcome CheckOutcome(platform::Platform &system, const CreateSettings &settings)
 /// left to that check when a later item names its folder too, when its sources are not all
 /// there, or when the run went past it without making it whole. Made just before the run
 /// (once the driver is written: the copies changed since are the run's), Finish()ed after it.
+/// How many tests a running Create has made whole so far, as its follower counts them: safe to
+/// read from any thread while the run goes on.
+struct RunProgress {
+    std::atomic<std::size_t> complete{0};
+};
+
 class RunFollower {
 public:
-    RunFollower(platform::Platform &system, const CreateSettings &settings);
+    /// progress, when given, is kept up to date while the run goes on.
+    RunFollower(platform::Platform &system, const CreateSettings &settings,
+                RunProgress *progress = nullptr);
     ~RunFollower();
     RunFollower(const RunFollower &) = delete;
     RunFollower &operator=(const RunFollower &) = delete;
@@ -71,6 +79,7 @@ private:
     // Written by the following thread alone, read once it has ended.
     std::optional<TestList> m_list; // the tests as the follower read the list
     std::vector<char> m_complete;   // by group of m_list: found complete while the run went on
+    RunProgress *m_progress;
     std::thread m_thread;
 };
 

@@ -208,9 +208,10 @@ void TfrmMain::btnCreateClick() {
             }
         } busy(*this);
         m_runSettings = settings;
+        m_progress.complete = 0;
         m_widgets.WhileRunning([&] {
             try {
-                report = core::CreateRun(*m_system, settings);
+                report = core::CreateRun(*m_system, settings, &m_progress);
             } catch (const std::exception &error) {
                 failure = error.what();
             }
@@ -231,11 +232,17 @@ bool TfrmMain::CloseAsked() {
     }
     if (!m_running)
         return true;
-    // The count the disk holds now, read while the run goes on.
-    const core::Outcome now = core::CheckOutcome(*m_system, m_runSettings);
+    // The count the disk holds now, read while the run goes on; while the question is up, it
+    // follows the run as the run's follower counts it.
+    core::Outcome now = core::CheckOutcome(*m_system, m_runSettings);
+    auto follow = [this, now]() mutable {
+        if (now.checked && m_progress.complete > now.complete)
+            now.complete = std::min<std::size_t>(m_progress.complete, now.tests);
+        return core::StopDetail(now);
+    };
     // No is the default, as in the run's console: an Enter goes on with the run.
-    if (m_widgets.AskQuestion(core::kStopQuestion, core::StopDetail(now), platform::Answer::No) ==
-            platform::Answer::Yes &&
+    if (m_widgets.AskQuestion(core::kStopQuestion, core::StopDetail(now), platform::Answer::No,
+                              follow) == platform::Answer::Yes &&
         m_running)
         m_system->StopRun();
     return false;

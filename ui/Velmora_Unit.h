@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/outcome.h"
 #include "core/scripts.h"
 #include "core/sequence.h"
 #include "platform/platform.h"
@@ -124,6 +125,7 @@ private:
     bool m_looking = false;        // a look at the folder goes on
     bool m_closeAfterLook = false; // the window was asked to close meanwhile
     core::CreateSettings m_runSettings; // the running Create's
+    core::RunProgress m_progress;       // its tests made whole so far
 };
 
 /// The one instance, made at start.

@@ -53,9 +53,12 @@ public:
     virtual std::uint64_t TextLimit(ControlId id) const = 0;
 
     /// A modal question with Yes and No (Escape and a close are No), its explanation under it,
-    /// and preferred the default button.
+    /// and preferred the default button. With follow, the explanation follows what it says
+    /// while the question is up: about twice a second it becomes what follow gives (on the
+    /// window's thread; follow must be quick).
     virtual platform::Answer AskQuestion(const std::string &text, const std::string &explanation,
-                                         platform::Answer preferred) = 0;
+                                         platform::Answer preferred,
+                                         const std::function<std::string()> &follow = {}) = 0;
     /// The error box with OK and Cancel; true when the answer is Cancel.
     virtual bool ShowErrorAndAskCancel(const std::string &text) = 0;
     /// A warning with OK.

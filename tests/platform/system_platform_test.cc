@@ -293,13 +293,16 @@ TEST(SystemPlatform, TheFollowerCountsWhatTheRunMadeAndNothingFromBefore) {
     system.WriteTextFile(core::kDriverScriptName, core::BuildDriverScript(settings));
     ASSERT_TRUE(ClockPast(dir / core::kDriverScriptName));
     {
-        core::RunFollower follower(system, settings);
+        core::RunProgress progress;
+        core::RunFollower follower(system, settings, &progress);
         // The run makes Test2 whole, at once: the follower sees it whole once it sees its
-        // second copy, and goes past Test1, which it did not see made.
+        // second copy, and goes past Test1, which it did not see made; the count of the run's
+        // progress, which the window's stop question follows, says so.
         CopyAsTheRunDoes(dir / "test.in2", dir / "made/test.in");
         CopyAsTheRunDoes(dir / "test.ou2", dir / "made/test.out");
         std::filesystem::rename(dir / "made", dir / "Test2");
         ASSERT_TRUE(WaitUntil([&] { return system.Looked("Test2\\test.out"); }));
+        ASSERT_TRUE(WaitUntil([&] { return progress.complete == 1; }));
         // Then Test1's copy goes, and Test3 is never made.
         std::filesystem::remove(dir / "Test1/test.in");
         system.Forget();

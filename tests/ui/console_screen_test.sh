@@ -24,7 +24,12 @@ start_window_manager
 # Without a session bus, as a console started outside a desktop session is: the toolkit must
 # not have one started that outlives the console (D-Bus's autolaunch by dbus-launch).
 unset DBUS_SESSION_BUS_ADDRESS
-buses() { pgrep -x 'dbus-daemon|dbus-launch' | sort; }
+# Those of this display only: other suites start buses of their own meanwhile.
+buses() {
+    for pid in $(pgrep -x 'dbus-daemon|dbus-launch'); do
+        tr '\0' '\n' < "/proc/$pid/environ" 2> /dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "$pid" || true
+    done | sort
+}
 buses_before=$(buses)
 
 # A run with an error: "copy" of a file that is not there.

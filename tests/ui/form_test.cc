@@ -87,12 +87,18 @@ public:
         SetText(id, text);
     }
     platform::Answer AskQuestion(const std::string &text, const std::string &why,
-                                 platform::Answer preferred) override {
+                                 platform::Answer preferred,
+                                 const std::function<std::string()> &follow) override {
         log.push_back("ask " + text + " / memo " + (memo.empty() ? "" : memo[0]));
         explanation = why;
         preferredAnswer = preferred;
+        following = follow;
+        if (whileAsked)
+            whileAsked();
         return answer;
     }
+    std::function<std::string()> following; // the last question's follow
+    std::function<void()> whileAsked;         // runs while a question is up
     std::string explanation;                                  // of the last question
     platform::Answer preferredAnswer = platform::Answer::Cancel; // its default button
     bool ShowErrorAndAskCancel(const std::string &text) override {
@@ -381,6 +387,9 @@ TEST_F(FormTest, ACloseDuringARunAsksWhetherToStopIt) {
             widgets.answer = answer;
             closes = form->CloseAsked();
             EXPECT_EQ(widgets.preferredAnswer, platform::Answer::No); // an Enter goes on
+            // While it is up, the question's count follows the run.
+            ASSERT_TRUE(widgets.following);
+            EXPECT_EQ(widgets.following(), "1 of 3 tests are done so far.");
             widgets.answer = platform::Answer::Yes;
         };
         const int stops = system->stopsAsked;

@@ -542,10 +542,13 @@ std::uint64_t MainWindow::TextLimit(ControlId id) const {
 }
 
 platform::Answer MainWindow::AskQuestion(const std::string &text, const std::string &explanation,
-                                         platform::Answer preferred) {
+                                         platform::Answer preferred,
+                                         const std::function<std::string()> &follow) {
     return MessageBoxes::AskYesNo(
         this, QString::fromStdString(text), QString::fromStdString(explanation),
-        preferred == platform::Answer::No ? QMessageBox::No : QMessageBox::Yes);
+        preferred == platform::Answer::No ? QMessageBox::No : QMessageBox::Yes,
+        follow ? std::function<QString()>([&follow] { return QString::fromStdString(follow()); })
+               : std::function<QString()>());
 }
 
 bool MainWindow::ShowErrorAndAskCancel(const std::string &text) {

@@ -62,7 +62,8 @@ private:
     std::uint64_t TextLimit(ControlId id) const override;
     void ReplaceAsEdit(ControlId id, const std::string &text) override;
     platform::Answer AskQuestion(const std::string &text, const std::string &explanation,
-                                 platform::Answer preferred) override;
+                                 platform::Answer preferred,
+                                 const std::function<std::string()> &follow) override;
     bool ShowErrorAndAskCancel(const std::string &text) override;
     void ShowWarning(const std::string &text) override;
     void EndProcess(int code) override;

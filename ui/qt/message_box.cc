@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 
 namespace MessageBoxes {
 
@@ -33,10 +34,20 @@ QString ApplicationTitle() {
 }
 
 platform::Answer AskYesNo(QWidget *parent, const QString &text, const QString &explanation,
-                          QMessageBox::StandardButton preferred) {
+                          QMessageBox::StandardButton preferred,
+                          const std::function<QString()> &follow) {
     QMessageBox box(QMessageBox::Information, ApplicationTitle(), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setInformativeText(explanation);
+    QTimer following;
+    if (follow) {
+        QObject::connect(&following, &QTimer::timeout, &box, [&box, &follow] {
+            const QString now = follow();
+            if (now != box.informativeText())
+                box.setInformativeText(now);
+        });
+        following.start(kFollowEveryMs);
+    }
     box.button(QMessageBox::Yes)->setText(QObject::tr("&Yes"));
     box.button(QMessageBox::No)->setText(QObject::tr("&No"));
     box.setDefaultButton(preferred);

@@ -12,6 +12,8 @@ namespace ui::win32 {
 namespace {
 
 constexpr int kIconId = 10, kTextId = 11, kExplanationId = 12;
+// The timer by which a question's explanation follows what it says.
+constexpr UINT_PTR kFollowTimer = 1;
 
 // A dialog template built in memory: words, with each item on a 4-byte boundary.
 class Template {
@@ -54,7 +56,16 @@ private:
 struct Question {
     std::wstring text, explanation, title;
     int preferred; // the default button, IDYES or IDNO
+    const std::function<std::string()> *follow;
 };
+
+// A text's line breaks as a static shows them.
+std::wstring AsLines(const std::string &text) {
+    std::wstring lines;
+    for (const wchar_t c : platform::Wide(text))
+        lines += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
+    return lines;
+}
 
 // Makes the explanation's static as tall as its lines need at the box's width, and moves
 // the buttons and the box's bottom below it.
@@ -117,8 +128,26 @@ INT_PTR CALLBACK QuestionProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
         SendDlgItemMessageW(dialog, kIconId, STM_SETICON,
                             reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_INFORMATION)), 0);
         SetFocus(GetDlgItem(dialog, question->preferred));
+        if (question->follow && *question->follow && !question->explanation.empty()) {
+            SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(question->follow));
+            SetTimer(dialog, kFollowTimer, kFollowEveryMs, nullptr);
+        }
         return FALSE; // the focus is set
     }
+    case WM_TIMER:
+        if (wParam == kFollowTimer) {
+            const auto *follow = reinterpret_cast<const std::function<std::string()> *>(
+                GetWindowLongPtrW(dialog, DWLP_USER));
+            if (follow) {
+                const std::wstring now = AsLines((*follow)());
+                wchar_t shown[512] = {};
+                GetDlgItemTextW(dialog, kExplanationId, shown, static_cast<int>(std::size(shown)));
+                if (now != shown)
+                    SetDlgItemTextW(dialog, kExplanationId, now.c_str());
+            }
+            return TRUE;
+        }
+        break;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDYES:
@@ -150,7 +179,7 @@ std::wstring ApplicationTitle() {
 }
 
 platform::Answer AskYesNo(HWND owner, const std::string &text, const std::string &explanation,
-                          int preferred) {
+                          int preferred, const std::function<std::string()> &follow) {
     // With an explanation the box is wider, and the explanation's static, under the question,
     // grows to its lines once the box has its font.
     const bool explained = !explanation.empty();
@@ -178,10 +207,8 @@ platform::Answer AskYesNo(HWND owner, const std::string &text, const std::string
                 L"&Yes");
     dialog.Item(no | WS_TABSTOP, static_cast<short>(buttons + 56), static_cast<short>(40 + below),
                 50, 14, IDNO, 0x0080, L"&No");
-    std::wstring lines;
-    for (const wchar_t c : platform::Wide(explanation))
-        lines += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
-    Question question{platform::Wide(text), std::move(lines), ApplicationTitle(), preferred};
+    Question question{platform::Wide(text), AsLines(explanation), ApplicationTitle(), preferred,
+                      &follow};
     const INT_PTR answer =
         DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Data(), owner, QuestionProcedure,
                                 reinterpret_cast<LPARAM>(&question));

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/platform.h"
@@ -14,9 +15,11 @@ std::wstring ApplicationTitle();
 
 /// The question with the information icon, &Yes (the default) and &No; Escape and the close
 /// box answer No, as they do on every Windows version.
-/// The explanation, when there is one, stands under the question, a line each.
+/// The explanation, when there is one, stands under the question, a line each; with follow, it
+/// becomes what follow gives every kFollowEveryMs while the question is up.
+inline constexpr UINT kFollowEveryMs = 500;
 platform::Answer AskYesNo(HWND owner, const std::string &text, const std::string &explanation = {},
-                          int preferred = IDYES);
+                          int preferred = IDYES, const std::function<std::string()> &follow = {});
 
 /// The error box with the error icon and OK and Cancel; true when the answer is Cancel.
 bool ShowErrorAndAskCancel(HWND owner, const std::string &text);

@@ -889,9 +889,10 @@ std::uint64_t MainWindow::TextLimit(ControlId id) const {
 }
 
 platform::Answer MainWindow::AskQuestion(const std::string &text, const std::string &explanation,
-                                         platform::Answer preferred) {
+                                         platform::Answer preferred,
+                                         const std::function<std::string()> &follow) {
     return AskYesNo(m_window, text, explanation,
-                    preferred == platform::Answer::No ? IDNO : IDYES);
+                    preferred == platform::Answer::No ? IDNO : IDYES, follow);
 }
 
 bool MainWindow::ShowErrorAndAskCancel(const std::string &text) {
