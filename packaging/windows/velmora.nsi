@@ -19,7 +19,9 @@ ShowInstDetails show
 ShowUninstDetails show
 ; Velmora's own name at the foot of every page, not the installer system's.
 BrandingText "Velmora ${VERSION}"
-; The uninstaller's caption in full: the stock one ends in a blank.
+; The captions in full. Each page of the interface appends its subcaption, a blank, to them; a
+; page's show function puts the caption back whole (CaptionOfPage, below).
+Caption "Velmora ${VERSION} Setup"
 UninstallCaption "Velmora ${VERSION} Uninstall"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora"
@@ -35,14 +37,35 @@ UninstallCaption "Velmora ${VERSION} Uninstall"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Show the README"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 
+; Every page shows its caption without the blank its subcaption adds.
+!macro CaptionOfPage
+    !define MUI_PAGE_CUSTOMFUNCTION_SHOW CaptionWhole
+!macroend
+!macro CaptionOfUninstallPage
+    !define MUI_PAGE_CUSTOMFUNCTION_SHOW un.CaptionWhole
+!macroend
+!insertmacro CaptionOfPage
 !insertmacro MUI_PAGE_WELCOME
+!insertmacro CaptionOfPage
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
+!insertmacro CaptionOfPage
 !insertmacro MUI_PAGE_DIRECTORY
+!insertmacro CaptionOfPage
 !insertmacro MUI_PAGE_INSTFILES
+!insertmacro CaptionOfPage
 !insertmacro MUI_PAGE_FINISH
+!insertmacro CaptionOfUninstallPage
 !insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro CaptionOfUninstallPage
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
+
+Function CaptionWhole
+    SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:Velmora ${VERSION} Setup"
+FunctionEnd
+Function un.CaptionWhole
+    SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:Velmora ${VERSION} Uninstall"
+FunctionEnd
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey "ProductName" "Velmora"

@@ -202,9 +202,28 @@ close_and_check "$id" "the Start menu entry's Velmora"
 [ ! -e "$program_files/Test01" ] || fail "a Create from the Start menu made folders in Program Files"
 echo "ok: the Start menu entry starts in %USERPROFILE%, and a Create from it lands there"
 
+# The uninstaller's window, as a user starts it from Programs and Features: its caption is its
+# name, with no blank at its end; Cancel leaves everything.
+temp="$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')")"
+(wine "$program_files/uninstall.exe" > /dev/null 2>&1 &)
+uninstaller=""
+for _ in $(seq 150); do
+    uninstaller=$(xdotool search --name '^Velmora .* Uninstall' 2>/dev/null | head -n 1 || true)
+    [ -n "$uninstaller" ] && break
+    sleep 0.2
+done
+[ -n "$uninstaller" ] ||
+    fail "the uninstaller showed no window: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+caption=$(xdotool getwindowname "$uninstaller")
+[ "$caption" = "Velmora $(basename "$setup" | sed 's/^velmora-\(.*\)-win64-setup.exe$/\1/') Uninstall" ] ||
+    fail "the uninstaller's caption is '$caption'"
+xdotool windowactivate --sync "$uninstaller" key --clearmodifiers Escape 2>/dev/null || true
+for _ in $(seq 100); do xdotool search --name '^Velmora .* Uninstall' > /dev/null 2>&1 || break; sleep 0.2; done
+[ -f "$program_files/velmora.exe" ] || fail "cancelling the uninstaller removed Velmora"
+echo "ok: the uninstaller's caption is '$caption'"
+
 # The uninstaller returns before it is done: wait until the folder is gone. It runs from a
 # copy of itself in a folder of Temp, which must go too.
-temp="$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')")"
 rm -rf "$temp"/~nsu*.tmp
 wine "$program_files/uninstall.exe" /S
 for _ in $(seq 150); do [ -e "$program_files" ] || break; sleep 0.2; done
