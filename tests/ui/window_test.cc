@@ -471,6 +471,49 @@ private slots:
             m_system->disk.erase(name);
     }
 
+    // Shift+F10 opens the Test Sequence's menu in both of its edits, as the Menu key does,
+    // and no letter after it is typed into the field; the menu and its entries stand in the
+    // accessibility tree by their names, and Fill from Folder acts from there.
+    void theFieldsMenuOpensByKeyAndScreenReadersReachFillFromFolder() {
+        for (const char *name : {"test.in3", "test.in1", "test.ou1"})
+            m_system->disk[name] = {platform::FileState::Kind::File, 1, 1};
+        for (const bool longEdit : {false, true}) {
+            if (longEdit)
+                SetFieldText(Window(), "edtTestSeq", QString(100000, '9'));
+            QWidget *edit = Child(Window(), "edtTestSeq");
+            QCOMPARE(qobject_cast<LongLineEdit *>(edit) != nullptr, longEdit);
+            edit->setFocus(Qt::TabFocusReason);
+            const QString before = FieldText(Window(), "edtTestSeq");
+            QTest::keyClick(edit, Qt::Key_F10, Qt::ShiftModifier);
+            QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QCOMPARE(FieldText(Window(), "edtTestSeq"), before);
+            // The menu in the window's tree, to a screen reader.
+            QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&Window());
+            QAccessibleInterface *found = nullptr;
+            for (int i = 0; i < window->childCount(); ++i)
+                if (QAccessibleInterface *child = window->child(i);
+                    child && child->object() == menu) {
+                    found = child;
+                    QCOMPARE(window->indexOfChild(child), i);
+                }
+            QVERIFY2(found, "the menu is not in the window's accessibility tree");
+            QCOMPARE(found->role(), QAccessible::PopupMenu);
+            QAccessibleInterface *fill = nullptr;
+            for (int i = 0; i < found->childCount(); ++i)
+                if (found->child(i)->text(QAccessible::Name) == "Fill from Folder")
+                    fill = found->child(i);
+            QVERIFY2(fill, "no entry named Fill from Folder");
+            QCOMPARE(fill->role(), QAccessible::MenuItem);
+            QVERIFY(fill->actionInterface());
+            fill->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTRY_COMPARE(FieldText(Window(), "edtTestSeq"), QString("1,3"));
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        }
+        for (const char *name : {"test.in3", "test.in1", "test.ou1"})
+            m_system->disk.erase(name);
+    }
+
     // ---- Create -------------------------------------------------------------------------
 
     // Small folders in the forms of public sets of contest test data, each through the window

@@ -1,5 +1,6 @@
 // The long single-line edit on Qt.
 #include "ui/qt/long_line_edit.h"
+#include "ui/qt/menu_key.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -317,6 +318,8 @@ void LongLineEdit::paintEvent(QPaintEvent *) {
 // ---- keyboard -----------------------------------------------------------------------------------
 
 void LongLineEdit::keyPressEvent(QKeyEvent *event) {
+    if (OpenMenuByKey(this, event))
+        return;
     for (const auto &[key, action] : kBindings)
         if (event->matches(key)) {
             Do(action);
@@ -456,21 +459,28 @@ void LongLineEdit::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void LongLineEdit::contextMenuEvent(QContextMenuEvent *event) {
-    QMenu menu(this);
+    // A popup, as the stock edit's menu is: a screen reader finds it in the window's tree and
+    // acts on its entries while it is open.
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const MenuEntry &entry :
          MenuFor(m_model, !QApplication::clipboard()->text().isEmpty(), true)) {
         const EditAction action = entry.action;
-        QAction *item = menu.addAction(tr(entry.label), ShortcutOf(action), this,
-                                       [this, action] { Do(action); });
+        QAction *item = menu->addAction(tr(entry.label), ShortcutOf(action), this,
+                                        [this, action] { Do(action); });
         item->setEnabled(entry.enabled);
         if (entry.separatorAfter)
-            menu.addSeparator();
+            menu->addSeparator();
     }
     if (fillFromFolder) {
-        menu.addSeparator();
-        menu.addAction(tr(kFillFromFolderLabel), this, [this] { fillFromFolder(); });
+        menu->addSeparator();
+        // The menu goes before the fill, however the entry was chosen.
+        menu->addAction(tr(kFillFromFolderLabel), this, [this, menu] {
+            menu->close();
+            fillFromFolder();
+        });
     }
-    menu.exec(event->globalPos());
+    menu->popup(event->globalPos());
 }
 
 // ---- focus: the caret blinks only while the field has it ------------------------------------

@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QMenu>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -158,7 +159,8 @@ QString Joined(const std::string &hint) {
 }
 
 // The window as screen readers see it: a frame named by its title, holding its controls,
-// without the edit that a field is not showing (each edit field has two, one of them hidden).
+// without the edit that a field is not showing (each edit field has two, one of them hidden),
+// and the context menu a field of it has open: the toolkit leaves popups out of the tree.
 class AccessibleWindow final : public QAccessibleWidget {
 public:
     explicit AccessibleWindow(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) {}
@@ -182,6 +184,9 @@ private:
             if (auto *child = qobject_cast<QWidget *>(object);
                 child && !child->isWindow() && !child->isHidden())
                 shown << child;
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            menu && menu->parentWidget() && widget()->isAncestorOf(menu->parentWidget()))
+            shown << menu;
         return shown;
     }
 };

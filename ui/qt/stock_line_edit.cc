@@ -2,6 +2,7 @@
 #include "ui/qt/stock_line_edit.h"
 
 #include "ui/controls.h"
+#include "ui/qt/menu_key.h"
 
 #include <limits>
 
@@ -111,6 +112,8 @@ bool StockLineEdit::EntrySelectionStands() const {
 
 void StockLineEdit::keyPressEvent(QKeyEvent *event) {
     m_entrySelection = false;
+    if (OpenMenuByKey(this, event))
+        return;
     if (event == QKeySequence::Paste) {
         paste();
         event->accept();
@@ -157,7 +160,11 @@ void StockLineEdit::contextMenuEvent(QContextMenuEvent *event) {
         }
     if (fillFromFolder) {
         menu->addSeparator();
-        menu->addAction(tr(kFillFromFolderLabel), this, [this] { fillFromFolder(); });
+        // The menu goes before the fill, however the entry was chosen.
+        menu->addAction(tr(kFillFromFolderLabel), this, [this, menu] {
+            menu->close();
+            fillFromFolder();
+        });
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
