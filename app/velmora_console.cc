@@ -94,17 +94,18 @@ int Detach() {
     while (got < 0 && errno == EINTR);
     if (got == 1)
         std::_Exit(code);
-    // The child ended or became the interpreter without saying: its own status tells. A
-    // window killed by a signal ends this process by the same signal, so that the program
-    // that waits for the run sees that it was killed, not that it finished.
+    // The window ended without saying how the run ended: it was killed, by a signal or through
+    // its display (xkill, a window manager's force quit: the toolkit then ends the process),
+    // and the interpreter with it. This process ends by the same signal, or by SIGHUP, the
+    // end of a terminal gone away, so that the program that waits for the run sees that the
+    // run was cut short, not that it finished.
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFSIGNALED(status)) {
-        signal(WTERMSIG(status), SIG_DFL);
-        raise(WTERMSIG(status));
-    }
-    std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : SIGHUP;
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+    std::_Exit(128 + signal); // not reached
 }
 
 // The run channel Velmora gave this console, or -1. Neither the variable nor the socket

@@ -210,6 +210,26 @@ press "$warning" Return
 kill "$app"; wait "$app" 2> /dev/null || true
 echo "ok: a console killed mid-run is said: $text"
 
+# 5b. The console's X connection killed mid-run (xkill, as a window manager's force quit does):
+# the toolkit ends the console, the run ends with it, and the window warns with the count the
+# disk holds.
+lay "$work/console-xkilled" 1 4000 6
+start "$work/console-xkilled"
+make_sequence 200000
+create
+running=$(wait_console)
+wait_made 000300
+xkill -id "$running" > /dev/null
+warning=$(box) || fail "no warning after the console's connection was killed"
+within 30 test -z "$(ours velmora-cmd)" || fail "the run outlived its console"
+made=$(complete_count)
+text=$(copied "$warning" box)
+expected="The run was stopped before its end: $(grouped "$made") of 200,000 tests are complete."
+grep -qF "$expected" <<< "$text" || fail "the warning does not say '$expected': $text"
+press "$warning" Return
+kill "$app"; wait "$app" 2> /dev/null || true
+echo "ok: a console whose X connection was killed is said: $expected"
+
 # 6. Velmora's window closed mid-run: it answers the window manager meanwhile, its close asks
 # with the count so far (No goes on, Yes stops the run), the window warns and stays, and the
 # console says the run was stopped. The console's title shows how far the run is.
