@@ -2,6 +2,7 @@
 #include "platform/posix/child_process.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <csignal>
@@ -13,6 +14,26 @@
 extern char **environ;
 
 namespace platform {
+
+namespace {
+
+std::atomic<int> interruptsGoToChildren{0};
+
+} // namespace
+
+InterruptsGoToChildren::InterruptsGoToChildren() {
+    if (interruptsGoToChildren++ > 0)
+        return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &m_before);
+}
+
+InterruptsGoToChildren::~InterruptsGoToChildren() {
+    if (--interruptsGoToChildren == 0)
+        sigaction(SIGINT, &m_before, nullptr);
+}
 
 StartedChild StartChild(const ChildStart &start) {
     StartedChild started;
@@ -50,6 +71,11 @@ StartedChild StartChild(const ChildStart &start) {
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
+        // An interrupt this process lets its children take reaches the child as by default.
+        struct sigaction now {};
+        if (sigaction(SIGINT, nullptr, &now) == 0 && now.sa_handler == SIG_IGN &&
+            interruptsGoToChildren.load())
+            signal(SIGINT, SIG_DFL);
         if (start.endsWithParent && (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent))
             _exit(127);
         for (const auto &[target, source] : start.descriptors) {

@@ -3,6 +3,8 @@
 // of a process with threads; the exec's error comes back to the parent.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -21,6 +23,20 @@ struct ChildStart {
     /// The child is ended (SIGKILL) when this process ends, however that ends, and never runs
     /// when this process has ended before it could ask for that.
     bool endsWithParent = true;
+};
+
+/// Ctrl+C at the terminal this process was started from, while it lets a run of its children
+/// take it: this process goes on (SIGINT ignored) from the construction to the destruction,
+/// and every child it starts meanwhile takes SIGINT as it would by default.
+class InterruptsGoToChildren {
+public:
+    InterruptsGoToChildren();
+    ~InterruptsGoToChildren();
+    InterruptsGoToChildren(const InterruptsGoToChildren &) = delete;
+    InterruptsGoToChildren &operator=(const InterruptsGoToChildren &) = delete;
+
+private:
+    struct sigaction m_before {};
 };
 
 struct StartedChild {

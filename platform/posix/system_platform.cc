@@ -443,6 +443,7 @@ public:
         m_held.clear();
         CloseChannel();
         m_files.reset();
+        m_interrupts.reset();
     }
 
     ~PosixPlatform() override {
@@ -474,6 +475,10 @@ private:
         const std::string console = ConsolePath(interpreter);
         const bool windowed = !console.empty() && isatty(1) != 1 && DisplayAvailable();
         if (!windowed) {
+            // Ctrl+C at the terminal stops the run, as the console's stop does, and this
+            // program goes on to tell how the run ended and to delete the scripts.
+            if (!m_interrupts)
+                m_interrupts.emplace();
             const Started started =
                 SpawnAndWait(interpreter, {interpreter, "/C", line}, true, -1, &m_running);
             return started.ran ? EndOf(started.end) : RunEnd::Finished;
@@ -533,6 +538,7 @@ private:
     int m_shownConsole = -1; // the channel of the last run's console, which shows its outcome
     std::unique_ptr<batch::FileSystem> m_files; // the outcome's lookups, as the interpreter's
     std::mutex m_filesLock;
+    std::optional<InterruptsGoToChildren> m_interrupts; // from a run without its console to its end
     std::vector<int> m_held; // the scripts of the run, locked until it ends
 };
 

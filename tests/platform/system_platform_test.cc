@@ -2,6 +2,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "core/create_run.h"
@@ -198,6 +200,71 @@ TEST(SystemPlatform, AKilledRunHoldsNoScript) {
     waitpid(child, nullptr, 0);
     System()->WriteTextFile("creach.bat", {"after"});
     EXPECT_EQ(ReadFile(dir / "creach.bat"), "after\r\n");
+}
+
+namespace {
+
+// The processes this one has started that still run.
+std::vector<pid_t> Children() {
+    std::vector<pid_t> children;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream list(task.path() / "children");
+        for (pid_t pid; list >> pid;)
+            children.push_back(pid);
+    }
+    return children;
+}
+
+} // namespace
+
+// Ctrl+C at the terminal Velmora was started from reaches Velmora and the run's interpreter
+// alike: the run stops as the console's stop stops it, and Velmora goes on to say so with the
+// outcome and to delete both scripts.
+TEST(SystemPlatform, CtrlCAtTheStartingTerminalStopsTheRunAndIsTold) {
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+        unsetenv(variable); // the run's output then goes where Velmora's does, as in a terminal
+    platform::PrepareProcess();
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    core::CreateSettings settings;
+    settings.TestSeq.clear();
+    std::vector<std::string> items;
+    for (int i = 1; i <= 20000; ++i)
+        items.push_back(std::to_string(i));
+    for (const std::string &item : items)
+        settings.TestSeq += (settings.TestSeq.empty() ? "" : ",") + item;
+    LayTestFiles(dir.path(), {"1", "2", "3"}); // the rest missing: the run goes quickly on
+    // What the run prints goes nowhere meanwhile.
+    const int out = dup(1), err = dup(2);
+    const int nowhere = open("/dev/null", O_WRONLY);
+    dup2(nowhere, 1);
+    dup2(nowhere, 2);
+    close(nowhere);
+    auto system = System();
+    core::RunReport report;
+    std::thread run([&] { report = core::CreateRun(*system, settings); });
+    const bool going = WaitUntil([&] { return IsDirectory(dir / "Test500"); });
+    if (going) {
+        // As the terminal sends it: to every process of its foreground group.
+        for (const pid_t child : Children())
+            kill(child, SIGINT);
+        kill(getpid(), SIGINT);
+    }
+    run.join();
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+    ASSERT_TRUE(going) << "the run made no folders";
+    EXPECT_EQ(report.end, platform::RunEnd::Interrupted);
+    EXPECT_LT(report.outcome.tests - report.outcome.incomplete, 4u);
+    EXPECT_FALSE(IsDirectory(dir / "Test20000")) << "the run went on to its end";
+    EXPECT_FALSE(Exists(dir / "cr.bat"));
+    EXPECT_FALSE(Exists(dir / "creach.bat"));
+    // Afterwards Ctrl+C is this program's again.
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_NE(now.sa_handler, SIG_IGN);
 }
 
 namespace {
