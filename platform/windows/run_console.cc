@@ -414,8 +414,13 @@ int Serve(HANDLE commands, HANDLE events) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
+        // A Velmora that ended meanwhile ended the run with it (its job): the title says the
+        // run was stopped, as the last lines will.
+        DWORD waiting = 0;
+        const bool programEnded = !PeekNamedPipe(commands, nullptr, 0, nullptr, &waiting, nullptr) &&
+                                  GetLastError() == ERROR_BROKEN_PIPE;
         if (progress)
-            progress->Ended(BatchEndedEarly(code, g_interrupted));
+            progress->Ended(BatchEndedEarly(code, g_interrupted) || programEnded);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         if (errorsRead)
@@ -477,8 +482,13 @@ std::wstring ThisProgram() {
 // messages meanwhile: what of them another window uncovers (the run's console, the question
 // that has closed) is painted again, so they never show holes. Nothing else is handled: no
 // input, and no message that another program sends.
-void WaitWhilePainting(HANDLE process) {
-    while (MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_PAINT) == WAIT_OBJECT_0 + 1) {
+// With watched, the wait ends when that process ends first too: false then.
+bool WaitWhilePainting(HANDLE process, HANDLE watched = nullptr) {
+    const HANDLE both[] = {process, watched};
+    const DWORD count = watched ? 2 : 1;
+    DWORD ended;
+    while ((ended = MsgWaitForMultipleObjects(count, both, FALSE, INFINITE, QS_PAINT)) ==
+           WAIT_OBJECT_0 + count) {
         EnumThreadWindows(
             GetCurrentThreadId(),
             [](HWND window, LPARAM) -> BOOL {
@@ -488,6 +498,7 @@ void WaitWhilePainting(HANDLE process) {
             0);
         GetQueueStatus(QS_PAINT); // what is pending now is seen: wake again for new paint only
     }
+    return ended != WAIT_OBJECT_0 + 1;
 }
 
 } // namespace
@@ -499,7 +510,12 @@ void RunConsole::WaitFor(HANDLE process) {
         const std::lock_guard<std::mutex> held(m_runningLock);
         m_running = process;
     }
-    WaitWhilePainting(process);
+    // The console's owner is watched too: ended from outside, it takes the run with it, so
+    // that what the disk holds is what is said.
+    if (!WaitWhilePainting(process, m_holder)) {
+        TerminateProcess(process, kStoppedExitCode);
+        WaitForSingleObject(process, INFINITE);
+    }
     const std::lock_guard<std::mutex> held(m_runningLock);
     m_running = nullptr;
 }

@@ -484,6 +484,35 @@ TEST(WindowsConsole, AnInterpreterEndedFromOutsideIsARunStoppedEarly) {
     EndProcess(owner);
 }
 
+// The console's owner ended from outside mid-run (Task Manager's End task on the window-free
+// velmora.exe): the run ends with it, so the disk holds what the window says, which is that the
+// run was stopped before its end.
+TEST(WindowsConsole, AConsoleOwnerEndedFromOutsideEndsTheRun) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    core::CreateSettings settings;
+    settings.TestSeq = Make(1, 600, true);
+    LayTestFiles(dir.path(), SequenceItems(settings.TestSeq));
+    core::RunReport report;
+    const std::vector<DWORD> before = ChildrenOf(GetCurrentProcessId());
+    std::thread run([&] {
+        auto system = System();
+        report = core::CreateRun(*system, settings);
+    });
+    EXPECT_TRUE(WaitUntil([&] { return IsDirectory(dir / "Test100"); }))
+        << "the run never made Test100";
+    const DWORD owner = ConsoleOwner(GetCurrentProcessId(), before);
+    ASSERT_NE(owner, 0u);
+    EndProcess(owner);
+    run.join();
+    EXPECT_TRUE(report.StoppedEarly());
+    EXPECT_LT(report.outcome.complete, 600u);
+    EXPECT_EQ(report.outcome.complete, CompleteFolders(dir.path()));
+    EXPECT_EQ(core::StoppedEarlyText(report.outcome),
+              "The run was stopped before its end: " + std::to_string(report.outcome.complete) +
+                  " of 600 tests are complete.");
+}
+
 // Run by the next test in a process of its own, which it ends mid-run.
 TEST(WindowsConsole, DISABLED_ALongRunInThisFolder) {
     core::CreateSettings settings;
@@ -529,6 +558,9 @@ TEST(WindowsConsole, ARunEndsWithItsProgram) {
     EXPECT_NE(ConsoleText(owner).find(Blanked("The run was stopped before its end: Velmora "
                                               "ended.")),
               std::wstring::npos);
+    // The title says so too.
+    const std::wstring title = ConsoleTitleAndRows(owner).first;
+    EXPECT_NE(title.find(L"(stopped"), std::wstring::npos) << platform::Narrow(title);
     EndProcess(owner);
     auto system = System();
     const std::vector<DWORD> beforeLast = ChildrenOf(GetCurrentProcessId());
