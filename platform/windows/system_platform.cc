@@ -283,7 +283,12 @@ public:
         return false;
     }
 
-    bool LinkStays(const std::string &name) override { return LinkAt(Wide(name)) == Link::Unsure; }
+    // Windows shows every link as a reparse point, which TakeAwayLink takes away alone: only
+    // where links hide as plain files (wine's Unix links) can one stay.
+    bool LinkStays(const std::string &name) override {
+        static const bool linksHide = LinksHide();
+        return linksHide && LinkAt(Wide(name)) == Link::Unsure;
+    }
 
     std::string FoldName(const std::string &name) override {
         // The system's own upper case, as the file system compares names.
@@ -344,6 +349,12 @@ public:
     ~WindowsPlatform() override { EndRun(); }
 
 private:
+    // True under wine, whose Unix links show as the files they lead to.
+    static bool LinksHide() {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll && GetProcAddress(ntdll, "wine_get_version");
+    }
+
     // What a name at a copy's target is, as far as taking it away goes.
     enum class Link {
         None,     // a file of its own, or nothing

@@ -309,6 +309,25 @@ TEST_F(Win32Window, AClickIntoAnEditSelectsItsWholeText) {
     POLL_EQ(std::make_pair(DWORD(0), DWORD(0)), Selection(C(edtTo)));
 }
 
+// A value that fits its edit shows from its first character, also after a longer one that
+// did not fit scrolled the edit.
+TEST_F(Win32Window, AnEditShowsAValueThatFitsFromItsStart) {
+    Click(C(edtTo));
+    POLL_EQ(C(edtTo), App().Focus());
+    Key('A', VK_CONTROL);
+    Type(L"30000");
+    POLL_EQ(std::wstring(L"30000"), TextOf(C(edtTo)));
+    EXPECT_NE(LOWORD(SendMessageW(C(edtTo), EM_GETFIRSTVISIBLELINE, 0, 0)), 0)
+        << "30000 fits the edit: the test shows nothing";
+    // Typed over as a user does: the field entered again selects its text.
+    Key(VK_TAB);
+    Key(VK_TAB, VK_SHIFT);
+    POLL_EQ(C(edtTo), App().Focus());
+    Type(L"3000");
+    POLL_EQ(std::wstring(L"3000"), TextOf(C(edtTo)));
+    POLL_EQ(0, static_cast<int>(LOWORD(SendMessageW(C(edtTo), EM_GETFIRSTVISIBLELINE, 0, 0))));
+}
+
 TEST_F(Win32Window, TheIndexFieldsTakeDigitsOnlyAndKeepTheCaret) {
     Click(C(edtFrom));
     POLL_EQ(C(edtFrom), App().Focus());

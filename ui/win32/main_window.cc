@@ -161,6 +161,33 @@ void SetStockText(HWND edit, const std::vector<EditState> &history, const std::s
     }
 }
 
+// A text that fits the edit shows from its first character: the system's edit keeps the scroll
+// of a longer text it held ("0000" of 30000 stays "000" of 3000 typed over it).
+void ShowFromItsStart(HWND edit) {
+    if (!edit || LOWORD(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0)) == 0)
+        return;
+    const int length = GetWindowTextLengthW(edit);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(edit, text.data(), length + 1);
+    RECT room{};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    const HDC dc = GetDC(edit);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), length, &extent);
+    SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    if (extent.cx >= room.right - room.left)
+        return;
+    // The caret to the start scrolls the text there; put back where it was, it stays in view.
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SendMessageW(edit, EM_SETSEL, 0, 0);
+    SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+    SendMessageW(edit, EM_SETSEL, start, end);
+}
+
 } // namespace
 
 // The field's port to the system's edit of one field.
@@ -572,6 +599,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             m_form->Clicked(spec.id);
         else if (HIWORD(wParam) == EN_CHANGE && spec.kind == Kind::Edit) {
             m_form->Changed(spec.id);
+            ShowFromItsStart(reinterpret_cast<HWND>(lParam));
             // A text past the stock edit's length that came another way than a paste or a
             // key moves over once the edit is done with the change.
             if (m_fields[spec.id]->Outgrown())
