@@ -692,7 +692,34 @@ constexpr Entry kBuiltins[] = {
     {"md", MakeDirectory}, {"mkdir", MakeDirectory}, {"rem", Remark},
 };
 
+// The table holds the names the header lists, in their order: the dispatch reads as far as
+// the longest of those.
+constexpr bool TableHoldsTheNames() {
+    if (std::size(kBuiltins) != std::size(kBuiltinNames))
+        return false;
+    for (std::size_t i = 0; i < std::size(kBuiltins); ++i)
+        if (std::string_view(kBuiltins[i].name) != kBuiltinNames[i])
+            return false;
+    return true;
+}
+static_assert(TableHoldsTheNames(), "kBuiltins and kBuiltinNames name other builtins");
+
 } // namespace
+
+std::string KnownCommands() {
+    std::vector<std::string> names;
+    for (const std::string_view name : kBuiltinNames)
+        names.emplace_back(name);
+    names.emplace_back("for"); // a keyword of the parser's, not a builtin
+    std::sort(names.begin(), names.end());
+    std::string list;
+    for (const std::string &name : names) {
+        list += list.empty() ? "" : ", ";
+        for (const char c : name)
+            list += static_cast<char>(c - 'a' + 'A');
+    }
+    return list;
+}
 
 Builtin FindBuiltin(std::string_view name) {
     for (const Entry &entry : kBuiltins)

@@ -358,11 +358,11 @@ void Interpreter::RunFor(const Node &node, const Bindings *bindings) {
 }
 
 void Interpreter::Dispatch(Rope text) {
-    // The longest builtin name has five letters.
+    // A builtin's name is no longer than the longest of the table's.
     size_t end = 0;
-    while (end < text.size() && end <= 5 && !EndsCommandName(text[end]))
+    while (end < text.size() && end <= kLongestBuiltinName && !EndsCommandName(text[end]))
         ++end;
-    if (end > 0 && end <= 5) {
+    if (end > 0 && end <= kLongestBuiltinName) {
         if (Builtin builtin = FindBuiltin(AsciiLower(text.substr(0, end).Flat()))) {
             text.RemovePrefix(end);
             return builtin(*this, std::move(text));

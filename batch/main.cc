@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "batch/builtins.h"
 #include "batch/console.h"
 #include "batch/interpreter.h"
 #include "batch/text.h"
@@ -30,7 +31,7 @@ constexpr const char *kUsage =
     "  /S      Always removes the first and the last quote of string.\r\n"
     "  /D /Q   Accepted and ignored.\r\n"
     "\r\n"
-    "Builtin commands: CALL, CLS, COPY, DEL, ECHO, ERASE, FOR, MD, MKDIR, REM.\r\n"
+    "Builtin commands: %s.\r\n"
     "Only batch files (.bat, .cmd) are run; no other program is ever started.\r\n";
 
 bool IsBatchFile(const std::string &name) {
@@ -79,12 +80,12 @@ int main(int argc, char **argv) {
         while (i < tail.size() && batch::IsBlank(tail[i]))
             ++i;
         if (i + 1 >= tail.size() || tail[i] != '/') {
-            fputs(kUsage, stderr);
+            fprintf(stderr, kUsage, batch::KnownCommands().c_str());
             return 1;
         }
         const char option = static_cast<char>(tail[i + 1] | 0x20);
         if (tail[i + 1] == '?') {
-            fputs(kUsage, stdout);
+            printf(kUsage, batch::KnownCommands().c_str());
             return 0;
         }
         if (option == 'c') {
@@ -94,7 +95,7 @@ int main(int argc, char **argv) {
         if (option == 's')
             alwaysStrip = true;
         else if (option != 'd' && option != 'q') {
-            fputs(kUsage, stderr);
+            fprintf(stderr, kUsage, batch::KnownCommands().c_str());
             return 1;
         }
         i += 2;

@@ -4,11 +4,14 @@
 #include <random>
 #include <set>
 
+#include "batch/builtins.h"
 #include "batch/expand.h"
 #include "batch/listing.h"
 #include "batch/parser.h"
 #include "batch/text.h"
 #include "batch/tokens.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 using namespace batch;
 
@@ -272,3 +275,27 @@ TEST(Listing, FingerprintsAgreeWithAPlainSet) {
     EXPECT_EQ(many.Size(), 2000000u);
     EXPECT_LT(many.Capacity(), 2000000u * 8 + (4u << 20)); // the latest's table beside
 }
+
+// The commands the interpreter knows are listed where a user reads them (its usage, its manual
+// page, the README) as its table of builtins holds them, and the dispatch reaches the longest
+// of its names and no longer one.
+TEST(Builtins, EveryListOfTheCommandsIsTheTables) {
+    using namespace testing_support;
+    const std::string known = batch::KnownCommands();
+    TempDir dir;
+    EXPECT_NE(RunProcess({InterpreterProgram(), "/?"}, dir.path()).out.find(
+                  "Builtin commands: " + known + ".\r\n"),
+              std::string::npos);
+    EXPECT_NE(ReadFile(VELMORA_SOURCE_DIR "/packaging/velmora-cmd.1")
+                  .find("Builtin commands: " + known + "."),
+              std::string::npos);
+    std::string readme = ReadFile(VELMORA_SOURCE_DIR "/README.md");
+    std::replace(readme.begin(), readme.end(), '\n', ' ');
+    EXPECT_NE(readme.find("(" + known + ")"), std::string::npos);
+    for (const std::string_view name : batch::kBuiltinNames)
+        EXPECT_TRUE(batch::FindBuiltin(name)) << name;
+    EXPECT_EQ(RunInterpreter("mkdir made", dir.path()).code, 0);
+    EXPECT_TRUE(IsDirectory(dir / "made"));
+    EXPECT_EQ(RunInterpreter("remark x", dir.path()).code, 9009 & 0xff);
+}
+
