@@ -5,8 +5,14 @@
 # still be taking its socket away, and the next server given that lowest number would lose
 # its own socket to it, so that no new client could connect (seen under load on 2
 # processors). The server tells when it is ready (-displayfd); a number that another server
-# holds makes it end at once, and the next number is tried.
+# holds makes it end at once, and the next number is tried. VELMORA_DISPLAYS=FIRST-LAST sets
+# the range the numbers are drawn from (200-30199 unless set), so that suites on one machine
+# can keep out of displays that others use.
 set -euo pipefail
+range=${VELMORA_DISPLAYS:-200-30199}
+[[ "$range" =~ ^([0-9]+)-([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -le "${BASH_REMATCH[2]}" ] ||
+    { echo "FAILED: VELMORA_DISPLAYS is '$range', not FIRST-LAST"; exit 1; }
+first=${BASH_REMATCH[1]} count=$((BASH_REMATCH[2] - BASH_REMATCH[1] + 1))
 screen=$1
 shift
 told=$(mktemp)
@@ -14,7 +20,7 @@ server=""
 trap '[ -z "$server" ] || kill "$server" 2> /dev/null || true; [ -z "$server" ] || wait "$server" 2> /dev/null || true; rm -f "$told"' EXIT
 number=""
 for _ in $(seq 20); do
-    candidate=$((200 + RANDOM % 30000))
+    candidate=$((first + (RANDOM * 32768 + RANDOM) % count))
     [ -e "/tmp/.X${candidate}-lock" ] && continue
     : > "$told"
     Xvfb ":$candidate" -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3> "$told" > /dev/null 2>&1 &
