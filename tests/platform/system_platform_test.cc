@@ -219,46 +219,54 @@ std::vector<pid_t> Children() {
 
 // Ctrl+C at the terminal Velmora was started from reaches Velmora and the run's interpreter
 // alike: the run stops as the console's stop stops it, and Velmora goes on to say so with the
-// outcome and to delete both scripts.
+// outcome and to delete both scripts. The run waits meanwhile at COPY's question, which reads
+// an input nobody writes.
 TEST(SystemPlatform, CtrlCAtTheStartingTerminalStopsTheRunAndIsTold) {
-    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         unsetenv(variable); // the run's output then goes where Velmora's does, as in a terminal
     platform::PrepareProcess();
     TempDir dir;
     ScopedWorkingDir cwd(dir.path());
+    LayTestFiles(dir.path(), {"1", "2", "3"});
+    LayFiles(dir.path(), {{"Test2/test.in", "an earlier copy"}});
+    setenv("COPYCMD", "/-Y", 1);
     core::CreateSettings settings;
-    settings.TestSeq.clear();
-    std::vector<std::string> items;
-    for (int i = 1; i <= 20000; ++i)
-        items.push_back(std::to_string(i));
-    for (const std::string &item : items)
-        settings.TestSeq += (settings.TestSeq.empty() ? "" : ",") + item;
-    LayTestFiles(dir.path(), {"1", "2", "3"}); // the rest missing: the run goes quickly on
-    // What the run prints goes nowhere meanwhile.
-    const int out = dup(1), err = dup(2);
-    const int nowhere = open("/dev/null", O_WRONLY);
-    dup2(nowhere, 1);
-    dup2(nowhere, 2);
-    close(nowhere);
+    settings.TestSeq = "1,2,3";
+    // What the run prints goes to a file; what it reads comes from a pipe nobody writes.
+    const int out = dup(1), err = dup(2), in = dup(0);
+    const int printed = open((dir / "printed").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    dup2(printed, 1);
+    dup2(printed, 2);
+    dup2(input[0], 0);
+    close(printed);
     auto system = System();
     core::RunReport report;
     std::thread run([&] { report = core::CreateRun(*system, settings); });
-    const bool going = WaitUntil([&] { return IsDirectory(dir / "Test500"); });
-    if (going) {
+    const bool asked =
+        WaitUntil([&] { return ReadFile(dir / "printed").find("Overwrite") != std::string::npos; });
+    if (asked) {
         // As the terminal sends it: to every process of its foreground group.
         for (const pid_t child : Children())
             kill(child, SIGINT);
         kill(getpid(), SIGINT);
     }
+    close(input[1]); // should the question not have come, the run goes on to its end
     run.join();
     dup2(out, 1);
     dup2(err, 2);
-    close(out);
-    close(err);
-    ASSERT_TRUE(going) << "the run made no folders";
+    dup2(in, 0);
+    for (const int fd : {out, err, in, input[0]})
+        close(fd);
+    unsetenv("COPYCMD");
+    ASSERT_TRUE(asked) << "the run never asked: " << ReadFile(dir / "printed");
     EXPECT_EQ(report.end, platform::RunEnd::Interrupted);
-    EXPECT_LT(report.outcome.tests - report.outcome.incomplete, 4u);
-    EXPECT_FALSE(IsDirectory(dir / "Test20000")) << "the run went on to its end";
+    EXPECT_EQ(report.outcome.complete, 1u);
+    EXPECT_FALSE(IsDirectory(dir / "Test3")) << "the run went on";
+    EXPECT_NE(ReadFile(dir / "printed").find("The run was stopped before its end by Ctrl+C."),
+              std::string::npos)
+        << ReadFile(dir / "printed");
     EXPECT_FALSE(Exists(dir / "cr.bat"));
     EXPECT_FALSE(Exists(dir / "creach.bat"));
     // Afterwards Ctrl+C is this program's again.
