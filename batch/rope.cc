@@ -2,6 +2,8 @@
 #include "batch/rope.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace batch {
 
@@ -51,8 +53,44 @@ Rope::Rope(std::string text) {
     AppendOwned(std::move(text));
 }
 
+void Rope::CheckInvariants() const {
+#ifdef VELMORA_ROPE_CHECKS
+    auto broken = [](const char *rule) {
+        std::fprintf(stderr, "batch::Rope: %s\n", rule);
+        std::abort();
+    };
+    if (!m_long) {
+        if (m_short.size() > kShort)
+            broken("a short rope is longer than kShort");
+        return;
+    }
+    if (!m_short.empty())
+        broken("a long rope has a string of its own");
+    if (m_shortKept)
+        broken("a long rope holds what it kept while short apart");
+    size_t size = 0;
+    for (const Piece &piece : m_long->pieces) {
+        if (piece.text.empty())
+            broken("a piece is empty");
+        if (piece.start != size)
+            broken("a piece does not start where the ones before it end");
+        size += piece.text.size();
+    }
+    if (size != m_long->size)
+        broken("the pieces do not add up to the size");
+    if (m_long->tail && m_long->tail->used > Tail::kSize)
+        broken("a block is used past its end");
+#endif
+}
+
 void Rope::Lengthen() {
     m_long = std::make_unique<Long>();
+    // What it was given to keep while short it keeps now, before it points into any of it.
+    if (m_shortKept) {
+        for (const std::shared_ptr<const void> &kept : *m_shortKept)
+            KeepText(kept);
+        m_shortKept.reset();
+    }
     if (m_short.empty())
         return;
     auto kept = std::make_shared<std::string>(std::move(m_short));
@@ -118,6 +156,7 @@ void Rope::Append(std::string_view piece) {
         AddCopy(piece);
     else
         AddPiece(piece);
+    CheckInvariants();
 }
 
 void Rope::AppendOwned(std::string text) {
@@ -132,6 +171,7 @@ void Rope::AppendOwned(std::string text) {
     auto kept = std::make_shared<std::string>(std::move(text));
     AddPiece(*kept);
     KeepText(std::move(kept));
+    CheckInvariants();
 }
 
 void Rope::Push(char c) {
@@ -139,6 +179,7 @@ void Rope::Push(char c) {
         m_short += c;
     else
         AddCopy(std::string_view(&c, 1));
+    CheckInvariants();
 }
 
 template <typename Each> void Rope::EachPart(size_t pos, size_t count, Each each) const {
@@ -183,17 +224,29 @@ void Rope::Append(const Rope &other, size_t pos, size_t count) {
     // many parts of one other keeps its list once. A list that is shared is never changed
     // again (KeepText copies it first), so no list comes to hold itself.
     if (!other.m_long->kept || other.m_long->kept == m_long->kept)
-        return;
-    if (!m_long->kept) {
+        return CheckInvariants();
+    if (!m_long->kept)
         m_long->kept = other.m_long->kept;
-        return;
-    }
-    KeepText(other.m_long->kept);
+    else
+        KeepText(other.m_long->kept);
+    CheckInvariants();
 }
 
 void Rope::Keep(std::shared_ptr<std::string> text) {
-    if (m_long && text)
+    if (!text)
+        return;
+    if (m_long) {
         KeepText(std::move(text));
+    } else {
+        // A list another rope shares is copied before it changes.
+        if (!m_shortKept)
+            m_shortKept = std::make_shared<KeptTexts>();
+        else if (m_shortKept.use_count() > 1)
+            m_shortKept = std::make_shared<KeptTexts>(*m_shortKept);
+        if (m_shortKept->empty() || m_shortKept->back() != text)
+            m_shortKept->push_back(std::move(text));
+    }
+    CheckInvariants();
 }
 
 void Rope::RemovePrefix(size_t count) {
@@ -201,6 +254,7 @@ void Rope::RemovePrefix(size_t count) {
         m_short.erase(0, count);
     else if (count > 0)
         *this = substr(count);
+    CheckInvariants();
 }
 
 void Rope::RemoveAll(char c) {
@@ -208,6 +262,7 @@ void Rope::RemoveAll(char c) {
         m_short.erase(std::remove(m_short.begin(), m_short.end(), c), m_short.end());
     else if (find(c) != npos)
         *this = Without(c);
+    CheckInvariants();
 }
 
 size_t Rope::PieceAt(size_t i) const {

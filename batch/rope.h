@@ -47,6 +47,18 @@ size_t FindLastNotOf(std::string_view text, const CharSet &set,
 /// as a std::string would hold it; a longer one that is built of other texts is held as pieces
 /// of them (texts that outlive it, or that it keeps), so that a long value a line names several
 /// times is held once, however many times the line and the commands after it take it.
+///
+/// Its rules, which CheckInvariants holds it to after every change in the debug and sanitizer
+/// builds:
+/// - Short: no pieces; its string is its own and at most kShort long.
+/// - Long: no string of its own; its pieces are not empty, each starts where the ones before
+///   it end, and they add up to its size; its blocks are never written over.
+/// - A piece points into a text the rope keeps (its own copies, its blocks, a text given to
+///   Keep or AppendOwned, what another rope it took parts of keeps), or into a text the caller
+///   of Append(string_view) promised outlives the rope.
+/// - Keep works alike on a short rope and a long one: a view of the kept text appended later,
+///   which may make the rope long, points into a text the rope keeps. A copy of a rope keeps
+///   what it keeps.
 class Rope {
 public:
     static constexpr size_t npos = std::string_view::npos;
@@ -55,7 +67,7 @@ public:
 
     Rope() = default;
     Rope(const Rope &other)
-        : m_short(other.m_short),
+        : m_short(other.m_short), m_shortKept(other.m_shortKept),
           m_long(other.m_long ? std::make_unique<Long>(*other.m_long) : nullptr) {}
     Rope(Rope &&) noexcept = default;
     Rope &operator=(const Rope &other) {
@@ -80,8 +92,11 @@ public:
     void Append(const Rope &other, size_t pos = 0, size_t count = npos);
     /// Appends one character.
     void Push(char c);
-    /// Keeps a text that pieces point into (a short rope points into none).
+    /// Keeps a text that pieces point into, or will once views of it are appended.
     void Keep(std::shared_ptr<std::string> text);
+    /// Checks the rules above; does nothing but in the debug and sanitizer builds, where a
+    /// broken rule ends the program.
+    void CheckInvariants() const;
     /// Makes room for a short text of size characters, so that it is built in one allocation.
     void Reserve(size_t size) {
         if (!m_long)
@@ -195,6 +210,8 @@ private:
     };
 
     std::string m_short; // the text, while it is short
+    /// What a short rope was given to keep, which it keeps once it is long.
+    std::shared_ptr<KeptTexts> m_shortKept;
     std::unique_ptr<Long> m_long;
 };
 

@@ -203,3 +203,110 @@ TEST(Rope, SmallViewsAndWhatIsLeftBetweenAreFewPieces) {
                 std::string(batch::Rope::kShort, 'b') + std::string(batch::Rope::kShort, 'c'));
     EXPECT_EQ(pieces(parts), 2u);
 }
+
+// A model of the text: random changes to a rope, beside the same changes to one std::string,
+// read back the same after each; among them texts the rope alone keeps (Keep, then the
+// caller's own hold dropped) whose views are appended later, long enough to make a short rope
+// long, copies, and a rope's parts appended to itself. Under the sanitizer, a view into a text
+// nobody kept is a read of freed memory.
+TEST(Rope, AModelStringReadsAsTheRopeAfterRandomChanges) {
+    std::mt19937 random(5);
+    auto number = [&random](size_t below) {
+        return std::uniform_int_distribution<size_t>(0, below - 1)(random);
+    };
+    auto text = [&](size_t size) {
+        std::string made(size, ' ');
+        for (char &c : made)
+            c = "ab\"%^ ,x"[number(9)];
+        return made;
+    };
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        batch::Rope rope;
+        std::string model;
+        std::vector<std::string_view> kept; // views of texts only the rope keeps
+        for (int step = 0; step < 40; ++step) {
+            const size_t size = number(4) == 0 ? batch::Rope::kShort + number(5000) : number(200);
+            const size_t change = number(9);
+            SCOPED_TRACE("step " + std::to_string(step) + ", change " + std::to_string(change) +
+                         ", the rope " + (rope.size() > batch::Rope::kShort ? "long" : "short"));
+            switch (change) {
+            case 0: { // a text given to Keep, whose views come later
+                auto owned = std::make_shared<std::string>(text(size));
+                kept.push_back(*owned);
+                rope.Keep(std::move(owned));
+                break;
+            }
+            case 1:
+                if (!kept.empty()) {
+                    const std::string_view from = kept[number(kept.size())];
+                    const size_t at = number(from.size() + 1);
+                    const std::string_view view = from.substr(at, number(from.size() - at + 1));
+                    rope.Append(view);
+                    model.append(view);
+                }
+                break;
+            case 2: {
+                const std::string owned = text(size);
+                rope.AppendOwned(owned);
+                model += owned;
+                break;
+            }
+            case 3: {
+                const char c = "xy%"[number(3)];
+                rope.Push(c);
+                model += c;
+                break;
+            }
+            case 4: { // a part of itself
+                const size_t at = number(model.size() + 1);
+                const size_t count = number(model.size() - at + 1);
+                rope.Append(rope, at, count);
+                model.append(model.substr(at, count));
+                break;
+            }
+            // A rope made anew of its own parts keeps what those parts point into, no more: the
+            // texts given to Keep are no longer promised.
+            case 5: {
+                const size_t count = number(model.size() + 1);
+                rope.RemovePrefix(count);
+                model.erase(0, count);
+                kept.clear();
+                break;
+            }
+            case 6:
+                rope.RemoveAll('"');
+                std::erase(model, '"');
+                kept.clear();
+                break;
+            case 7: { // a copy goes on in the rope's place; the rope goes
+                batch::Rope copy = rope;
+                rope = batch::Rope();
+                rope = std::move(copy);
+                break;
+            }
+            case 8: { // a part taken as the rope's whole
+                const size_t at = number(model.size() + 1);
+                const size_t count = number(model.size() - at + 1);
+                rope = rope.substr(at, count);
+                model = model.substr(at, count);
+                kept.clear();
+                break;
+            }
+            }
+            rope.CheckInvariants();
+            ASSERT_EQ(rope.size(), model.size());
+            if (!(rope == model)) {
+                const std::string flat = rope.Flat();
+                size_t at = 0;
+                while (at < flat.size() && flat[at] == model[at])
+                    ++at;
+                ADD_FAILURE() << "differs at " << at << " of " << flat.size() << ": '"
+                              << flat.substr(at, 20) << "' against '" << model.substr(at, 20)
+                              << "'";
+                return;
+            }
+        }
+    }
+}
+
