@@ -3,7 +3,7 @@
 #include "batch/interpreter.h"
 #include "batch/text.h"
 #include "batch/tokens.h"
-#include "core/cmd_syntax.h"
+#include "cmdlang/syntax.h"
 
 namespace batch {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "batch/rope.h"
-#include "core/cmd_syntax.h"
+#include "cmdlang/syntax.h"
 
 namespace batch {
 

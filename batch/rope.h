@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/cmd_syntax.h"
+#include "cmdlang/syntax.h"
 
 namespace batch {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/cmd_syntax.h"
+#include "cmdlang/syntax.h"
 
 namespace batch {
 

@@ -27,20 +27,24 @@ set(qt_headers "^Q[A-Za-z]*(/|$)|^Qt[A-Za-z]*/")
 set(xcb_headers "^xcb/")
 
 # Each layer: the project's headers it may include (prefixes), and the system's families.
-set(layer_core "core/;platform/platform.h")
+# The ground floor: the rules of the batch language that every layer shares (cmd's syntax, the
+# console's words and marks, devices and names), which includes nothing of ours.
+set(layer_cmdlang "cmdlang/")
+set(system_cmdlang std_pure)
+set(layer_core "cmdlang/;core/;platform/platform.h")
 set(system_core std_pure)
-set(layer_platform "platform/platform.h;platform/system.h;platform/command_line.h")
+set(layer_platform "cmdlang/;platform/platform.h;platform/system.h;platform/command_line.h")
 set(system_platform std_pure)
-set(layer_platform_posix "platform/platform.h;platform/system.h;platform/command_line.h;platform/script_bytes.h;platform/posix/;batch/paths.h;batch/text.h;platform/run_channel.h")
+set(layer_platform_posix "cmdlang/;platform/platform.h;platform/system.h;platform/command_line.h;platform/script_bytes.h;platform/posix/;batch/paths.h;batch/text.h;platform/run_channel.h")
 set(system_platform_posix std_pure std_system posix)
-set(layer_platform_windows "platform/platform.h;platform/system.h;platform/command_line.h;platform/script_bytes.h;platform/windows/;core/console_rules.h;core/text.h")
+set(layer_platform_windows "cmdlang/;platform/platform.h;platform/system.h;platform/command_line.h;platform/script_bytes.h;platform/windows/;core/console_rules.h;core/text.h")
 set(system_platform_windows std_pure std_system windows)
-set(layer_batch "batch/;core/cmd_syntax.h")
+set(layer_batch "cmdlang/;batch/")
 set(system_batch std_pure std_system posix)
-set(layer_ui "ui/controls.h;ui/widgets.h;ui/field/;ui/Velmora_Unit.h;core/;platform/platform.h")
+set(layer_ui "cmdlang/;ui/controls.h;ui/widgets.h;ui/field/;ui/Velmora_Unit.h;core/;platform/platform.h")
 set(system_ui std_pure)
 # The field: its kinds, its text and the long edit, free of the window and of any toolkit.
-set(layer_ui_field "ui/field/")
+set(layer_ui_field "cmdlang/;ui/field/")
 set(system_ui_field std_pure)
 set(layer_ui_qt "${layer_ui};ui/qt/;batch/error_marks.h;platform/run_channel.h;platform/posix/child_process.h")
 # The Linux console window watches its interpreter with POSIX calls; the main window reads the
@@ -49,7 +53,7 @@ set(system_ui_qt std_pure std_system qt posix xcb)
 set(layer_ui_win32 "${layer_ui};ui/win32/;platform/windows/wide.h")
 set(system_ui_win32 std_pure std_system windows)
 # The programs' starts make the running system and hand it to the window.
-set(layer_app "app/;ui/;core/;platform/;batch/")
+set(layer_app "cmdlang/;app/;ui/;core/;platform/;batch/")
 set(system_app std_pure std_system posix windows qt)
 
 if(NOT ROOT)
@@ -71,8 +75,8 @@ function(system_header_allowed name families result)
     set(${result} ${allowed} PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/core/*" "${ROOT}/platform/*" "${ROOT}/ui/*"
-     "${ROOT}/batch/*" "${ROOT}/app/*")
+file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/cmdlang/*" "${ROOT}/core/*" "${ROOT}/platform/*"
+     "${ROOT}/ui/*" "${ROOT}/batch/*" "${ROOT}/app/*")
 set(broken "")
 foreach(file IN LISTS files)
     # Every file under a layer is read, whatever its name; a folder of no layer of its own is

@@ -1,7 +1,7 @@
 // What of a folder's names may reach the scripts.
 #include "core/name_gate.h"
 
-#include "core/cmd_syntax.h"
+#include "cmdlang/syntax.h"
 #include "core/text.h"
 
 namespace core {

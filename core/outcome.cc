@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/cmd_syntax.h"
+#include "cmdlang/syntax.h"
 #include "core/console_rules.h"
 #include "core/folder_look.h"
 #include "core/test_list.h"

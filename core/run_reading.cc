@@ -1,7 +1,7 @@
 // How the run reads the fields: the driver's loop line through cmd's phases.
 #include "core/run_reading.h"
 
-#include "core/cmd_syntax.h"
+#include "cmdlang/syntax.h"
 #include "core/text.h"
 
 namespace core {

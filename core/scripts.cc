@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/cmd_syntax.h"
+#include "cmdlang/syntax.h"
 #include "core/text.h"
 
 namespace core {

@@ -4,7 +4,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "core/cmd_syntax.h"
+#include "cmdlang/syntax.h"
 #include "core/text.h"
 
 namespace core {
