@@ -1,7 +1,7 @@
 // The interpreter's standard streams: buffered output that keeps stdout and stderr in order.
 #include "batch/console.h"
 
-#include "batch/error_marks.h"
+#include "cmdlang/error_marks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -129,7 +129,7 @@ void Console::EndBy(int signal) {
 
 Console::Console()
     : m_outIsTerminal(isatty(1) == 1), m_outReadByLine(SomeoneReadsLines(1)),
-      m_markErrors(std::getenv(kErrorMarksVariable) != nullptr) {
+      m_markErrors(std::getenv(cmd::kErrorMarksVariable) != nullptr) {
     m_buffer.reserve(kBufferSize);
     if (m_outReadByLine)
         m_flusher = std::thread([this] { KeepFlushing(); });
@@ -168,8 +168,8 @@ void Console::Err(std::string_view text) {
     if (!m_markErrors)
         return WriteAll(2, text);
     std::string marked;
-    marked.reserve(kErrorStart.size() + text.size() + kErrorEnd.size());
-    marked.append(kErrorStart).append(text).append(kErrorEnd);
+    marked.reserve(cmd::kErrorStart.size() + text.size() + cmd::kErrorEnd.size());
+    marked.append(cmd::kErrorStart).append(text).append(cmd::kErrorEnd);
     WriteAll(2, marked); // one write, so no other text comes between the marks
 }
 

@@ -47,7 +47,7 @@ private:
     std::string m_buffer;
     bool m_outIsTerminal;
     bool m_outReadByLine; // a pipe or socket: the flusher writes what is pending
-    bool m_markErrors;    // error texts go between the marks of batch/error_marks.h
+    bool m_markErrors;    // error texts go between the marks of cmdlang/error_marks.h
     std::mutex m_lock;    // m_buffer and the writes
     std::condition_variable m_wake;
     bool m_stop = false;

@@ -46,7 +46,7 @@ set(system_ui std_pure)
 # The field: its kinds, its text and the long edit, free of the window and of any toolkit.
 set(layer_ui_field "cmdlang/;ui/field/")
 set(system_ui_field std_pure)
-set(layer_ui_qt "${layer_ui};ui/qt/;batch/error_marks.h;platform/run_channel.h;platform/posix/child_process.h")
+set(layer_ui_qt "${layer_ui};ui/qt/;platform/run_channel.h;platform/posix/child_process.h")
 # The Linux console window watches its interpreter with POSIX calls; the main window reads the
 # window manager's frame from X.
 set(system_ui_qt std_pure std_system qt posix xcb)

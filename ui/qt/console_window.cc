@@ -22,7 +22,7 @@
 
 #include "core/console_rules.h"
 #include "core/text.h"
-#include "batch/error_marks.h"
+#include "cmdlang/error_marks.h"
 #include "platform/posix/child_process.h"
 #include "platform/run_channel.h"
 
@@ -93,8 +93,8 @@ StartedInterpreter StartInterpreter(const std::string &interpreter,
     start.program = interpreter;
     start.argv.push_back(interpreter);
     start.argv.insert(start.argv.end(), arguments.begin(), arguments.end());
-    start.environment = platform::EnvironmentWithout({batch::kErrorMarksVariable});
-    start.environment.push_back(std::string(batch::kErrorMarksVariable) + "=1");
+    start.environment = platform::EnvironmentWithout({cmd::kErrorMarksVariable});
+    start.environment.push_back(std::string(cmd::kErrorMarksVariable) + "=1");
     start.descriptors = {{0, input[0]}, {1, output[1]}, {2, output[1]}};
     const platform::StartedChild child = platform::StartChild(start);
     for (int fd : {output[1], input[0]})
@@ -554,7 +554,7 @@ bool ConsoleWindow::ReadSome() {
 }
 
 void ConsoleWindow::Show() {
-    const QByteArray start = Bytes(batch::kErrorStart), end = Bytes(batch::kErrorEnd);
+    const QByteArray start = Bytes(cmd::kErrorStart), end = Bytes(cmd::kErrorEnd);
     QByteArray text;
     text.swap(m_pending);
     // A mark cut by the pipe waits for the rest of it.

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-namespace batch {
+namespace cmd {
 
 constexpr const char *kErrorMarksVariable = "VELMORA_ERROR_MARKS";
 constexpr std::string_view kErrorStart = "\x1b[31m", kErrorEnd = "\x1b[0m";
 
-} // namespace batch
+} // namespace cmd
