@@ -37,7 +37,7 @@ set(layer_platform "cmdlang/;platform/platform.h;platform/system.h;platform/comm
 set(system_platform std_pure)
 set(layer_platform_posix "cmdlang/;platform/platform.h;platform/system.h;platform/command_line.h;platform/script_bytes.h;platform/posix/;batch/paths.h;batch/text.h;platform/run_channel.h")
 set(system_platform_posix std_pure std_system posix)
-set(layer_platform_windows "cmdlang/;platform/platform.h;platform/system.h;platform/command_line.h;platform/script_bytes.h;platform/windows/;core/console_rules.h;core/text.h")
+set(layer_platform_windows "cmdlang/;platform/platform.h;platform/system.h;platform/command_line.h;platform/script_bytes.h;platform/windows/")
 set(system_platform_windows std_pure std_system windows)
 set(layer_batch "cmdlang/;batch/")
 set(system_batch std_pure std_system posix)

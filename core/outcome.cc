@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "cmdlang/syntax.h"
-#include "core/console_rules.h"
+#include "cmdlang/console_rules.h"
 #include "core/folder_look.h"
 #include "core/test_list.h"
 #include "core/text.h"
@@ -338,7 +338,7 @@ std::string StoppedEarlyText(const Outcome &outcome) {
 std::string StopDetail(const Outcome &now) {
     if (!now.checked)
         return "Its tests cannot be counted before the run's end.";
-    return StopCount(now.complete, now.tests);
+    return cmd::StopCount(now.complete, now.tests);
 }
 
 } // namespace core

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cmdlang/numbers.h"
+
 namespace core {
 
 /// The two characters backslash and 'n' that separate the lines of a stored multi-line text.
@@ -29,17 +31,7 @@ inline char AsciiUpper(char c) {
 /// True when the two texts are equal but for the case of ASCII letters.
 bool EqualsAsciiFolded(std::string_view a, std::string_view b);
 
-/// The number with a comma between each group of three digits: "98,999".
-inline std::string Grouped(std::uint64_t number) {
-    const std::string digits = std::to_string(number);
-    std::string text;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ',';
-        text += digits[i];
-    }
-    return text;
-}
+using cmd::Grouped;
 
 /// A name as a message shows it: whole up to kLongestShownName bytes; a longer one as its
 /// start and end around "..." and its length in characters, so that a message about a name

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <optional>
 
-#include "core/console_rules.h"
+#include "cmdlang/console_rules.h"
 #include "core/create_run.h"
 #include "core/name_form.h"
 #include "core/preview.h"
@@ -241,7 +241,7 @@ bool TfrmMain::CloseAsked() {
         return core::StopDetail(now);
     };
     // No is the default, as in the run's console: an Enter goes on with the run.
-    if (m_widgets.AskQuestion(core::kStopQuestion, core::StopDetail(now), platform::Answer::No,
+    if (m_widgets.AskQuestion(cmd::kStopQuestion, core::StopDetail(now), platform::Answer::No,
                               follow) == platform::Answer::Yes &&
         m_running)
         m_system->StopRun();

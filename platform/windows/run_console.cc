@@ -20,7 +20,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/console_rules.h"
+#include "cmdlang/console_rules.h"
 #include "platform/windows/wide.h"
 
 namespace platform {
@@ -152,7 +152,7 @@ private:
     void Count(std::string_view line) {
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (!line.empty() && !core::IsFolderThereNotice(line))
+        if (!line.empty() && !cmd::IsFolderThereNotice(line))
             ++m_count;
     }
     std::string m_partial;
@@ -224,7 +224,7 @@ private:
     }
 
     static bool IsDone(std::wstring_view row) {
-        static const std::wstring mark = Wide(core::kDoneMark);
+        static const std::wstring mark = Wide(cmd::kDoneMark);
         return row.rfind(mark, 0) == 0;
     }
 
@@ -259,7 +259,7 @@ private:
     }
 
     void Show(bool running, bool early) {
-        const std::string title = core::ConsoleTitle(Narrow(m_title), running, early, m_done,
+        const std::string title = cmd::ConsoleTitle(Narrow(m_title), running, early, m_done,
                                                      m_tests, m_errors.SoFar());
         SetConsoleTitleW(Wide(title).c_str());
         if (m_taskbar)
@@ -430,11 +430,11 @@ int Serve(HANDLE commands, HANDLE events) {
             break; // the program has ended
     }
     if (programGone)
-        Print(out, "\r\nThe run was stopped before its end: Velmora ended.\r\n");
+        Print(out, "\r\n" + std::string(cmd::kVelmoraEnded) + "\r\n");
     else if (const HANDLE waiting = CreateThread(nullptr, 0, WaitForClose, commands, 0, nullptr))
         CloseHandle(waiting);
     // Every run's console stays with its last lines until a key is pressed.
-    Print(out, "\r\n" + core::EndLines(errors.Total(), "\r\n"));
+    Print(out, "\r\n" + cmd::EndLines(errors.Total(), "\r\n"));
     WaitForKey(in);
     return 0;
 }

@@ -16,7 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "core/console_rules.h"
+#include "cmdlang/console_rules.h"
 #include "ui/qt/console_window.h"
 
 using ui::qt::ConsoleWindow;
@@ -299,7 +299,7 @@ exit 0
         QVERIFY(console.isVisible());
         QTest::keyClick(&console, Qt::Key_Space);
         QVERIFY(!console.isVisible());
-        QCOMPARE(QString::fromStdString(core::ErrorCount(97235)), QString("97,235 errors"));
+        QCOMPARE(QString::fromStdString(cmd::ErrorCount(97235)), QString("97,235 errors"));
     }
 
     // A watched run's console shows the outcome that follows its end, stays after it when the

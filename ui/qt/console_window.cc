@@ -20,7 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "core/console_rules.h"
+#include "cmdlang/console_rules.h"
 #include "core/text.h"
 #include "cmdlang/error_marks.h"
 #include "platform/posix/child_process.h"
@@ -42,7 +42,7 @@ QByteArray Bytes(std::string_view text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-const QByteArray kDoneMark = Bytes(core::kDoneMark);
+const QByteArray kDoneMark = Bytes(cmd::kDoneMark);
 
 QFont ConsoleFont() {
     QFont font;
@@ -352,7 +352,7 @@ void ConsoleWindow::Ended() {
     emit finished(m_exitCode);
     if (m_ownerGone) {
         // No outcome comes: the program that started the run is gone.
-        Append(tr("\nThe run was stopped before its end: Velmora ended.\n"), false);
+        Append("\n" + QString::fromUtf8(cmd::kVelmoraEnded.data(), cmd::kVelmoraEnded.size()) + "\n", false);
         m_endedEarly = true;
         emit outcomeShown(true);
     }
@@ -442,12 +442,12 @@ void ConsoleWindow::ShowEnded() {
     // and how the window goes.
     const QString last = m_lineEnded || document()->isEmpty() ? QString() : QString("\n");
     Append(last + QString::fromStdString(
-                      core::EndLines(static_cast<std::uint64_t>(m_errorLines), "\n")),
+                      cmd::EndLines(static_cast<std::uint64_t>(m_errorLines), "\n")),
            false);
 }
 
 void ConsoleWindow::UpdateTitle() {
-    setWindowTitle(QString::fromStdString(core::ConsoleTitle(
+    setWindowTitle(QString::fromStdString(cmd::ConsoleTitle(
         m_title.toStdString(), !m_ended, m_endedEarly, static_cast<std::uint64_t>(m_testsDone),
         static_cast<std::uint64_t>(m_testsInRun), static_cast<std::uint64_t>(m_errorLines))));
 }
@@ -497,8 +497,8 @@ void ConsoleWindow::closeEvent(QCloseEvent *event) {
 
 // The count the scripts' lines give, as the console has always said it.
 QString ConsoleWindow::StopQuestionText() const {
-    return QString::fromUtf8(core::kStopQuestion) + "\n" +
-           QString::fromStdString(core::StopCount(static_cast<std::uint64_t>(m_testsDone), 0));
+    return QString::fromUtf8(cmd::kStopQuestion) + "\n" +
+           QString::fromStdString(cmd::StopCount(static_cast<std::uint64_t>(m_testsDone), 0));
 }
 
 void ConsoleWindow::contextMenuEvent(QContextMenuEvent *event) {
@@ -612,7 +612,7 @@ void ConsoleWindow::AppendErrors(const QByteArray &part) {
         const qsizetype end = part.indexOf('\n', from);
         const qsizetype next = end < 0 ? part.size() : end + 1;
         const QByteArray line = part.mid(from, next - from);
-        const bool notice = core::IsFolderThereNotice(
+        const bool notice = cmd::IsFolderThereNotice(
             std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
         m_wroteErrors |= !notice;
         Append(QString::fromUtf8(line), !notice);

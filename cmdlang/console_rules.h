@@ -1,19 +1,23 @@
 // The run's console, on every system: when it stays, what its last lines say, and which of
-// the interpreter's error lines are errors. The console windows of both systems apply these;
-// it and core/text.h need no library of their own.
+// the interpreter's error lines are errors. The console windows of both systems and the
+// program's outcome apply these; they need no library of their own.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "core/text.h"
+#include "cmdlang/numbers.h"
 
-namespace core {
+namespace cmd {
 
 /// How the line each test's script ends with begins ("--- Done Test01 ---"): the consoles
 /// count these lines as the tests done.
 inline constexpr std::string_view kDoneMark = "--- Done Test";
+
+/// What the console says when the Velmora that started the run ended during it, which stops
+/// the run, as its last line before the end's.
+inline constexpr std::string_view kVelmoraEnded = "The run was stopped before its end: Velmora ended.";
 
 /// The console's last line once the run is over; it stays until a key is pressed or it is
 /// closed, after every run, so that the outcome is read.
@@ -74,4 +78,4 @@ inline std::string EndLines(std::uint64_t errorLines, std::string_view lineEnd) 
     return lines.append(kPressAnyKey);
 }
 
-} // namespace core
+} // namespace cmd
