@@ -104,27 +104,6 @@ const std::string &WinPath::Name() const {
     return parts.empty() ? none : parts.back();
 }
 
-bool IsDeviceName(std::string_view name, bool *isNul) {
-    if (isNul)
-        *isNul = false;
-    // Every device name is three or four letters before any dot or trailing blank.
-    const size_t stem = name.find_first_of(". ");
-    if ((stem == std::string_view::npos ? name.size() : stem) > 4 || name.size() < 3 ||
-        !std::strchr("CPANLcpanl", name[0]))
-        return false;
-    std::string base(name.substr(0, name.find('.')));
-    while (!base.empty() && (base.back() == ' ' || base.back() == '.'))
-        base.pop_back();
-    base = FoldCase(base);
-    bool device = base == "CON" || base == "PRN" || base == "AUX" || base == "NUL";
-    if (base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
-        base[3] >= '1' && base[3] <= '9')
-        device = true;
-    if (isNul)
-        *isNul = base == "NUL";
-    return device;
-}
-
 void SplitLastComponent(std::string_view text, std::string &folder, std::string &name) {
     const size_t cut = text.find_last_of("\\/");
     if (cut == std::string_view::npos) {

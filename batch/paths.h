@@ -11,6 +11,7 @@
 
 #include "batch/listing.h"
 #include "batch/rope.h"
+#include "cmdlang/devices.h"
 
 namespace batch {
 
@@ -111,7 +112,7 @@ private:
 };
 
 /// True for CON, PRN, AUX, NUL, COM1-9 and LPT1-9, with or without an extension.
-bool IsDeviceName(std::string_view name, bool *isNul = nullptr);
+using cmd::IsDeviceName;
 /// The name of an entry of the folder dir, for the system.
 std::string ChildPath(const std::string &dir, std::string_view name);
 /// Splits "dir\pattern" into the folder text (with its separator) and the last component.

@@ -3,23 +3,12 @@
 
 #include <algorithm>
 
+#include "cmdlang/devices.h"
 #include "core/text.h"
 
 namespace core {
 
 namespace {
-
-// A device name stands for the device in every folder, with any extension.
-bool IsDevice(std::string_view part) {
-    const std::string_view stem = part.substr(0, part.find('.'));
-    for (const std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
-        if (EqualsAsciiFolded(stem, device))
-            return true;
-    return stem.size() == 4 &&
-           (EqualsAsciiFolded(stem.substr(0, 3), "COM") ||
-            EqualsAsciiFolded(stem.substr(0, 3), "LPT")) &&
-           stem[3] >= '1' && stem[3] <= '9';
-}
 
 bool Ascii(std::string_view text) {
     for (const char c : text)
@@ -69,7 +58,7 @@ bool PlainFolderName(std::string_view name) {
         const size_t end = std::min(name.find('\\', begin), name.size());
         const std::string_view part = name.substr(begin, end - begin);
         if (part.empty() || part == "." || part == ".." || part.back() == '.' ||
-            part.back() == ' ' || IsDevice(part))
+            part.back() == ' ' || cmd::IsDeviceName(part))
             return false;
         if (end == name.size())
             return true;
