@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "cmdlang/names.h"
 #include "cmdlang/syntax.h"
 
 namespace batch {
@@ -13,10 +14,8 @@ using cmd::IsBlank;
 using cmd::IsDelimiter;
 using cmd::IsOperator;
 
-/// Upper-cases for comparing names as Windows does; UTF-8 letters beyond ASCII too.
-std::string FoldCase(std::string_view text);
-/// True when the two names are equal without regard to case.
-bool EqualsFolded(std::string_view a, std::string_view b);
+using cmd::EqualsFolded;
+using cmd::FoldCase;
 /// ASCII-only lower case, for command names and keywords.
 std::string AsciiLower(std::string_view text);
 

@@ -20,7 +20,8 @@
 #include <unistd.h>
 
 #include "batch/paths.h"
-#include "batch/text.h"
+#include "cmdlang/devices.h"
+#include "cmdlang/names.h"
 #include "platform/command_line.h"
 #include "platform/posix/child_process.h"
 #include "platform/posix/interpreter_path.h"
@@ -252,7 +253,7 @@ bool PlainRelativeName(const std::string &name, std::string &posix) {
         const size_t end = std::min(name.find('\\', begin), name.size());
         const std::string_view part = std::string_view(name).substr(begin, end - begin);
         if (part.empty() || part == "." || part == ".." || part.back() == '.' ||
-            part.back() == ' ' || batch::IsDeviceName(part))
+            part.back() == ' ' || cmd::IsDeviceName(part))
             return false;
         if (end == name.size())
             return true;
@@ -389,7 +390,7 @@ public:
         return entries;
     }
 
-    std::string FoldName(const std::string &name) override { return batch::FoldCase(name); }
+    std::string FoldName(const std::string &name) override { return cmd::FoldCase(name); }
     bool SlashPartsFolders() override { return true; }
     // velmora-cmd's COPY writes a new file in the place of a link, as it does of any name.
     bool CopyReplacesLinks() override { return true; }
