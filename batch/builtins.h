@@ -10,8 +10,8 @@ namespace batch {
 
 /// The builtins' names, lower case, in the order of their table (builtins.cc), which holds
 /// exactly these.
-inline constexpr std::string_view kBuiltinNames[] = {"call", "cls",   "copy", "del", "echo",
-                                                     "erase", "md", "mkdir", "rem"};
+inline constexpr std::string_view kBuiltinNames[] = {"call",  "cls", "copy",  "del", "echo",
+                                                     "erase", "md",  "mkdir", "rem"};
 
 /// How far the start of a command is read for a builtin's name: the longest of them.
 inline constexpr std::size_t kLongestBuiltinName = [] {

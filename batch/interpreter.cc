@@ -57,7 +57,6 @@ struct Interpreter::Script {
     std::vector<std::string_view> lines; // its lines, inside bytes
 };
 
-
 // A FOR variable's value: an item of the loop's set, or a name a wildcard found.
 struct Interpreter::Bindings {
     char variable;
@@ -336,9 +335,9 @@ void Interpreter::RunFor(const Node &node, const Bindings *bindings) {
     const auto runItem = [&](const Rope &item) {
         const Bindings inner{node.variable, item, bindings};
         if (m_echoOn && !node.left->quiet)
-            EchoCommand(SubstituteForVariables(Rebuild(*node.left), inner,
-                                               m_files.WorkingFolderWindows())
-                            .Flat());
+            EchoCommand(
+                SubstituteForVariables(Rebuild(*node.left), inner, m_files.WorkingFolderWindows())
+                    .Flat());
         Run(*node.left, &inner);
         return m_frames.empty() || !m_frames.back()->leave;
     };

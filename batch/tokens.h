@@ -29,7 +29,8 @@ CharSet WordEnds(std::string_view also = {});
 inline std::size_t WordEndFrom(const Rope &text, std::size_t from, Quotes quotes = Quotes::Grouped,
                                const CharSet *ends = nullptr) {
     static const CharSet kGrouped = WordEnds();
-    static const CharSet kAsShown = CharSet::Where([](char c) { return IsDelimiter(c) || c == '\n'; });
+    static const CharSet kAsShown =
+        CharSet::Where([](char c) { return IsDelimiter(c) || c == '\n'; });
     const CharSet &stops = quotes == Quotes::AsShown ? kAsShown : ends ? *ends : kGrouped;
     bool quoted = false;
     for (std::size_t i = from;;) {

@@ -17,7 +17,8 @@ inline constexpr std::string_view kDoneMark = "--- Done Test";
 
 /// What the console says when the Velmora that started the run ended during it, which stops
 /// the run, as its last line before the end's.
-inline constexpr std::string_view kVelmoraEnded = "The run was stopped before its end: Velmora ended.";
+inline constexpr std::string_view kVelmoraEnded =
+    "The run was stopped before its end: Velmora ended.";
 
 /// The console's last line once the run is over; it stays until a key is pressed or it is
 /// closed, after every run, so that the outcome is read.
@@ -53,8 +54,7 @@ inline std::string StopCount(std::uint64_t done, std::uint64_t tests) {
 /// 100,000)", or "(running: 41,200 done)" when the count of tests is not known), at the end
 /// how it ended ("(finished)", "(stopped)"), with the error count when there are errors.
 inline std::string ConsoleTitle(const std::string &script, bool running, bool endedEarly,
-                                std::uint64_t done, std::uint64_t tests,
-                                std::uint64_t errorLines) {
+                                std::uint64_t done, std::uint64_t tests, std::uint64_t errorLines) {
     std::string state;
     if (running)
         state = "running: " + Grouped(done) + (tests ? " of " + Grouped(tests) : " done");

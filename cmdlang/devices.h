@@ -28,8 +28,8 @@ constexpr bool IsDeviceName(std::string_view part, bool *isNul = nullptr) {
         if (base.size() != device.size())
             return false;
         for (std::size_t i = 0; i < base.size(); ++i) {
-            const char c = base[i] >= 'a' && base[i] <= 'z' ? static_cast<char>(base[i] - 32)
-                                                             : base[i];
+            const char c =
+                base[i] >= 'a' && base[i] <= 'z' ? static_cast<char>(base[i] - 32) : base[i];
             if (c != device[i])
                 return false;
         }

@@ -92,8 +92,7 @@ FolderLook::Folder FolderLook::ReadOnce(const std::string &folder) {
                     read.twins = true;
                 at = (at + 1) & (slots - 1);
             }
-            read.byFolded[at] = {static_cast<std::uint32_t>(i),
-                                 static_cast<std::uint32_t>(hash)};
+            read.byFolded[at] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(hash)};
         }
     }
     return read;

@@ -154,8 +154,8 @@ namespace {
 // A file that follows a form, and the index it gives.
 struct Candidate {
     std::string index;
-    const std::string *leaf; // the file's name as its folder holds it
-    std::uint64_t hash = 0;  // the index's, folded as the system compares names
+    const std::string *leaf;   // the file's name as its folder holds it
+    std::uint64_t hash = 0;    // the index's, folded as the system compares names
     const std::string *folder; // the form's folder part, with its backslash; empty for none
 
     std::string Name() const { return *folder + *leaf; }
@@ -188,8 +188,7 @@ public:
                 continue;
             const bool one = names.size() == 1;
             lines.push_back(Grouped(names.size()) + (one ? " file was" : " files were") +
-                            " left out: " + kWhy[reason][one ? 0 : 1] + ": " + Listed(names) +
-                            ".");
+                            " left out: " + kWhy[reason][one ? 0 : 1] + ": " + Listed(names) + ".");
         }
         if (!orphans.empty())
             lines.push_back(Grouped(orphans.size()) +
@@ -371,7 +370,7 @@ FolderFill FillWithForms(platform::Platform &system, FolderLook &look,
         shaped.reserve(kept.size());
         for (Candidate &file : kept) {
             if (!hasOutput(file) && ((wantDigits && !AllDigits(file.index)) ||
-                                           (wantPlain && file.index.find('.') != std::string::npos))) {
+                                     (wantPlain && file.index.find('.') != std::string::npos))) {
                 // An output file without its input is said once, as that.
                 if (!std::binary_search(orphanNames.begin(), orphanNames.end(), file.Name()))
                     leftOut.Add(LeftOut::kShape, file.Name());
@@ -469,8 +468,8 @@ FolderFill FillFromFolder(platform::Platform &system, const CreateSettings &writ
     // No file follows Temp Input's form: the forms the folder's files follow are found, and the
     // likeliest pair is offered when its tests pass the names' gate as a Fill's do.
     const FormsFound found = FindForms(look);
-    fill.message = "No file in the folder follows the Temp Input form " +
-                   Abbreviated(written.TmpInp) + ".";
+    fill.message =
+        "No file in the folder follows the Temp Input form " + Abbreviated(written.TmpInp) + ".";
     if (!found.forms.empty())
         fill.message += "\nThe folder's files follow these forms: " + FormsText(found) + ".";
     fill.message += "\nType the form of the input files into Temp Input, with # for the index.";
@@ -484,14 +483,15 @@ FolderFill FillFromFolder(platform::Platform &system, const CreateSettings &writ
     FolderFill tests = FillWithForms(system, look, withForms);
     if (!tests.list)
         return fill;
-    const std::size_t count = static_cast<std::size_t>(
-        std::count(tests.list->begin(), tests.list->end(), ',') + 1);
+    const std::size_t count =
+        static_cast<std::size_t>(std::count(tests.list->begin(), tests.list->end(), ',') + 1);
     FoundFill offer;
     offer.tmpInp = found.best->input;
     offer.tmpOut = found.best->output;
-    offer.question = "Use the forms " + Abbreviated(offer.tmpInp) + " and " +
-                     Abbreviated(offer.tmpOut) + "?";
-    offer.detail = (count == 1 ? "1 test: " : Grouped(count) + " tests: ") + Range(*tests.list) + ".";
+    offer.question =
+        "Use the forms " + Abbreviated(offer.tmpInp) + " and " + Abbreviated(offer.tmpOut) + "?";
+    offer.detail =
+        (count == 1 ? "1 test: " : Grouped(count) + " tests: ") + Range(*tests.list) + ".";
     if (found.other)
         offer.detail += "\nThe folder also holds " + Grouped(found.other->shared) +
                         (found.other->shared == 1 ? " test" : " tests") + " under the forms " +

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "cmdlang/syntax.h"
 #include "cmdlang/console_rules.h"
+#include "cmdlang/syntax.h"
 #include "core/folder_look.h"
 #include "core/test_list.h"
 #include "core/text.h"

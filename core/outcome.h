@@ -74,7 +74,7 @@ private:
 
     platform::Platform &m_system;
     const CreateSettings m_settings; // as the looks read them (AsLooked)
-    std::int64_t m_start; // the driver's change time: the run's copies are later
+    std::int64_t m_start;            // the driver's change time: the run's copies are later
     std::atomic<bool> m_ended{false};
     // Written by the following thread alone, read once it has ended.
     std::optional<TestList> m_list; // the tests as the follower read the list

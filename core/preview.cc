@@ -45,10 +45,10 @@ std::optional<std::string> Unusable(platform::Platform &system, platform::Folder
 // What a stretch of the tests has on the disk.
 struct Part {
     std::size_t both = 0, existing = 0, notChecked = 0, missing = 0, unusable = 0;
-    std::size_t inputs = 0, outputs = 0;  // tests whose input, output file is there
-    std::vector<std::string> listed;      // the first missing files
-    std::vector<std::string> unusables;   // the first sources that are no files
-    std::vector<std::string> twins;       // the first sources with a name of other case beside
+    std::size_t inputs = 0, outputs = 0; // tests whose input, output file is there
+    std::vector<std::string> listed;     // the first missing files
+    std::vector<std::string> unusables;  // the first sources that are no files
+    std::vector<std::string> twins;      // the first sources with a name of other case beside
 };
 
 // Whether the folder of a form's files (one for all tests) holds names of one form.
@@ -304,8 +304,8 @@ std::optional<std::string> LinksThatStay(platform::Platform &system,
         std::vector<std::string> names;
     };
     Found all;
-    for (Found &part : SpreadOver<Found>(list.groups.size(), [&](std::size_t begin,
-                                                                 std::size_t end, Found &part) {
+    for (Found &part : SpreadOver<Found>(list.groups.size(), [&](std::size_t begin, std::size_t end,
+                                                                 Found &part) {
              for (std::size_t i = begin; i < end; ++i) {
                  const platform::FolderEntry folder = look.Find(list.Folder(list.groups[i]), false);
                  if (folder.state.kind != Kind::Folder)
@@ -333,11 +333,11 @@ std::optional<std::string> LinksThatStay(platform::Platform &system,
         names += ", and " + Grouped(all.count - all.names.size()) + " more";
     return std::string(all.count == 1 ? "A copy's name leads to another file: "
                                       : "Copies' names lead to other files: ") +
-           names +
-           ".\nThe run would write through " + (all.count == 1 ? "it" : "them") +
+           names + ".\nThe run would write through " + (all.count == 1 ? "it" : "them") +
            " into the file outside the Test folder, and this system cannot take a link of this "
            "kind away without deleting what it leads to. Nothing has been written or deleted.\n"
-           "Move or delete " + (all.count == 1 ? "it" : "them") + " yourself, then Create again.";
+           "Move or delete " +
+           (all.count == 1 ? "it" : "them") + " yourself, then Create again.";
 }
 
 std::optional<std::string> RefusedCreate(platform::Platform &system,

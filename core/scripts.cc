@@ -190,7 +190,8 @@ SetRewrites RewrittenItems(const CreateSettings &settings, std::size_t shown) {
         return rewrites;
     std::vector<std::string> run;
     for (const Span &span : *spans) {
-        const std::string_view written = std::string_view(list).substr(span.begin, span.end - span.begin);
+        const std::string_view written =
+            std::string_view(list).substr(span.begin, span.end - span.begin);
         run.clear();
         AddRunItems(written, run);
         if (run.size() == 1 && run.front() == written)

@@ -88,9 +88,8 @@ TestList ReadTestList(FolderLook &look, const CreateSettings &settings) {
     list.items = std::move(*items);
     list.inputTarget = InputTarget(settings);
     list.outputTarget = OutputTarget(settings);
-    list.namesPlain =
-        PlainName(settings.TmpInp) && PlainName(settings.TmpOut) &&
-        PlainName(list.inputTarget) && PlainName(list.outputTarget);
+    list.namesPlain = PlainName(settings.TmpInp) && PlainName(settings.TmpOut) &&
+                      PlainName(list.inputTarget) && PlainName(list.outputTarget);
     // Both take a while at 10^6 tests.
     std::thread reading([&look] { look.Read(""); });
     GroupByFolder(look, list);

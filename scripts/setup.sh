@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgl-dev fo
 if [ "${1:-}" = package ]; then
     packages+=(dpkg-dev file)
 elif [ "${1:-}" != run ]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool desktop-file-utils
+    packages+=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool desktop-file-utils
                appstream file dpkg-dev googletest g++-mingw-w64-x86-64-posix wine wine64 clang
                openbox x11-utils nsis zip unzip imagemagick libglib2.0-bin xdg-utils pcmanfm
                libclang-rt-14-dev xclip lintian dbus-daemon dbus-bin dbus-x11 at-spi2-core)

@@ -13,6 +13,12 @@ stamp() {
 scripts/setup.sh
 stamp "set-up done"
 
+# The code is as the clang-format of Debian 12 (14) formats it, with the tree's .clang-format: a
+# file it would change fails the run before anything is built. (The layer check's planted trees
+# hold the spellings they test.)
+git ls-files '*.cc' '*.h' | grep -v '^tests/layering/' | xargs clang-format --dry-run --Werror
+stamp "format checked"
+
 # The configurations are CMakePresets.json's: release, sanitize, fuzz and windows here.
 jobs=$(nproc)
 # Most suites wait on displays, wine or the processes they start, and each has an X server of

@@ -122,8 +122,8 @@ private:
     core::BufferAdvice m_prepareLargeBuffer;
     ui::ControlId m_entered = ui::kControlCount;
     bool m_running = false;
-    bool m_looking = false;        // a look at the folder goes on
-    bool m_closeAfterLook = false; // the window was asked to close meanwhile
+    bool m_looking = false;             // a look at the folder goes on
+    bool m_closeAfterLook = false;      // the window was asked to close meanwhile
     core::CreateSettings m_runSettings; // the running Create's
     core::RunProgress m_progress;       // its tests made whole so far
 };

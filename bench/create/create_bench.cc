@@ -23,12 +23,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bench/driver_run.h"
-#include "core/scripts.h"
-#include "core/sequence.h"
 #include "batch/file_copy.h"
 #include "batch/listing.h"
 #include "batch/text.h"
+#include "bench/driver_run.h"
+#include "core/scripts.h"
+#include "core/sequence.h"
 #include "platform/posix/interpreter_path.h"
 
 namespace fs = std::filesystem;
@@ -46,8 +46,8 @@ double Seconds(const std::function<void()> &work) {
 
 // Starts argv[0] in folder with its output (and, when quiet, its errors) going nowhere.
 pid_t Start(const std::vector<std::string> &argv, const std::string &folder, bool quiet = false) {
-    const pid_t child = testing_support::StartChild(
-        argv, folder, {"", "/dev/null", quiet ? "/dev/null" : ""});
+    const pid_t child =
+        testing_support::StartChild(argv, folder, {"", "/dev/null", quiet ? "/dev/null" : ""});
     if (child < 0) {
         std::fprintf(stderr, "cannot start %s\n", argv[0].c_str());
         std::exit(1);

@@ -14,8 +14,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "core/sequence.h"
 #include "app/running_system.h"
+#include "core/sequence.h"
 #include "platform/system.h"
 #include "tests/support/recording_platform.h"
 #include "ui/Velmora_Unit.h"
@@ -128,8 +128,8 @@ void EveryField() {
         Window w;
         w.Enter(name);
         const Figures base = Interact(w, 10);
-        std::printf("  %-10s default: key %.3f ms, first key after Home %.3f ms\n", name,
-                    base.key, base.jump);
+        std::printf("  %-10s default: key %.3f ms, first key after Home %.3f ms\n", name, base.key,
+                    base.jump);
         const bool digits = std::string(name) == "edtFrom" || std::string(name) == "edtTo";
         for (const std::string &text : millions) {
             std::string value = text;
@@ -166,7 +166,8 @@ int main(int argc, char **argv) {
         w.Enter("edtTestSeq");
         w.window.findChild<QLineEdit *>("edtFrom")->setText("1");
         w.window.findChild<QLineEdit *>("edtTo")->setText(to);
-        const double make = Best(3, [&] { (void)core::MakeSequence("1", to, true, platform::PrepareLargeBuffer); });
+        const double make =
+            Best(3, [&] { (void)core::MakeSequence("1", to, true, platform::PrepareLargeBuffer); });
         const long before = ResidentBytes();
         const double made = Best(3, [&] {
             SetField(w, "edtTestSeq", "01"); // a change each time: the field takes the text

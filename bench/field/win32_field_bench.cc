@@ -85,8 +85,8 @@ void EveryField(Velmora &app) {
                 "most 2):\n");
     const std::wstring lists[] = {platform::Wide(*core::MakeSequence("1", "1000000", true)),
                                   platform::Wide(*core::MakeSequence("1", "10000000", true))};
-    for (ControlId id : {edtTestSeq, edtFrom, edtTo, edtTmpInp, edtInput, edtExtInp, edtTmpOut,
-                         edtExtOut}) {
+    for (ControlId id :
+         {edtTestSeq, edtFrom, edtTo, edtTmpInp, edtInput, edtExtInp, edtTmpOut, edtExtOut}) {
         g_inputPause = 60;
         Click(app[id], 5);
         Key(VK_END);
@@ -122,8 +122,9 @@ void EveryField(Velmora &app) {
             Key(VK_HOME);
             Poll([&] { return Selection(edit) == std::make_pair(DWORD(0), DWORD(0)); });
             const double home = KeyTime(edit, 3);
-            std::printf("    %9zu characters: key %.2fx, a key after Home %.2fx, the paste %.0f ms\n",
-                        text.size(), key / base, home / baseHome, paste);
+            std::printf(
+                "    %9zu characters: key %.2fx, a key after Home %.2fx, the paste %.0f ms\n",
+                text.size(), key / base, home / baseHome, paste);
         }
         app.SetText(id, L"1");
         Painted(app[id]);

@@ -109,9 +109,8 @@ int main(int argc, char **argv) {
                 core::FolderLook look(*system);
                 keep += core::FindForms(look).best->shared;
             }));
-            formsFill.push_back(Seconds([&] {
-                keep += core::FillFromFolder(*system, defaults).found->list.size();
-            }));
+            formsFill.push_back(Seconds(
+                [&] { keep += core::FillFromFolder(*system, defaults).found->list.size(); }));
         }
         fs::current_path(before);
         fs::remove_all(dir);

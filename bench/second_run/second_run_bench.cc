@@ -27,8 +27,9 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char **argv) {
     const int n = bench::Sizes(argc, argv, {10000}).front();
-    const fs::path dir = fs::temp_directory_path() /
-                         ("velmora-second-" + std::to_string(Clock::now().time_since_epoch().count()));
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("velmora-second-" + std::to_string(Clock::now().time_since_epoch().count()));
     fs::create_directories(dir);
     core::CreateSettings settings;
     settings.TestSeq.clear();

@@ -17,7 +17,6 @@
 #include "platform/system.h"
 #include "tests/support/spawn.h"
 
-
 namespace {
 
 struct Figure {
@@ -89,7 +88,8 @@ int main() {
             const std::string toText = std::to_string(to);
             const size_t length = core::SequenceLength(1, to, zeros);
             const Figure make = InChild([&] {
-                const auto text = core::MakeSequence("1", toText, zeros, platform::PrepareLargeBuffer);
+                const auto text =
+                    core::MakeSequence("1", toText, zeros, platform::PrepareLargeBuffer);
                 g_sink = (*text)[text->size() / 2];
             });
             const Figure floor = InChild([&] {
@@ -100,8 +100,8 @@ int main() {
                 text.append(length, '7');
                 g_sink = text[length / 2];
             });
-            const double seq =
-                zeros ? Seq({"/usr/bin/seq", "-w", "-s,", "1", toText}) : Seq({"/usr/bin/seq", "-s,", "1", toText});
+            const double seq = zeros ? Seq({"/usr/bin/seq", "-w", "-s,", "1", toText})
+                                     : Seq({"/usr/bin/seq", "-s,", "1", toText});
             const double mib = static_cast<double>(length) / (1 << 20);
             char range[64];
             std::snprintf(range, sizeof range, "1..%d%s", to, zeros ? " zeros" : "");

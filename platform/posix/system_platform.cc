@@ -535,7 +535,7 @@ private:
     QuestionHandler m_question;
     RunningRun m_running;
     std::uint64_t m_expectedTests = 0; // of the next batch run, for its console's title
-    int m_channel = -1;      // Velmora's end of the run channel to the console window
+    int m_channel = -1;                // Velmora's end of the run channel to the console window
     int m_shownConsole = -1; // the channel of the last run's console, which shows its outcome
     std::unique_ptr<batch::FileSystem> m_files; // the outcome's lookups, as the interpreter's
     std::mutex m_filesLock;

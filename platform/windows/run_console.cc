@@ -48,8 +48,8 @@ bool StartProcess(ProcessStart start, PROCESS_INFORMATION &process) {
         startup.hStdError = start.error;
     }
     process = {};
-    return CreateProcessW(start.program, start.commandLine.data(), nullptr, nullptr,
-                          start.inherit, start.flags, nullptr, nullptr, &startup, &process);
+    return CreateProcessW(start.program, start.commandLine.data(), nullptr, nullptr, start.inherit,
+                          start.flags, nullptr, nullptr, &startup, &process);
 }
 
 constexpr const wchar_t *kOwnerVariable = L"VELMORA_RUN_CONSOLE";
@@ -168,8 +168,8 @@ class Progress {
 public:
     Progress(HANDLE out, std::wstring title, std::uint64_t tests, HWND window,
              const ErrorLines &errors)
-        : m_out(out), m_title(std::move(title)), m_tests(tests), m_window(window),
-          m_errors(errors), m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        : m_out(out), m_title(std::move(title)), m_tests(tests), m_window(window), m_errors(errors),
+          m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
         if (m_stop)
             m_thread = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
     }
@@ -259,8 +259,8 @@ private:
     }
 
     void Show(bool running, bool early) {
-        const std::string title = cmd::ConsoleTitle(Narrow(m_title), running, early, m_done,
-                                                     m_tests, m_errors.SoFar());
+        const std::string title =
+            cmd::ConsoleTitle(Narrow(m_title), running, early, m_done, m_tests, m_errors.SoFar());
         SetConsoleTitleW(Wide(title).c_str());
         if (m_taskbar)
             m_taskbar->SetProgressValue(m_window, std::min(m_done, m_tests), m_tests);
@@ -350,8 +350,8 @@ int Serve(HANDLE commands, HANDLE events) {
             // "tests COUNT WINDOW": the next run's tests, and the program's window.
             char *rest = nullptr;
             tests = std::strtoull(line.c_str() + 6, &rest, 10);
-            window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(
-                rest ? std::strtoull(rest, nullptr, 10) : 0));
+            window = reinterpret_cast<HWND>(
+                static_cast<std::uintptr_t>(rest ? std::strtoull(rest, nullptr, 10) : 0));
             if (window && !IsWindow(window))
                 window = nullptr;
             continue;
@@ -417,8 +417,9 @@ int Serve(HANDLE commands, HANDLE events) {
         // A Velmora that ended meanwhile ended the run with it (its job): the title says the
         // run was stopped, as the last lines will.
         DWORD waiting = 0;
-        const bool programEnded = !PeekNamedPipe(commands, nullptr, 0, nullptr, &waiting, nullptr) &&
-                                  GetLastError() == ERROR_BROKEN_PIPE;
+        const bool programEnded =
+            !PeekNamedPipe(commands, nullptr, 0, nullptr, &waiting, nullptr) &&
+            GetLastError() == ERROR_BROKEN_PIPE;
         if (progress)
             progress->Ended(BatchEndedEarly(code, g_interrupted) || programEnded);
         CloseHandle(process.hThread);
@@ -630,10 +631,10 @@ ConsoleRunEnd RunConsole::Run(const std::wstring &commandLine, HANDLE job) {
     }
     std::string line;
     const std::string tests =
-        m_expectedTests ? "tests " + std::to_string(m_expectedTests) + " " +
-                              std::to_string(reinterpret_cast<std::uintptr_t>(ProgramWindow())) +
-                              "\n"
-                        : std::string();
+        m_expectedTests
+            ? "tests " + std::to_string(m_expectedTests) + " " +
+                  std::to_string(reinterpret_cast<std::uintptr_t>(ProgramWindow())) + "\n"
+            : std::string();
     m_expectedTests = 0;
     if (!Send(tests + "run " + Narrow(commandLine) + "\n") || !ReadLine(line)) {
         Close();

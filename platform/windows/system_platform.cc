@@ -369,16 +369,16 @@ private:
             // show but cannot make either is a link that leads nowhere (wine hides a dangling
             // Unix link), through which a copy would make the file it names, elsewhere. What
             // is made goes again when it is closed.
-            const HANDLE made = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE,
-                                            nullptr);
+            const HANDLE made =
+                CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
             if (made != INVALID_HANDLE_VALUE) {
                 CloseHandle(made);
                 return Link::None;
             }
             const DWORD error = GetLastError();
             return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Link::Unsure
-                                                                                : Link::None;
+                                                                               : Link::None;
         }
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
             return Link::Reparse;
@@ -437,9 +437,9 @@ private:
     QuestionHandler m_question;
     RunConsole m_console;
     HANDLE m_job = nullptr;
-    bool m_endedEarly = false;  // the last batch run ended before its end
+    bool m_endedEarly = false;            // the last batch run ended before its end
     std::atomic<bool> m_batchRuns{false}; // a batch file runs in Execute now
-    std::vector<HANDLE> m_held; // the scripts of the run, open until it ends
+    std::vector<HANDLE> m_held;           // the scripts of the run, open until it ends
 };
 
 } // namespace

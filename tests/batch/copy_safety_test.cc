@@ -320,8 +320,8 @@ TEST(Output, APipeKeepsEveryLineWhenTheRunIsEndedFromOutside) {
             if (!fs::exists(dir / ("Test" + std::to_string(i) + "/test.out")))
                 continue;
             ++made;
-            unsaid += read.find("--- Done Test" + std::to_string(i) + " ---\r\n") ==
-                      std::string::npos;
+            unsaid +=
+                read.find("--- Done Test" + std::to_string(i) + " ---\r\n") == std::string::npos;
         }
         EXPECT_LT(made, kTests) << "the run ended before the signal";
         EXPECT_LE(unsaid, 1) << made << " tests made";

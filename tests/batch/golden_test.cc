@@ -86,7 +86,6 @@ void Check(const Golden &g) {
         EXPECT_FALSE(Exists(dir / name)) << name;
 }
 
-
 auto Seq(std::string seq) {
     return [seq](core::CreateSettings &s) { s.TestSeq = seq; };
 }

@@ -74,8 +74,10 @@ TEST(LongTexts, RunAsTheRulesSayOfAnyText) {
     };
     const std::string tooLong = "The filename or extension is too long.\r\n";
     const std::string notFound = "The system cannot find the file specified.\r\n";
-    const std::string badName = "The filename, directory name, or volume label syntax is incorrect.\r\n";
-    const std::string copied0 = "        0 file(s) copied.\r\n", copied1 = "        1 file(s) copied.\r\n";
+    const std::string badName =
+        "The filename, directory name, or volume label syntax is incorrect.\r\n";
+    const std::string copied0 = "        0 file(s) copied.\r\n",
+                      copied1 = "        1 file(s) copied.\r\n";
     auto done = [](const std::string &test) { return "--- Done Test" + test + " ---\r\n"; };
     const std::string cls = "\f"; // the driver's CLS, its output captured
     const std::string seven(kLong, '7'), bs(kLong, 'b'), is(kLong, 'i'), es(kLong, 'e');
@@ -87,31 +89,48 @@ TEST(LongTexts, RunAsTheRulesSayOfAnyText) {
         std::map<std::string, std::string> made; // beyond the files laid out; "/" a folder
     } cases[] = {
         {"a sequence of one long item",
-         withTen({{"cr.bat", driver(seven)}, {"creach.bat", each}}), cls + done(seven),
-         tooLong + notFound + notFound, 1, {}},
+         withTen({{"cr.bat", driver(seven)}, {"creach.bat", each}}),
+         cls + done(seven),
+         tooLong + notFound + notFound,
+         1,
+         {}},
         // Too big to hold: the driver is streamed, its line expanded as pieces of it.
         {"a driver too big to hold, of one item",
          withTen({{"cr.bat", driver(std::string(1100000, '7'))}, {"creach.bat", each}}),
-         cls + done(std::string(1100000, '7')), tooLong + notFound + notFound, 1, {}},
+         cls + done(std::string(1100000, '7')),
+         tooLong + notFound + notFound,
+         1,
+         {}},
         // Test<ups>01 comes down to the folder 01, which each copy then names as a folder.
         {"a long item of short names that comes down to a test's own",
          withTen({{"cr.bat", driver(ups + "01 02")}, {"creach.bat", each}}),
          cls + copied0 + copied0 + done(ups + "01") + copied1 + copied1 + done("02"),
-         notFound + notFound, 0,
-         {{"01", "/"}, {"Test02", "/"}, {"Test02/test.in", "in 02\n"}, {"Test02/test.out", "out 02\n"}}},
+         notFound + notFound,
+         0,
+         {{"01", "/"},
+          {"Test02", "/"},
+          {"Test02/test.in", "in 02\n"},
+          {"Test02/test.out", "out 02\n"}}},
         {"a long item with a bad character",
          withTen({{"cr.bat", driver(std::string(kLong, 'a') + ":1")}, {"creach.bat", each}}),
-         cls + done(std::string(kLong, 'a') + ":1"), badName + badName + badName, 1, {}},
+         cls + done(std::string(kLong, 'a') + ":1"),
+         badName + badName + badName,
+         1,
+         {}},
         {"a long item in quotes, with blanks",
          withTen({{"cr.bat", driver("\"" + bs + " c\" 03")}, {"creach.bat", each}}),
-         cls + done("\"" + bs + " c\"") + copied1 + copied1 + done("03"), tooLong + notFound + notFound, 0,
+         cls + done("\"" + bs + " c\"") + copied1 + copied1 + done("03"),
+         tooLong + notFound + notFound,
+         0,
          {{"Test03", "/"}, {"Test03/test.in", "in 03\n"}, {"Test03/test.out", "out 03\n"}}},
         // The folders before a part too long are made; <ups>a is a, there by then.
         {"md of a long name, of one with a part too long, and of a long path that exists",
          {{"cr.bat", platform::ScriptBytes({"@echo off", "md " + std::string(kLong, 'm'),
                                             "md a\\" + std::string(kLong, 'n') + "\\b",
                                             "md " + ups + "a", "md " + ups + "e\\f"})}},
-         "", tooLong + tooLong + "A subdirectory or file " + ups + "a already exists.\r\n", 0,
+         "",
+         tooLong + tooLong + "A subdirectory or file " + ups + "a already exists.\r\n",
+         0,
          {{"a", "/"}, {"e", "/"}, {"e/f", "/"}}},
         {"copy of a long name that exists, that is missing, and whose folder is missing",
          {{"cr.bat",
@@ -120,41 +139,52 @@ TEST(LongTexts, RunAsTheRulesSayOfAnyText) {
                                   "copy src.txt+" + ups + "src.txt joined.txt"})},
           {"src.txt", "source\r\n"}},
          copied1 + "src.txt\r\n" + ups + "src.txt\r\n" + copied1,
-         notFound + "The system cannot find the path specified.\r\n", 0,
+         notFound + "The system cannot find the path specified.\r\n",
+         0,
          {{"dst.txt", "source\r\n"}, {"joined.txt", "source\r\nsource\r\n\x1a"}}},
         // The name a message gives is the name as written, however long.
         {"del of a long name that is not there",
-         {{"cr.bat", platform::ScriptBytes({"@echo off", "del " + std::string(kLong, 'q')})}}, "",
-         "Could Not Find PROMPT\\" + std::string(kLong, 'q') + "\r\n", 0, {}},
+         {{"cr.bat", platform::ScriptBytes({"@echo off", "del " + std::string(kLong, 'q')})}},
+         "",
+         "Could Not Find PROMPT\\" + std::string(kLong, 'q') + "\r\n",
+         0,
+         {}},
         // Read by the parser as pieces of the line: quotes in one piece, carets used up,
         // operators, blocks and a FOR set over more than one line.
         {"a long line of quotes, carets, operators and blocks",
-         {{"cr.bat",
-           platform::ScriptBytes({"@echo off",
-                                  "echo \"" + Repeat("a&b|", kLong / 4) + "\" ^& " +
-                                      Repeat("x^^", kLong / 3) + " & echo after",
-                                  "(echo " + bs + " & echo two) && echo three",
-                                  "for %%i in (\"" + is + "\" b", "c) do echo [%%i]"})}},
+         {{"cr.bat", platform::ScriptBytes({"@echo off",
+                                            "echo \"" + Repeat("a&b|", kLong / 4) + "\" ^& " +
+                                                Repeat("x^^", kLong / 3) + " & echo after",
+                                            "(echo " + bs + " & echo two) && echo three",
+                                            "for %%i in (\"" + is + "\" b", "c) do echo [%%i]"})}},
          "\"" + Repeat("a&b|", kLong / 4) + "\" & " + Repeat("x^", kLong / 3) + " \r\nafter\r\n" +
              bs + " \r\ntwo\r\nthree\r\n[\"" + is + "\"]\r\n[b]\r\n[c]\r\n",
-         "", 0, {}},
+         "",
+         0,
+         {}},
         {"echo of a long text with the echo on, and CALL with long arguments",
-         {{"cr.bat", platform::ScriptBytes({"echo " + es + " end", "@echo off",
-                                            "for %%i in (" + is + ") do call t.bat a %%i \"b c\" %%i"})},
+         {{"cr.bat",
+           platform::ScriptBytes({"echo " + es + " end", "@echo off",
+                                  "for %%i in (" + is + ") do call t.bat a %%i \"b c\" %%i"})},
           {"t.bat", platform::ScriptBytes({"@echo off", "echo 1=%1", "echo 3=%3", "echo 5=%5",
                                            "echo all=%*", "echo %~3", "echo Test%2 %4x"})}},
-         "\r\nPROMPT>echo " + es + " end \r\n" + es + " end\r\n1=a\r\n3=\"b c\"\r\n5=\r\nall=a " + is +
-             " \"b c\" " + is + "\r\nb c\r\nTest" + is + " " + is + "x\r\n",
-         "", 0, {}},
+         "\r\nPROMPT>echo " + es + " end \r\n" + es + " end\r\n1=a\r\n3=\"b c\"\r\n5=\r\nall=a " +
+             is + " \"b c\" " + is + "\r\nb c\r\nTest" + is + " " + is + "x\r\n",
+         "",
+         0,
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome run = RunIn(c.files, InterpreterProgram());
         EXPECT_TRUE(run.result.out == c.out) << [&] {
             const size_t at = std::mismatch(c.out.begin(), c.out.end(), run.result.out.begin(),
-                                            run.result.out.end()).first - c.out.begin();
-            return "apart at " + std::to_string(at) + " of " + std::to_string(c.out.size()) + ": \"" +
-                   run.result.out.substr(at, 80) + "\" where \"" + c.out.substr(at, 80) + "\"";
+                                            run.result.out.end())
+                                  .first -
+                              c.out.begin();
+            return "apart at " + std::to_string(at) + " of " + std::to_string(c.out.size()) +
+                   ": \"" + run.result.out.substr(at, 80) + "\" where \"" + c.out.substr(at, 80) +
+                   "\"";
         }();
         EXPECT_EQ(run.result.err.substr(0, 300), c.err.substr(0, 300));
         EXPECT_TRUE(run.result.err == c.err);

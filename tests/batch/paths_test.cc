@@ -69,11 +69,11 @@ TEST(LookUp, FindsWhatExistsWithItsRealCase) {
         const char *name; // the last component as found
         bool exists, parentIsFolder, folder;
     } cases[] = {
-        {"test01\\data.in", "Data.IN", true, true, false},  // found without regard to case
+        {"test01\\data.in", "Data.IN", true, true, false}, // found without regard to case
         {"TEST01\\inner", "Inner", true, true, true},
         {"Test01\\new.txt", "new.txt", false, true, false}, // a new name in a folder
         {"missing\\new.txt", "new.txt", false, false, false},
-        {"Test01\\Data.IN\\x", "x", false, false, false},   // a file is no folder
+        {"Test01\\Data.IN\\x", "x", false, false, false}, // a file is no folder
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -107,7 +107,7 @@ TEST(LookUp, FoldersMadeLongAgoAreLookedAtAgain) {
         std::filesystem::create_directory(dir / name);
         files.AddedFolder(".", name);
     }
-    WriteFile(dir / "Test1/Late.in", "x");   // written by someone else after the md
+    WriteFile(dir / "Test1/Late.in", "x"); // written by someone else after the md
     const WinPath old = files.Resolve("test1\\late.in");
     EXPECT_TRUE(old.Exists());
     EXPECT_EQ(old.Name(), "Late.in");

@@ -309,4 +309,3 @@ TEST(Rope, AModelStringReadsAsTheRopeAfterRandomChanges) {
         }
     }
 }
-

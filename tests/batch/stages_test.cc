@@ -283,8 +283,8 @@ TEST(Builtins, EveryListOfTheCommandsIsTheTables) {
     using namespace testing_support;
     const std::string known = batch::KnownCommands();
     TempDir dir;
-    EXPECT_NE(RunProcess({InterpreterProgram(), "/?"}, dir.path()).out.find(
-                  "Builtin commands: " + known + ".\r\n"),
+    EXPECT_NE(RunProcess({InterpreterProgram(), "/?"}, dir.path())
+                  .out.find("Builtin commands: " + known + ".\r\n"),
               std::string::npos);
     EXPECT_NE(ReadFile(VELMORA_SOURCE_DIR "/packaging/velmora-cmd.1")
                   .find("Builtin commands: " + known + "."),
@@ -298,4 +298,3 @@ TEST(Builtins, EveryListOfTheCommandsIsTheTables) {
     EXPECT_TRUE(IsDirectory(dir / "made"));
     EXPECT_EQ(RunInterpreter("remark x", dir.path()).code, 9009 & 0xff);
 }
-

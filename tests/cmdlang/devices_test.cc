@@ -10,12 +10,12 @@ TEST(DeviceNames, StandForTheDeviceWithAnyExtensionAndCase) {
         const char *part;
         bool device, nul;
     } cases[] = {
-        {"CON", true, false},     {"con.in", true, false},  {"NUL", true, true},
-        {"nul.txt", true, true},  {"PRN", true, false},     {"aux", true, false},
-        {"COM1", true, false},    {"lpt9.out", true, false}, {"CONIN$", true, false},
-        {"conout$.x", true, false}, {"CON .in", true, false}, {"COM0", false, false},
-        {"COM10", false, false},  {"CONSOLE", false, false}, {"CO", false, false},
-        {"test.in", false, false}, {"", false, false},     {"NULL", false, false},
+        {"CON", true, false},       {"con.in", true, false},   {"NUL", true, true},
+        {"nul.txt", true, true},    {"PRN", true, false},      {"aux", true, false},
+        {"COM1", true, false},      {"lpt9.out", true, false}, {"CONIN$", true, false},
+        {"conout$.x", true, false}, {"CON .in", true, false},  {"COM0", false, false},
+        {"COM10", false, false},    {"CONSOLE", false, false}, {"CO", false, false},
+        {"test.in", false, false},  {"", false, false},        {"NULL", false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.part);

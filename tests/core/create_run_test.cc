@@ -97,7 +97,8 @@ TEST(CreateRun, AWriteFailureStopsTheRunWithNothingRunOrDeleted) {
             ADD_FAILURE() << "no input/output error";
         } catch (const platform::IoError &error) {
             // The error names the script, as the system's own words do not.
-            EXPECT_EQ(error.what(), std::string(c.failing) + " cannot be written: Permission denied");
+            EXPECT_EQ(error.what(),
+                      std::string(c.failing) + " cannot be written: Permission denied");
         }
         EXPECT_EQ(system.calls, c.calls);
     }

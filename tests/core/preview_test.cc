@@ -114,8 +114,8 @@ TEST(CreatePreview, SaysWhatTheCreateWillMakeOfThisFolder) {
         EXPECT_EQ(core::CreatePreview(system, c.settings), c.explanation);
         // The working folder, once; a list that is more than a list needs no look.
         const bool plain = std::string(c.name) != "an unclosed quote";
-        EXPECT_EQ(system.foldersRead, (plain ? std::vector<std::string>{""}
-                                             : std::vector<std::string>{}));
+        EXPECT_EQ(system.foldersRead,
+                  (plain ? std::vector<std::string>{""} : std::vector<std::string>{}));
     }
 }
 
@@ -154,8 +154,8 @@ TEST(LossOfData, BothCopiesNamedAlikeAreRefused) {
 // The output copy's name spelt so that the run makes it the input copy's: each is refused, and
 // the box says how the run reads it.
 TEST(LossOfData, ComparesTheNamesAsTheRunMakesThem) {
-    for (const char *extOut : {"in,b", "in b", "in;b", "in=b", "in%", "in^", "\"in\"",
-                               "out\\..\\a.in", "in\\."}) {
+    for (const char *extOut :
+         {"in,b", "in b", "in;b", "in=b", "in%", "in^", "\"in\"", "out\\..\\a.in", "in\\."}) {
         SCOPED_TRACE(extOut);
         RecordingPlatform system;
         core::CreateSettings settings;
@@ -376,46 +376,88 @@ TEST(FillFromFolder, FindsTheFormsOfTheRealSetsLayouts) {
     } cases[] = {
         {"an input and its answer of one stem",
          {"01", "01.a", "02", "02.a", "10", "10.a", "check.cpp", "problem.xml", "doall.bat"},
-         "#", "#.a", "01,02,10", "3 tests: 01 ... 10."},
+         "#",
+         "#.a",
+         "01,02,10",
+         "3 tests: 01 ... 10."},
         {"folders of their own",
-         {"input\\", "input\\input00.txt", "input\\input01.txt", "output\\",
-          "output\\output00.txt", "output\\output01.txt"},
-         "input\\input#.txt", "output\\output#.txt", "00,01", "2 tests: 00 ... 01."},
-        {".in and .ans", {"1.in", "1.ans", "2.in", "2.ans"}, "#.in", "#.ans", "1,2",
+         {"input\\", "input\\input00.txt", "input\\input01.txt", "output\\", "output\\output00.txt",
+          "output\\output01.txt"},
+         "input\\input#.txt",
+         "output\\output#.txt",
+         "00,01",
+         "2 tests: 00 ... 01."},
+        {".in and .ans",
+         {"1.in", "1.ans", "2.in", "2.ans"},
+         "#.in",
+         "#.ans",
+         "1,2",
          "2 tests: 1 ... 2."},
-        {".res, and the outputs first in the folder", {"1.res", "2.res", "1.in", "2.in"}, "#.in",
-         "#.res", "1,2", "2 tests: 1 ... 2."},
-        {".dat with .true", {"a1.dat", "a1.true", "a2.dat", "a2.true"}, "a#.dat", "a#.true",
-         "1,2", "2 tests: 1 ... 2."},
-        {".sol", {"t1.in", "t1.sol", "t2.in", "t2.sol", "t3.in"}, "t#.in", "t#.sol", "1,2,3",
+        {".res, and the outputs first in the folder",
+         {"1.res", "2.res", "1.in", "2.in"},
+         "#.in",
+         "#.res",
+         "1,2",
+         "2 tests: 1 ... 2."},
+        {".dat with .true",
+         {"a1.dat", "a1.true", "a2.dat", "a2.true"},
+         "a#.dat",
+         "a#.true",
+         "1,2",
+         "2 tests: 1 ... 2."},
+        {".sol",
+         {"t1.in", "t1.sol", "t2.in", "t2.sol", "t3.in"},
+         "t#.in",
+         "t#.sol",
+         "1,2,3",
          "3 tests: 1 ... 3."},
         {"named stems",
          {"001-n1-lr.in", "001-n1-lr.ans", "002-big.in", "002-big.ans"},
-         "#.in", "#.ans", "001-n1-lr,002-big", "2 tests: 001-n1-lr ... 002-big."},
+         "#.in",
+         "#.ans",
+         "001-n1-lr,002-big",
+         "2 tests: 001-n1-lr ... 002-big."},
         {"groups",
          {"C1-1.in", "C1-1.ans", "C1-2.in", "C1-2.ans", "C2-1.in", "C2-1.ans", "C5-15.in",
           "C5-15.ans", "C5-14.in", "C5-14.ans"},
-         "#.in", "#.ans", "C1-1,C1-2,C2-1,C5-14,C5-15", "5 tests: C1-1 ... C5-15."},
-        {"a named set", {"tictactoe.g1.01.in", "tictactoe.g1.01.out", "tictactoe.g1.02.in",
-                          "tictactoe.g1.02.out"},
-         "tictactoe.g1.#.in", "tictactoe.g1.#.out", "01,02", "2 tests: 01 ... 02."},
-        {"letters", {"G07A.in", "G07A.out", "G07B.in", "G07B.out", "G08A.in", "G08A.out"},
-         "#.in", "#.out", "G07A,G07B,G08A", "3 tests: G07A ... G08A."},
+         "#.in",
+         "#.ans",
+         "C1-1,C1-2,C2-1,C5-14,C5-15",
+         "5 tests: C1-1 ... C5-15."},
+        {"a named set",
+         {"tictactoe.g1.01.in", "tictactoe.g1.01.out", "tictactoe.g1.02.in", "tictactoe.g1.02.out"},
+         "tictactoe.g1.#.in",
+         "tictactoe.g1.#.out",
+         "01,02",
+         "2 tests: 01 ... 02."},
+        {"letters",
+         {"G07A.in", "G07A.out", "G07B.in", "G07B.out", "G08A.in", "G08A.out"},
+         "#.in",
+         "#.out",
+         "G07A,G07B,G08A",
+         "3 tests: G07A ... G08A."},
         {"samples beside the tests",
          {"sample1.in", "sample1.out", "sample2.in", "sample2.out", "1.in", "1.ans", "2.in",
           "2.ans", "3.in", "3.ans"},
-         "#.in", "#.ans", "1,2,3",
+         "#.in",
+         "#.ans",
+         "1,2,3",
          "3 tests: 1 ... 3.\nThe folder also holds 2 tests under the forms sample#.in and "
          "sample#.out."},
         {"as many samples as tests",
          {"sample1.in", "sample1.out", "sample2.in", "sample2.out", "1.in", "1.ans", "2.in",
           "2.ans"},
-         "#.in", "#.ans", "1,2",
+         "#.in",
+         "#.ans",
+         "1,2",
          "2 tests: 1 ... 2.\nThe folder also holds 2 tests under the forms sample#.in and "
          "sample#.out."},
         {"no tests at all", {"README", "notes.txt", "photo.png"}, nullptr},
         {"forms the run would read otherwise",
-         {"a&1.in", "a&1.out", "a&2.in", "a&2.out"}, "#.in", "#.out", nullptr},
+         {"a&1.in", "a&1.out", "a&2.in", "a&2.out"},
+         "#.in",
+         "#.out",
+         nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -425,7 +467,8 @@ TEST(FillFromFolder, FindsTheFormsOfTheRealSetsLayouts) {
         EXPECT_FALSE(fill.list);
         EXPECT_EQ(fill.found.has_value(), c.tmpInp != nullptr && c.list != nullptr);
         EXPECT_EQ(fill.message.rfind("No file in the folder follows the Temp Input form "
-                                     "test.in#.", 0),
+                                     "test.in#.",
+                                     0),
                   0u);
         if (!fill.found || !c.list)
             continue;

@@ -61,4 +61,3 @@ TEST(CreateEndToEnd, ARunWhoseConsoleCannotOpenStillMakesTheFolders) {
     EXPECT_TRUE(IsDirectory(dir / "Test10"));
     EXPECT_EQ(ReadFile(dir / "Test10/test.out"), ReadFile(dir / "test.ou10"));
 }
-

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
-#include <set>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
 #ifdef _WIN32
 #include <windows.h>
@@ -289,13 +289,12 @@ TEST(PlatformContract, EveryIndexFillTakesIsReadByTheRunAsItself) {
     std::filesystem::create_directory(Utf8Path(work));
     ScopedWorkingDir cwd(work);
     std::vector<std::string> pieces = {"0", "1", "2", "3", "7", "9", "a", "b", "c", "B", "C", "D",
-                                       "-", "_", ".", "~", "#", "@",
-                                       "$", "'", "{", "}", "[", "]", " ", ",", ";", "=", "&",
-                                       "(", ")", "^", "%", "!", "+"};
+                                       "-", "_", ".", "~", "#", "@", "$", "'", "{", "}", "[", "]",
+                                       " ", ",", ";", "=", "&", "(", ")", "^", "%", "!", "+"};
 #ifndef _WIN32
     // Every byte but '/' and NUL may stand in a name here.
-    for (const char *more : {"\\", "\"", "*", "?", ":", "<", ">", "|", "\n", "\t", "\xff",
-                             "\xc3\xa4", "\xd1\x82"})
+    for (const char *more :
+         {"\\", "\"", "*", "?", ":", "<", ">", "|", "\n", "\t", "\xff", "\xc3\xa4", "\xd1\x82"})
         pieces.push_back(more);
 #endif
     // (Not beyond ASCII under wine: wine's cmd.exe reads batch files in the OEM code page,

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
-#include <mutex>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -338,7 +338,8 @@ bool ClockPast(const std::string &file) {
     const std::string probe = file + ".probe";
     const bool moved = WaitUntil([&] {
         std::ofstream(probe) << "x";
-        struct stat then {}, now {};
+        struct stat then {
+        }, now{};
         stat(file.c_str(), &then);
         stat(probe.c_str(), &now);
         return now.st_ctim.tv_sec != then.st_ctim.tv_sec ||

@@ -61,12 +61,19 @@ inline Watcher &Watch() {
     return *watcher;
 }
 
-inline void SetNextAnswer(QMessageBox::StandardButton button, std::function<void()> whileOpen = {}) {
+inline void SetNextAnswer(QMessageBox::StandardButton button,
+                          std::function<void()> whileOpen = {}) {
     Watch().next = button;
     Watch().whileOpen = std::move(whileOpen);
 }
-inline QString LastText() { return Watch().text; }
-inline QString LastExplanation() { return Watch().explanation; }
-inline QString LastTitle() { return Watch().title; }
+inline QString LastText() {
+    return Watch().text;
+}
+inline QString LastExplanation() {
+    return Watch().explanation;
+}
+inline QString LastTitle() {
+    return Watch().title;
+}
 
 } // namespace BoxAnswers

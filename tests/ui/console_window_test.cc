@@ -66,7 +66,8 @@ exit 3
     // which they read through the text interface.
     void theConsoleIsAFrameHoldingItsText() {
         QTemporaryDir dir;
-        const QString interpreter = Interpreter(dir, "printf 'first line\\r\\nsecond line\\r\\n'\n");
+        const QString interpreter =
+            Interpreter(dir, "printf 'first line\\r\\nsecond line\\r\\n'\n");
         ConsoleWindow console(interpreter, {"/C", "\"cr.bat\"  "});
         QSignalSpy finished(&console, &ConsoleWindow::finished);
         console.show();
@@ -355,7 +356,8 @@ while :; do sleep 0.05; done
         char end[64] = {};
         QCOMPARE(recv(pair[0], end, sizeof end - 1, MSG_DONTWAIT), ssize_t(12));
         QCOMPARE(QByteArray(end), QByteArray("end stopped\n"));
-        const QByteArray outcome = "outcome incomplete\n1 of 3,000 tests are complete.\noutcome end\n";
+        const QByteArray outcome =
+            "outcome incomplete\n1 of 3,000 tests are complete.\noutcome end\n";
         QCOMPARE(write(pair[0], outcome.constData(), static_cast<size_t>(outcome.size())),
                  static_cast<ssize_t>(outcome.size()));
         QVERIFY(shown.wait(10000));

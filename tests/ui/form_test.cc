@@ -97,9 +97,9 @@ public:
             whileAsked();
         return answer;
     }
-    std::function<std::string()> following; // the last question's follow
-    std::function<void()> whileAsked;         // runs while a question is up
-    std::string explanation;                                  // of the last question
+    std::function<std::string()> following;                      // the last question's follow
+    std::function<void()> whileAsked;                            // runs while a question is up
+    std::string explanation;                                     // of the last question
     platform::Answer preferredAnswer = platform::Answer::Cancel; // its default button
     bool ShowErrorAndAskCancel(const std::string &text) override {
         log.push_back("error " + text);
@@ -300,10 +300,9 @@ TEST_F(FormTest, FillFromFolderOffersTheFormsItFinds) {
     widgets.answer = platform::Answer::Yes;
     form->edtTestSeqFillFromFolder();
     EXPECT_EQ(widgets.log,
-              (std::vector<std::string>{"busy", "running", "idle",
-                                        "ask Use the forms #.in and #.ans? / memo (never set)",
-                                        "edit edtTmpInp #.in", "edit edtTmpOut #.ans",
-                                        "edit edtTestSeq 1,2"}));
+              (std::vector<std::string>{
+                  "busy", "running", "idle", "ask Use the forms #.in and #.ans? / memo (never set)",
+                  "edit edtTmpInp #.in", "edit edtTmpOut #.ans", "edit edtTestSeq 1,2"}));
     EXPECT_EQ(widgets.explanation, "2 tests: 1 ... 2.");
     EXPECT_EQ(widgets.texts[edtInput], "data");
     widgets.log.clear();
@@ -411,8 +410,10 @@ TEST_F(FormTest, AWriteFailureShowsTheErrorBoxWhoseCancelEndsWithCodeZero) {
     system->failWrite = "cr.bat";
     system->failText = "No space left on device";
     form->btnCreateClick();
-    EXPECT_EQ(widgets.log.back(), "error cr.bat cannot be written: No space left on device.\n\nPress OK to ignore and risk "
-                                  "data corruption.\nPress Cancel to kill the program.");
+    EXPECT_EQ(
+        widgets.log.back(),
+        "error cr.bat cannot be written: No space left on device.\n\nPress OK to ignore and risk "
+        "data corruption.\nPress Cancel to kill the program.");
     // The busy pointer is gone before the box asks.
     ASSERT_GE(widgets.log.size(), 4u);
     EXPECT_EQ(widgets.log[widgets.log.size() - 4], "busy");

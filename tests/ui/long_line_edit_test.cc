@@ -89,7 +89,6 @@ private slots:
         row("input method text", "a", {"ime:\u00e9\u4e2d", "<Left>", "<Backspace>"}, "a\u4e2d", 1,
             "");
         row("a typed emoji is kept", "a", {"key:\U0001F600"}, "a\U0001F600", 3, "");
-
     }
 
     // Keys whose meaning the platform's key bindings give: the long edit does what the stock

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLabel>
@@ -12,8 +14,6 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QFileInfo>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -28,15 +28,15 @@
 #include <tuple>
 
 #include "core/scripts.h"
-#include "platform/system.h"
 #include "core/text.h"
+#include "platform/system.h"
 #include "tests/support/process.h"
 #include "tests/support/recording_platform.h"
+#include "tests/ui/box_answers.h"
 #include "ui/Velmora_Unit.h"
 #include "ui/field/field_kind.h"
 #include "ui/qt/long_line_edit.h"
 #include "ui/qt/main_window.h"
-#include "tests/ui/box_answers.h"
 #include "ui/qt/message_box.h"
 #include "ui/qt/stock_line_edit.h"
 
@@ -90,7 +90,8 @@ void ChooseFillFromFolder(QWidget *edit) {
             }
         menu->close();
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            edit->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(edit, &event);
     QTRY_VERIFY(offered);
 }
@@ -527,32 +528,56 @@ private slots:
             QStringList indices;                                    // in natural order
             std::vector<std::string> others = {};                   // files of no test
         } sets[] = {
-            {"01 with 01.a", "#", "#.a", {{"01", "01.a"}, {"02", "02.a"}, {"10", "10.a"}},
-             {"01", "02", "10"}, {"check.cpp", "problem.xml", "01.o"}},
-            {"folders of their own", "input\\input#.txt", "output\\output#.txt",
+            {"01 with 01.a",
+             "#",
+             "#.a",
+             {{"01", "01.a"}, {"02", "02.a"}, {"10", "10.a"}},
+             {"01", "02", "10"},
+             {"check.cpp", "problem.xml", "01.o"}},
+            {"folders of their own",
+             "input\\input#.txt",
+             "output\\output#.txt",
              {{"input/input00.txt", "output/output00.txt"},
               {"input/input01.txt", "output/output01.txt"}},
              {"00", "01"}},
-            {"named stems", "#.in", "#.ans",
+            {"named stems",
+             "#.in",
+             "#.ans",
              {{"001-n1-lr.in", "001-n1-lr.ans"}, {"002-big.in", "002-big.ans"}},
              {"001-n1-lr", "002-big"}},
-            {"gaps", "#.in", "#.out", {{"1.in", "1.out"}, {"2.in", "2.out"}, {"10.in", "10.out"}},
+            {"gaps",
+             "#.in",
+             "#.out",
+             {{"1.in", "1.out"}, {"2.in", "2.out"}, {"10.in", "10.out"}},
              {"1", "2", "10"}},
             {"results", "#.in", "#.res", {{"1.in", "1.res"}, {"2.in", "2.res"}}, {"1", "2"}},
             {"solutions", "#.in", "#.sol", {{"1.in", "1.sol"}, {"2.in", "2.sol"}}, {"1", "2"}},
-            {"data and truth", "#.dat", "#.true", {{"1.dat", "1.true"}, {"2.dat", "2.true"}},
+            {"data and truth",
+             "#.dat",
+             "#.true",
+             {{"1.dat", "1.true"}, {"2.dat", "2.true"}},
              {"1", "2"}},
-            {"a named set", "tictactoe.g1.#.in", "tictactoe.g1.#.out",
+            {"a named set",
+             "tictactoe.g1.#.in",
+             "tictactoe.g1.#.out",
              {{"tictactoe.g1.01.in", "tictactoe.g1.01.out"},
               {"tictactoe.g1.02.in", "tictactoe.g1.02.out"}},
              {"01", "02"}},
-            {"letters", "#.in", "#.out", {{"G07A.in", "G07A.out"}, {"G07B.in", "G07B.out"}},
+            {"letters",
+             "#.in",
+             "#.out",
+             {{"G07A.in", "G07A.out"}, {"G07B.in", "G07B.out"}},
              {"G07A", "G07B"}},
-            {"groups", "#.in", "#.ans",
+            {"groups",
+             "#.in",
+             "#.ans",
              {{"C1-9.in", "C1-9.ans"}, {"C1-10.in", "C1-10.ans"}, {"C2-1.in", "C2-1.ans"}},
              {"C1-9", "C1-10", "C2-1"}},
-            {"samples beside the tests", "#.in", "#.ans",
-             {{"1.in", "1.ans"}, {"2.in", "2.ans"}, {"3.in", "3.ans"}}, {"1", "2", "3"},
+            {"samples beside the tests",
+             "#.in",
+             "#.ans",
+             {{"1.in", "1.ans"}, {"2.in", "2.ans"}, {"3.in", "3.ans"}},
+             {"1", "2", "3"},
              {"sample1.in", "sample1.out", "sample2.in", "sample2.out"}},
         };
         qputenv("COMSPEC", QByteArray::fromStdString(testing_support::InterpreterProgram()));
@@ -561,7 +586,8 @@ private slots:
             QFile file(path);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
         };
-        auto lay = [](const QTemporaryDir &dir, const std::string &name, const QByteArray &content) {
+        auto lay = [](const QTemporaryDir &dir, const std::string &name,
+                      const QByteArray &content) {
             const QString path = dir.filePath(QString::fromStdString(name));
             QDir().mkpath(QFileInfo(path).path());
             QFile file(path);
@@ -628,7 +654,8 @@ private slots:
         qputenv("COMSPEC", QByteArray::fromStdString(testing_support::InterpreterProgram()));
         const QString before = QDir::currentPath();
         QTemporaryDir root;
-        const std::filesystem::path work = std::filesystem::path(root.path().toStdString()) / "a" / "work";
+        const std::filesystem::path work =
+            std::filesystem::path(root.path().toStdString()) / "a" / "work";
         std::filesystem::create_directories(work);
         const std::map<std::string, std::string> files = {
             {"test.in01", "in 01\r\n"},

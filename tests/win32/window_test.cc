@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
-#include <set>
 #include <oleacc.h>
+#include <set>
 #include <tlhelp32.h>
 
 #include "core/text.h"
@@ -718,10 +718,9 @@ void PressKeyInConsoleOf(DWORD owner) {
 
 std::string Utf8(const std::wstring &text) {
     std::string bytes(text.size() * 3, '\0');
-    bytes.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.c_str(),
-                                                         static_cast<int>(text.size()),
-                                                         bytes.data(), static_cast<int>(bytes.size()),
-                                                         nullptr, nullptr)));
+    bytes.resize(static_cast<size_t>(
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(),
+                            static_cast<int>(bytes.size()), nullptr, nullptr)));
     return bytes;
 }
 
@@ -941,8 +940,7 @@ TEST_F(Win32Window, ACloseDuringALongRunAsksAndYesStopsIt) {
         return title.find(L"\\cr.bat (running: ") != std::wstring::npos &&
                title.find(L" of " + count) != std::wstring::npos &&
                title.find(L"(running: 0 of") == std::wstring::npos;
-    }))
-        << Utf8(title);
+    })) << Utf8(title);
     const auto start = std::chrono::steady_clock::now();
     while (longRun && std::chrono::steady_clock::now() - start < std::chrono::minutes(5) &&
            !fs::exists(folder / ("Test" + std::to_string(tests - 100)))) {
@@ -1006,26 +1004,50 @@ TEST_F(Win32Window, TheRealSetsFormsFillAndCreate) {
         std::vector<std::string> indices;                       // in natural order
         std::vector<std::string> others = {};                   // files of no test
     } sets[] = {
-        {"01 with 01.a", L"#", L"#.a", {{"01", "01.a"}, {"02", "02.a"}, {"10", "10.a"}},
-         {"01", "02", "10"}, {"check.cpp", "problem.xml", "01.o"}},
-        {"folders of their own", L"input\\input#.txt", L"output\\output#.txt",
-         {{"input/input00.txt", "output/output00.txt"}, {"input/input01.txt", "output/output01.txt"}},
+        {"01 with 01.a",
+         L"#",
+         L"#.a",
+         {{"01", "01.a"}, {"02", "02.a"}, {"10", "10.a"}},
+         {"01", "02", "10"},
+         {"check.cpp", "problem.xml", "01.o"}},
+        {"folders of their own",
+         L"input\\input#.txt",
+         L"output\\output#.txt",
+         {{"input/input00.txt", "output/output00.txt"},
+          {"input/input01.txt", "output/output01.txt"}},
          {"00", "01"}},
-        {"named stems", L"#.in", L"#.ans",
-         {{"001-n1-lr.in", "001-n1-lr.ans"}, {"002-big.in", "002-big.ans"}}, {"001-n1-lr", "002-big"}},
-        {"gaps", L"#.in", L"#.out", {{"1.in", "1.out"}, {"2.in", "2.out"}, {"10.in", "10.out"}},
+        {"named stems",
+         L"#.in",
+         L"#.ans",
+         {{"001-n1-lr.in", "001-n1-lr.ans"}, {"002-big.in", "002-big.ans"}},
+         {"001-n1-lr", "002-big"}},
+        {"gaps",
+         L"#.in",
+         L"#.out",
+         {{"1.in", "1.out"}, {"2.in", "2.out"}, {"10.in", "10.out"}},
          {"1", "2", "10"}},
         {"results", L"#.in", L"#.res", {{"1.in", "1.res"}, {"2.in", "2.res"}}, {"1", "2"}},
-        {"data and truth", L"#.dat", L"#.true", {{"1.dat", "1.true"}, {"2.dat", "2.true"}},
+        {"data and truth",
+         L"#.dat",
+         L"#.true",
+         {{"1.dat", "1.true"}, {"2.dat", "2.true"}},
          {"1", "2"}},
-        {"a named set", L"tictactoe.g1.#.in", L"tictactoe.g1.#.out",
-         {{"tictactoe.g1.01.in", "tictactoe.g1.01.out"}, {"tictactoe.g1.02.in", "tictactoe.g1.02.out"}},
+        {"a named set",
+         L"tictactoe.g1.#.in",
+         L"tictactoe.g1.#.out",
+         {{"tictactoe.g1.01.in", "tictactoe.g1.01.out"},
+          {"tictactoe.g1.02.in", "tictactoe.g1.02.out"}},
          {"01", "02"}},
-        {"groups", L"#.in", L"#.ans",
+        {"groups",
+         L"#.in",
+         L"#.ans",
          {{"C1-9.in", "C1-9.ans"}, {"C1-10.in", "C1-10.ans"}, {"C2-1.in", "C2-1.ans"}},
          {"C1-9", "C1-10", "C2-1"}},
-        {"samples beside the tests", L"#.in", L"#.ans",
-         {{"1.in", "1.ans"}, {"2.in", "2.ans"}}, {"1", "2"},
+        {"samples beside the tests",
+         L"#.in",
+         L"#.ans",
+         {{"1.in", "1.ans"}, {"2.in", "2.ans"}},
+         {"1", "2"},
          {"sample1.in", "sample1.out", "sample2.in", "sample2.out"}},
     };
     auto clear = [&] {
@@ -1040,7 +1062,8 @@ TEST_F(Win32Window, TheRealSetsFormsFillAndCreate) {
         for (const auto &[input, output] : set.files)
             for (const std::string &name : {input, output}) {
                 fs::create_directories((folder / name).parent_path());
-                std::ofstream(folder / name, std::ios::binary) << ++content << " " << name << "\r\n";
+                std::ofstream(folder / name, std::ios::binary)
+                    << ++content << " " << name << "\r\n";
             }
         for (const std::string &name : set.others)
             std::ofstream(folder / name, std::ios::binary) << "no test";
@@ -1049,8 +1072,8 @@ TEST_F(Win32Window, TheRealSetsFormsFillAndCreate) {
         FillByMenu("the stock edit");
         const HWND question = AwaitBox(App().Window());
         ASSERT_TRUE(question);
-        EXPECT_NE(DialogText(question).find(L"Use the forms " + std::wstring(set.tmpInp) + L" and " +
-                                            set.tmpOut + L"?"),
+        EXPECT_NE(DialogText(question).find(L"Use the forms " + std::wstring(set.tmpInp) +
+                                            L" and " + set.tmpOut + L"?"),
                   std::wstring::npos)
             << DialogText(question);
         Key('Y');
@@ -1076,8 +1099,8 @@ TEST_F(Win32Window, TheRealSetsFormsFillAndCreate) {
         ASSERT_TRUE(AwaitBox(App().Window()));
         Key('Y');
         const fs::path last = folder / ("Test" + set.indices.back()) / "test.out";
-        ASSERT_TRUE(Poll(
-            [&] { return fs::exists(last) && !fs::exists(folder / "cr.bat"); }, 60000));
+        ASSERT_TRUE(
+            Poll([&] { return fs::exists(last) && !fs::exists(folder / "cr.bat"); }, 60000));
         ASSERT_TRUE(Settled(App().Window()));
         for (size_t i = 0; i < set.files.size(); ++i) {
             const fs::path test = folder / ("Test" + set.indices[i]);
@@ -1138,7 +1161,9 @@ TEST_F(Win32Window, AHostileFolderFillsOnlyItsTestsAndCreatesThem) {
     ASSERT_TRUE(AwaitBox(App().Window()));
     Key('Y');
     ASSERT_TRUE(Poll(
-        [&] { return fs::exists(folder / "Test02" / "test.out") && !fs::exists(folder / "cr.bat"); },
+        [&] {
+            return fs::exists(folder / "Test02" / "test.out") && !fs::exists(folder / "cr.bat");
+        },
         60000));
     ASSERT_TRUE(Settled(App().Window()));
     std::set<std::wstring> made;

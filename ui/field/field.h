@@ -56,7 +56,8 @@ public:
     std::string Text() const override { return Model().Text(); }
     std::size_t Length() const override { return Model().Utf16Length(); }
     std::pair<std::size_t, std::size_t> Selection() const override {
-        return {Model().Utf16OfPosition(Model().Anchor()), Model().Utf16OfPosition(Model().Caret())};
+        return {Model().Utf16OfPosition(Model().Anchor()),
+                Model().Utf16OfPosition(Model().Caret())};
     }
     /// The states of texts up to the stock edit's length, as many as the other edit holds.
     std::vector<EditState> History(std::size_t most) const override {

@@ -68,7 +68,6 @@ std::pair<std::size_t, std::size_t> SharedEnds(std::string_view from, std::strin
     return {head, tail};
 }
 
-
 char32_t DecodeAt(const PieceText &text, std::size_t i, std::size_t *length) {
     const auto lead = static_cast<unsigned char>(text.At(i));
     std::size_t count = lead < 0x80    ? 1

@@ -21,8 +21,8 @@
 #include <unistd.h>
 
 #include "cmdlang/console_rules.h"
-#include "core/text.h"
 #include "cmdlang/error_marks.h"
+#include "core/text.h"
 #include "platform/posix/child_process.h"
 #include "platform/run_channel.h"
 
@@ -138,8 +138,7 @@ public:
 
     int childCount() const override { return 1; }
     QAccessibleInterface *child(int index) const override {
-        return index == 0 ? QAccessible::queryAccessibleInterface(Console()->viewport())
-                          : nullptr;
+        return index == 0 ? QAccessible::queryAccessibleInterface(Console()->viewport()) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override {
         return child && child->object() == Console()->viewport() ? 0 : -1;
@@ -229,7 +228,9 @@ public:
     }
 
 private:
-    ConsoleWindow *Console() const { return static_cast<ConsoleWindow *>(widget()->parentWidget()); }
+    ConsoleWindow *Console() const {
+        return static_cast<ConsoleWindow *>(widget()->parentWidget());
+    }
     int Clamped(int offset) const { return qBound(0, offset, characterCount()); }
 };
 
@@ -352,7 +353,9 @@ void ConsoleWindow::Ended() {
     emit finished(m_exitCode);
     if (m_ownerGone) {
         // No outcome comes: the program that started the run is gone.
-        Append("\n" + QString::fromUtf8(cmd::kVelmoraEnded.data(), cmd::kVelmoraEnded.size()) + "\n", false);
+        Append("\n" + QString::fromUtf8(cmd::kVelmoraEnded.data(), cmd::kVelmoraEnded.size()) +
+                   "\n",
+               false);
         m_endedEarly = true;
         emit outcomeShown(true);
     }

@@ -94,7 +94,7 @@ protected:
 private:
     void Read();
     bool ReadSome(); // one read; false when nothing more has come, or at the end
-    void Ended(); // the interpreter's output has ended: collects its end and tells
+    void Ended();    // the interpreter's output has ended: collects its end and tells
     bool Running() const { return m_run.pid > 0 && !m_ended; }
     void Kill();
     static constexpr int kKillGraceMs = 1000;
@@ -131,7 +131,7 @@ private:
     int m_outputLines = 0; // lines of standard output in the view
     int m_errorLines = 0;  // lines of the error stream in the view
     qint64 m_testsDone = 0;
-    qint64 m_testsInRun = 0; // as Velmora tells it; 0 when not told
+    qint64 m_testsInRun = 0;   // as Velmora tells it; 0 when not told
     QString m_title;           // the script's path
     bool m_ended = false;      // the interpreter has ended
     bool m_titleEnded = false; // the last lines say the run is over: a key closes it

@@ -194,8 +194,7 @@ QRect LongLineEdit::CharacterRect(std::size_t position) const {
         return {};
     std::size_t length;
     const char32_t c = DecodeAt(m_model.Buffer(), position, &length);
-    return {area.left() + m_model.XOf(position, m_measure), area.top(), Advance(c),
-            area.height()};
+    return {area.left() + m_model.XOf(position, m_measure), area.top(), Advance(c), area.height()};
 }
 
 void LongLineEdit::SetUtf8(std::string text) {
@@ -420,9 +419,8 @@ void LongLineEdit::mousePressEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     // A third click soon after a double click selects the whole line.
-    if (m_lastDoubleClick >= 0 &&
-        event->timestamp() - static_cast<quint64>(m_lastDoubleClick) <
-            static_cast<quint64>(QApplication::doubleClickInterval())) {
+    if (m_lastDoubleClick >= 0 && event->timestamp() - static_cast<quint64>(m_lastDoubleClick) <
+                                      static_cast<quint64>(QApplication::doubleClickInterval())) {
         m_lastDoubleClick = -1;
         selectAll();
         return;
@@ -524,9 +522,7 @@ public:
 
     // Editing by the screen reader, each one undoable step as the user's.
     void deleteText(int start, int end) override { replaceText(start, end, QString()); }
-    void insertText(int offset, const QString &text) override {
-        replaceText(offset, offset, text);
-    }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
     void replaceText(int start, int end, const QString &text) override {
         Edit()->setSelection(start, end);
         Edit()->insert(text);

@@ -8,15 +8,15 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QMenu>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QEventLoop>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
@@ -311,9 +311,8 @@ MainWindow::MainWindow(ui::System system, QWidget *parent) : QWidget(parent) {
         };
         connect(m_long[id], &LongLineEdit::changed, this, [this, id] { m_form->Changed(id); });
         if (FillsFromFolder(id))
-            stock->fillFromFolder = m_long[id]->fillFromFolder = [this, id] {
-                m_form->FillFromFolderChosen(id);
-            };
+            stock->fillFromFolder =
+                m_long[id]->fillFromFolder = [this, id] { m_form->FillFromFolderChosen(id); };
     }
     m_controls[edtTestSeq]->setFocus(Qt::OtherFocusReason);
 }
@@ -743,10 +742,10 @@ void MainWindow::PlaceOnScreen() {
     }
     if (framed && !m_framed.isValid())
         m_framed.start();
-    const Placement placed = ui::PlaceOnScreen({origin.x() + qRound(kWindowLeft / ratio),
-                                                origin.y() + qRound(kWindowTop / ratio),
-                                                frame.width(), frame.height()},
-                                               {area.x(), area.y(), area.width(), area.height()});
+    const Placement placed =
+        ui::PlaceOnScreen({origin.x() + qRound(kWindowLeft / ratio),
+                           origin.y() + qRound(kWindowTop / ratio), frame.width(), frame.height()},
+                          {area.x(), area.y(), area.width(), area.height()});
     if (placed.left != frame.x() || placed.top != frame.y())
         move(placed.left + unseen.left(), placed.top + unseen.top());
     else if (framed)

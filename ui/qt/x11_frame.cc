@@ -43,11 +43,11 @@ xcb_connection_t *ConnectionOf(const QWidget &window) {
 // frame, goes where a configure request says.
 bool StaticGravity(xcb_connection_t *connection, xcb_window_t window) {
     constexpr uint32_t kWinGravityFlag = 1u << 9, kStatic = 10;
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
-                         0, 18),
-        nullptr);
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS,
+                                                XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+                               nullptr);
     bool found = false;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 18 * 4) {
         const auto *value = static_cast<const uint32_t *>(xcb_get_property_value(reply));
@@ -73,8 +73,8 @@ std::optional<QRect> X11Frame(const QWidget &window) {
         connection, xcb_translate_coordinates(connection, client, geometry->root, 0, 0), nullptr);
     std::optional<QRect> frame;
     if (at)
-        frame = QRect(at->dst_x, at->dst_y, geometry->width, geometry->height)
-                    .marginsAdded(*extents);
+        frame =
+            QRect(at->dst_x, at->dst_y, geometry->width, geometry->height).marginsAdded(*extents);
     std::free(at);
     std::free(geometry);
     return frame;

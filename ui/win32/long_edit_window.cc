@@ -150,8 +150,8 @@ void Paint(State &state) {
     const int height = LineHeight(state);
     const int top = area.top + (area.bottom - area.top - height) / 2;
     const LongEdit &model = state.model;
-    for (const LongEdit::Run &run : model.VisibleRuns(area.right - area.left, state.measure,
-                                                      GetFocus() == state.window)) {
+    for (const LongEdit::Run &run :
+         model.VisibleRuns(area.right - area.left, state.measure, GetFocus() == state.window)) {
         int x = area.left + run.x;
         SetTextColor(dc, GetSysColor(run.selected ? COLOR_HIGHLIGHTTEXT
                                      : enabled    ? COLOR_WINDOWTEXT
@@ -204,8 +204,7 @@ bool KeyDown(State &state, WPARAM key) {
         if (key < 'A' || key > 'Z')
             return false;
     }
-    const EditAction action =
-        ActionForKey(edit, static_cast<char>(key), shift, control);
+    const EditAction action = ActionForKey(edit, static_cast<char>(key), shift, control);
     if (action == EditAction::None)
         return edit != EditKey::Letter; // a letter without Ctrl is typed, at WM_CHAR
     Command(state, action);
@@ -262,7 +261,6 @@ std::size_t PositionAt(State &state, LPARAM where) {
     return state.model.HitTest(GET_X_LPARAM(where) - TextArea(state.window).left, state.measure);
 }
 
-
 // ---- accessibility ----------------------------------------------------------------------------
 
 BSTR String(const std::wstring &text) {
@@ -313,8 +311,8 @@ public:
 
     // IAccessible
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch **parent) override {
-        return AccessibleObjectFromWindow(m_window, static_cast<DWORD>(OBJID_WINDOW), __uuidof(IDispatch),
-                                          reinterpret_cast<void **>(parent));
+        return AccessibleObjectFromWindow(m_window, static_cast<DWORD>(OBJID_WINDOW),
+                                          __uuidof(IDispatch), reinterpret_cast<void **>(parent));
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long *count) override {
         *count = 0;
@@ -424,9 +422,7 @@ public:
         }
         return S_FALSE;
     }
-    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
         State *state = Self(child);

@@ -3,9 +3,9 @@
 
 #include <commctrl.h>
 #include <objbase.h>
-#include <windowsx.h>
 #include <uxtheme.h>
 #include <vsstyle.h>
+#include <windowsx.h>
 
 #include <climits>
 #include <thread>
@@ -919,8 +919,8 @@ std::uint64_t MainWindow::TextLimit(ControlId id) const {
 platform::Answer MainWindow::AskQuestion(const std::string &text, const std::string &explanation,
                                          platform::Answer preferred,
                                          const std::function<std::string()> &follow) {
-    return AskYesNo(m_window, text, explanation,
-                    preferred == platform::Answer::No ? IDNO : IDYES, follow);
+    return AskYesNo(m_window, text, explanation, preferred == platform::Answer::No ? IDNO : IDYES,
+                    follow);
 }
 
 bool MainWindow::ShowErrorAndAskCancel(const std::string &text) {

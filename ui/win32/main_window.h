@@ -82,7 +82,7 @@ private:
     void WhileRunning(const std::function<void()> &work) override;
 
     HWND m_window = nullptr;
-    bool m_busy = false; // the busy pointer shows over the window
+    bool m_busy = false;                          // the busy pointer shows over the window
     std::array<HWND, kControlCount> m_controls{}; // for an edit, the one shown
     std::array<HWND, kControlCount> m_stock{}, m_long{};
     class StockPort;
