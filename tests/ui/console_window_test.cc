@@ -380,7 +380,9 @@ exit 0
         ConsoleWindow console(interpreter, {"/C", "\"cr.bat\"  "});
         QSignalSpy finished(&console, &ConsoleWindow::finished);
         console.show();
-        QTRY_COMPARE(console.TestsDone(), qint64(1));
+        // The title counts the first test done, as the user sees it.
+        QTRY_VERIFY2(console.windowTitle().contains("running: 1 done"),
+                     qPrintable(console.windowTitle()));
         QString first, second;
         QTimer::singleShot(100, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

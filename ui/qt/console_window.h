@@ -59,8 +59,6 @@ public:
     /// True when the run ended before the end of its scripts: stopped from outside, or its
     /// program ended.
     bool EndedEarly() const { return m_endedEarly; }
-    /// The tests the scripts said were done so far.
-    qint64 TestsDone() const { return m_testsDone; }
     /// Moves the cursor to the next (or previous) line of the error stream and shows it.
     bool GoToError(bool forward);
     /// True when the run wrote anything to its error stream.
