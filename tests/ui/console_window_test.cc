@@ -325,7 +325,9 @@ exit 0
                  static_cast<ssize_t>(outcome.size()));
         QVERIFY(shown.wait(10000));
         QVERIFY(console.toPlainText().endsWith("ran\n1 of 1 test is complete."));
-        QTest::qWait(100);
+        // Whatever the outcome set going is handled: the console stays until told to close.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(closing.count(), 0);
         QCOMPARE(write(pair[0], "close\n", 6), ssize_t(6));
         QVERIFY(closing.wait(10000));
