@@ -1,0 +1,3 @@
+// The digraph of the #.
+%:include "ui/controls.h"
+int Use() { return Planted(); }

@@ -1,0 +1,1 @@
+// Lines ended by a lone CR, which the line check reads as one line.#include "ui/controls.h"int Use() { return Planted(); }
