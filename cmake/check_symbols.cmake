@@ -3,7 +3,12 @@
 # C++ runtime's below. The include check reads the sources; this reads what the compiler made
 # of them, so a call into the system through a permitted header (<string> brings std::getenv
 # and std::system along) fails the build too, naming the symbol.
-# usage: cmake -DNM=<nm> -DLIBRARY=<archive> [-DWITH=<archive>,...] -P check_symbols.cmake
+# With -DOBJDUMP=<objdump>, the archive is a layer's headers compiled with every inline
+# function kept in a section of its own (-fkeep-inline-functions -ffunction-sections): what the
+# inline functions of the program's own namespaces call is checked then, not what the standard
+# library's inline code calls of the C library on its own behalf.
+# usage: cmake -DNM=<nm> -DLIBRARY=<archive> [-DWITH=<archive>,...] [-DOBJDUMP=<objdump>]
+#        -P check_symbols.cmake
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT NM OR NOT LIBRARY)
@@ -20,7 +25,9 @@ set(runtime
     "^(ceil|floor|round|lround|trunc|sqrt|cbrt|exp|exp2|log|log2|log10|pow|fabs|fmod|ldexp|frexp)[fl]?$"
     "^__popcount" "^__stack_chk_fail$" "^___?chkstk" "^pthread_(mutex|cond|rwlock)_[a-z]+$" "^pthread_once$"
     "^__tls_get_addr$" "^_GLOBAL_OFFSET_TABLE_$" "^__dso_handle$" "^__emutls_"
-    "^__(asan|ubsan|lsan|sanitizer)_" "^__(mem(cpy|move|set)|strlen)_chk$")
+    "^__(asan|ubsan|lsan|sanitizer)_" "^__(mem(cpy|move|set)|strlen)_chk$"
+    # <cwctype>'s case mapping, by which names are compared without regard to case.
+    "^tow(upper|lower)$")
 # The standard library's code, but for the parts that reach the system: files and streams,
 # the clocks, the random device, the console streams and their start, the environment.
 set(std_allowed "^std::")
@@ -59,7 +66,37 @@ foreach(archive IN LISTS LIBRARY with)
     symbols("${archive}" --defined-only names)
     list(APPEND defined ${names})
 endforeach()
-symbols("${LIBRARY}" --undefined-only open)
+if(OBJDUMP)
+    # The symbols that the sections of the program's own functions refer to.
+    execute_process(COMMAND "${OBJDUMP}" -r -C "${LIBRARY}" OUTPUT_VARIABLE out RESULT_VARIABLE code
+                    ERROR_QUIET)
+    if(NOT code EQUAL 0)
+        message(FATAL_ERROR "${OBJDUMP} could not read ${LIBRARY}")
+    endif()
+    string(REPLACE ";" "\\;" out "${out}")
+    string(REPLACE "\n" ";" lines "${out}")
+    set(open "")
+    set(ours FALSE)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^RELOCATION RECORDS FOR \\[([^]]+)\\]:")
+            set(ours FALSE)
+            if(CMAKE_MATCH_1 MATCHES "^\\.text[.$]_ZNK?(4core|3cmd|2ui|8platform|8TfrmMain)")
+                set(ours TRUE)
+            endif()
+        elseif(ours AND line MATCHES "^[0-9a-fA-F]+ +[A-Za-z0-9_]+ +(.+)$")
+            set(name "${CMAKE_MATCH_1}")
+            string(REGEX REPLACE "[-+]0x[0-9a-fA-F]+$" "" name "${name}")
+            string(REGEX REPLACE "\\(.*$" "" name "${name}")
+            string(STRIP "${name}" name)
+            if(NOT name MATCHES "^[.$]" AND NOT name STREQUAL "")
+                list(APPEND open "${name}")
+            endif()
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES open)
+else()
+    symbols("${LIBRARY}" --undefined-only open)
+endif()
 
 set(refused "")
 foreach(name IN LISTS open)

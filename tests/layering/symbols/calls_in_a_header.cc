@@ -1,0 +1,2 @@
+// Includes the header alone, as the layer's headers are compiled for the check.
+#include "calls_in_a_header.h"
