@@ -36,7 +36,7 @@ public:
         std::vector<platform::FolderEntry> entries;
         /// The entries by the hash of their folded names, open addressing with linear probes:
         /// a slot holds an entry's index and its hash's low half, or kEmpty. A name is found
-        /// in a look or two at this table, where a sorted index of 10^6 names took twenty.
+        /// in a look or two at this table, at 10^6 names too.
         struct Slot {
             static constexpr std::uint32_t kEmpty = UINT32_MAX;
             std::uint32_t entry = kEmpty;

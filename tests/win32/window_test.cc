@@ -854,7 +854,7 @@ TEST_F(Win32Window, AScriptThatCannotBeWrittenShowsTheErrorBox) {
 }
 
 // Make with and without zeros, then Create: the sequence passes cmd.exe's 8,191-character line
-// (1..2,000 with zeros and without, where Test1858 used to be lost), and
+// (1..2,000 with zeros and without, past the limit either way), and
 // every test gets its folder. The split is per line, so a longer list shows nothing more. The
 // test files lie in folders of their own: wine reads a whole folder for each name that is not
 // there, so one folder of many thousand files takes very long under wine (Windows needs no such
