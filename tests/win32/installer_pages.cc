@@ -65,6 +65,27 @@ BOOL CALLBACK Report(HWND control, LPARAM) {
     return TRUE;
 }
 
+// Waits until the window's thread has handled everything sent to it so far, as a page's
+// painting is.
+bool Settled(HWND window) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 10000, &result) != 0;
+}
+
+// The window painted now, whatever of it was pending.
+void Painted(HWND window) {
+    Settled(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Settled(window);
+}
+
+std::wstring TextOf(HWND control) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv) {
@@ -82,14 +103,16 @@ int wmain(int argc, wchar_t **argv) {
         Sleep(100);
     int code = 4;
     if (window) {
-        Sleep(1500); // the first page, painted
         SetForegroundWindow(window);
-        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        Sleep(500);
+        Painted(window); // the first page
         EnumChildWindows(window, Report, 0);
-        // The next page, which has the foot the first one leaves out.
-        SendMessageW(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
-        Sleep(1000);
+        // The next page, which has the foot the first one leaves out: its button says so.
+        const HWND next = GetDlgItem(window, IDOK);
+        const std::wstring first = TextOf(next);
+        SendMessageW(next, BM_CLICK, 0, 0);
+        for (int i = 0; i < 200 && TextOf(next) == first; ++i)
+            Sleep(50);
+        Painted(window);
         std::printf("next page\n");
         EnumChildWindows(window, Report, 0);
         code = 0;

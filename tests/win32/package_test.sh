@@ -52,7 +52,11 @@ create_in() {
     sleep 0.3
     for _ in $(seq 10); do xdotool key --clearmodifiers Tab; sleep 0.05; done
     xdotool key --clearmodifiers space
-    sleep 1
+    # The question, once it is there: a window of the program's name beside its own.
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name '^velmora$' 2> /dev/null | grep -qvx "$id" && break
+        sleep 0.1
+    done
     xdotool key --clearmodifiers y
     for _ in $(seq 300); do
         [ -f "$folder/Test10/test.out" ] && [ ! -e "$folder/creach.bat" ] && break

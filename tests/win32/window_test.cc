@@ -694,6 +694,19 @@ DWORD ConsoleOwnerOf(HANDLE program) {
     return owner;
 }
 
+// True while the process has a child of that program's name.
+bool HasChild(DWORD parent, const wchar_t *name) {
+    bool found = false;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+         more = Process32NextW(snapshot, &entry))
+        found = entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, name) == 0;
+    CloseHandle(snapshot);
+    return found;
+}
+
 // Presses a key in the console of that process, as the user would to close it.
 void PressKeyInConsoleOf(DWORD owner) {
     FreeConsole();
@@ -984,7 +997,10 @@ TEST_F(Win32Window, CtrlCInTheConsoleIsAnEarlyEnd) {
     ASSERT_TRUE(AttachConsole(owner));
     SetConsoleCtrlHandler(nullptr, TRUE);
     EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-    Sleep(200); // the signal's handlers run in threads of their own, this one's too
+    // The signal's handlers run in threads of their own: the run's interpreter has taken it
+    // once it has ended.
+    EXPECT_TRUE(Poll([&] { return !HasChild(owner, L"cmd.exe"); }, 30000))
+        << "the run's cmd.exe did not end";
     FreeConsole();
     SetConsoleCtrlHandler(nullptr, FALSE);
     ASSERT_NO_FATAL_FAILURE(ExpectEarlyEndWarning("Ctrl+C"));
