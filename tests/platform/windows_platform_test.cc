@@ -55,10 +55,10 @@ std::string Make(int from, int to, bool addZero) {
 
 // cmd.exe reads 8,191 characters of a line; a longer sequence is carried over several loops,
 // so every test is made (one line of 1..3000 would lose the tests past its 8,191st character;
-// 1..2000 passes the limit with zeros and without). The test files lie in two folders of their own: wine looks a name that is
-// not there up by reading the whole folder, which makes a run in one folder of 40,000 files
-// take hours there, not seconds as on Windows.
-// Under wine the suite's wrapper lays the test files out beforehand (VELMORA_LONG_FILES).
+// 1..2000 passes the limit with zeros and without). The test files lie in two folders of their own:
+// wine looks a name that is not there up by reading the whole folder, which makes a run in one
+// folder of 40,000 files take hours there, not seconds as on Windows. Under wine the suite's
+// wrapper lays the test files out beforehand (VELMORA_LONG_FILES).
 TEST(WindowsPlatform, ASequencePastTheLineLimitMakesEveryTest) {
     const char *count = std::getenv("VELMORA_LONG_RUN");
     const char *laid = std::getenv("VELMORA_LONG_FILES");
