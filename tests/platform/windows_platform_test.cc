@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <windows.h>
@@ -446,37 +447,53 @@ TEST(WindowsConsole, EveryRunKeepsItsConsoleWithItsOutcome) {
     }
 }
 
-// cmd.exe ended from outside mid-run: the run says it stopped early, with the count the disk
-// holds, and its console stays. (The exit code tells: the scripts' commands leave 0, 1 or
-// 9009, so a process ended with one of those codes passes for one that finished.)
-TEST(WindowsConsole, AnInterpreterEndedFromOutsideIsARunStoppedEarly) {
-    TempDir dir;
-    ScopedWorkingDir cwd(dir.path());
+namespace {
+
+// A run of 600 tests, and a process of it ended from outside once Test100 is made (end is given
+// the console's owner): how the run ended, and the owner.
+std::pair<core::RunReport, DWORD> RunEndedFromOutside(const std::string &dir,
+                                                      const std::function<void(DWORD)> &end) {
     core::CreateSettings settings;
     settings.TestSeq = Make(1, 600, true);
-    LayTestFiles(dir.path(), SequenceItems(settings.TestSeq));
+    LayTestFiles(dir, SequenceItems(settings.TestSeq));
     core::RunReport report;
     const std::vector<DWORD> before = ChildrenOf(GetCurrentProcessId());
     std::thread run([&] {
         auto system = System();
         report = core::CreateRun(*system, settings);
     });
-    EXPECT_TRUE(WaitUntil([&] { return IsDirectory(dir / "Test100"); }))
+    EXPECT_TRUE(WaitUntil([&] { return IsDirectory(dir + "/Test100"); }))
         << "the run never made Test100";
     const DWORD owner = ConsoleOwner(GetCurrentProcessId(), before);
-    const std::vector<DWORD> interpreters = ChildrenOf(owner, L"cmd.exe");
-    ASSERT_FALSE(interpreters.empty());
-    if (const HANDLE cmd = OpenProcess(PROCESS_TERMINATE, FALSE, interpreters.front())) {
-        TerminateProcess(cmd, 0xDEAD);
-        CloseHandle(cmd);
-    }
+    EXPECT_NE(owner, 0u);
+    end(owner);
     run.join();
     EXPECT_TRUE(report.StoppedEarly());
     EXPECT_LT(report.outcome.complete, 600u);
-    EXPECT_EQ(report.outcome.complete, CompleteFolders(dir.path()));
+    EXPECT_EQ(report.outcome.complete, CompleteFolders(dir));
     EXPECT_EQ(core::StoppedEarlyText(report.outcome),
               "The run was stopped before its end: " + std::to_string(report.outcome.complete) +
                   " of 600 tests are complete.");
+    return {report, owner};
+}
+
+} // namespace
+
+// cmd.exe ended from outside mid-run: the run says it stopped early, with the count the disk
+// holds, and its console stays. (The exit code tells: the scripts' commands leave 0, 1 or
+// 9009, so a process ended with one of those codes passes for one that finished.)
+TEST(WindowsConsole, AnInterpreterEndedFromOutsideIsARunStoppedEarly) {
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    const DWORD owner =
+        RunEndedFromOutside(dir.path(), [](DWORD owner) {
+            const std::vector<DWORD> interpreters = ChildrenOf(owner, L"cmd.exe");
+            ASSERT_FALSE(interpreters.empty());
+            if (const HANDLE cmd = OpenProcess(PROCESS_TERMINATE, FALSE, interpreters.front())) {
+                TerminateProcess(cmd, 0xDEAD);
+                CloseHandle(cmd);
+            }
+        }).second;
     EXPECT_TRUE(WaitsForAKey(owner)) << "the console of a run stopped early closed";
     EXPECT_NE(ConsoleText(owner).find(Blanked("The run was stopped before its end: the "
                                               "interpreter was ended.")),
@@ -490,27 +507,7 @@ TEST(WindowsConsole, AnInterpreterEndedFromOutsideIsARunStoppedEarly) {
 TEST(WindowsConsole, AConsoleOwnerEndedFromOutsideEndsTheRun) {
     TempDir dir;
     ScopedWorkingDir cwd(dir.path());
-    core::CreateSettings settings;
-    settings.TestSeq = Make(1, 600, true);
-    LayTestFiles(dir.path(), SequenceItems(settings.TestSeq));
-    core::RunReport report;
-    const std::vector<DWORD> before = ChildrenOf(GetCurrentProcessId());
-    std::thread run([&] {
-        auto system = System();
-        report = core::CreateRun(*system, settings);
-    });
-    EXPECT_TRUE(WaitUntil([&] { return IsDirectory(dir / "Test100"); }))
-        << "the run never made Test100";
-    const DWORD owner = ConsoleOwner(GetCurrentProcessId(), before);
-    ASSERT_NE(owner, 0u);
-    EndProcess(owner);
-    run.join();
-    EXPECT_TRUE(report.StoppedEarly());
-    EXPECT_LT(report.outcome.complete, 600u);
-    EXPECT_EQ(report.outcome.complete, CompleteFolders(dir.path()));
-    EXPECT_EQ(core::StoppedEarlyText(report.outcome),
-              "The run was stopped before its end: " + std::to_string(report.outcome.complete) +
-                  " of 600 tests are complete.");
+    RunEndedFromOutside(dir.path(), [](DWORD owner) { EndProcess(owner); });
 }
 
 // Run by the next test in a process of its own, which it ends mid-run.

@@ -30,6 +30,7 @@
 #include "core/scripts.h"
 #include "core/text.h"
 #include "platform/system.h"
+#include "tests/support/hostile_folder.h"
 #include "tests/support/process.h"
 #include "tests/support/recording_platform.h"
 #include "tests/ui/box_answers.h"
@@ -657,20 +658,7 @@ private slots:
         const std::filesystem::path work =
             std::filesystem::path(root.path().toStdString()) / "a" / "work";
         std::filesystem::create_directories(work);
-        const std::map<std::string, std::string> files = {
-            {"test.in01", "in 01\r\n"},
-            {"test.ou01", "the user's answer\r\n"},
-            {"test.in02", "in 02\r\n"},
-            {"test.ou02", "out 02\r\n"},
-            {"test.in0) do copy nul test.ou01 & rem (", ""},
-            {"test.in03,04", "x"},
-            {"test.in05 06", "x"},
-            {"test.in1\\..\\..\\up", "x"},
-            {"TEST.IN01", "another case"},
-            {"test.in\xff", "x"},
-            {"test.in7\nx", "x"},
-            {"test.in8%PATH%", "x"},
-        };
+        const std::map<std::string, std::string> files = testing_support::HostileFolder(true);
         for (const auto &[name, content] : files)
             std::ofstream(work / name, std::ios::binary) << content;
         QDir::setCurrent(QString::fromStdString(work.string()));

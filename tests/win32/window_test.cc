@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "ui/field/field_kind.h"
 
+#include "tests/support/hostile_folder.h"
 #include "tests/win32/driver.h"
 
 namespace {
@@ -1148,17 +1149,7 @@ TEST_F(Win32Window, TheRealSetsFormsFillAndCreate) {
 // only the real tests and says what it left out, the Create makes exactly their folders, and
 // the user's files stay as they were; typed into the list, the command is refused unwritten.
 TEST_F(Win32Window, AHostileFolderFillsOnlyItsTestsAndCreatesThem) {
-    const std::map<std::string, std::string> files = {
-        {"test.in01", "in 01\r\n"},
-        {"test.ou01", "the user's answer\r\n"},
-        {"test.in02", "in 02\r\n"},
-        {"test.ou02", "out 02\r\n"},
-        {"test.in0) do copy nul test.ou01 & rem (", ""},
-        {"test.in03,04", "x"},
-        {"test.in05 06", "x"},
-        {"test.in8%PATH%", "x"},
-        {"test.in9^x", "x"},
-    };
+    const std::map<std::string, std::string> files = testing_support::HostileFolder(false);
     for (const auto &[name, content] : files)
         std::ofstream(folder / name, std::ios::binary) << content;
     FillByMenu("the stock edit");
