@@ -37,15 +37,21 @@ set(std_refused
     "^std::(w?cout|w?cin|w?cerr|w?clog)$" "^std::ios_base::Init" "^std::this_thread::__sleep_for"
     "^std::(getenv|system)$")
 
-# Names that the archives define, and those each leaves open, demangled.
-function(symbols archive mode result)
-    execute_process(COMMAND "${NM}" -C ${mode} --format=posix "${archive}"
-                    OUTPUT_VARIABLE out RESULT_VARIABLE code ERROR_QUIET)
+# The lines a tool prints of an archive, as a list.
+function(lines_of tool arguments archive result)
+    execute_process(COMMAND "${tool}" ${arguments} "${archive}" OUTPUT_VARIABLE out
+                    RESULT_VARIABLE code ERROR_QUIET)
     if(NOT code EQUAL 0)
-        message(FATAL_ERROR "${NM} could not read ${archive}")
+        message(FATAL_ERROR "${tool} could not read ${archive}")
     endif()
     string(REPLACE ";" "\\;" out "${out}")
     string(REPLACE "\n" ";" lines "${out}")
+    set(${result} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# Names that the archives define, and those each leaves open, demangled.
+function(symbols archive mode result)
+    lines_of("${NM}" "-C;${mode};--format=posix" "${archive}" lines)
     set(names "")
     foreach(line IN LISTS lines)
         # "name type [value size]"; an archive member's heading ends with ":" and has no type.
@@ -68,13 +74,7 @@ foreach(archive IN LISTS LIBRARY with)
 endforeach()
 if(OBJDUMP)
     # The symbols that the sections of the program's own functions refer to.
-    execute_process(COMMAND "${OBJDUMP}" -r -C "${LIBRARY}" OUTPUT_VARIABLE out RESULT_VARIABLE code
-                    ERROR_QUIET)
-    if(NOT code EQUAL 0)
-        message(FATAL_ERROR "${OBJDUMP} could not read ${LIBRARY}")
-    endif()
-    string(REPLACE ";" "\\;" out "${out}")
-    string(REPLACE "\n" ";" lines "${out}")
+    lines_of("${OBJDUMP}" "-r;-C" "${LIBRARY}" lines)
     set(open "")
     set(ours FALSE)
     foreach(line IN LISTS lines)

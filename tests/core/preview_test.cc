@@ -39,6 +39,17 @@ void Lay(RecordingPlatform &system, std::initializer_list<std::string> names) {
     }
 }
 
+// Fill from Folder over a disk of these files (as Lay lays them), with the two forms.
+core::FolderFill FillOf(std::initializer_list<std::string> disk, const char *tmpInp,
+                        const char *tmpOut) {
+    RecordingPlatform system;
+    Lay(system, disk);
+    core::CreateSettings settings;
+    settings.TmpInp = tmpInp;
+    settings.TmpOut = tmpOut;
+    return core::FillFromFolder(system, settings);
+}
+
 core::CreateSettings WithList(std::string list) {
     core::CreateSettings settings;
     settings.TestSeq = std::move(list);
@@ -273,12 +284,7 @@ TEST(FillFromFolder, FindsTheIndicesOfTheInputFilesInNaturalOrder) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingPlatform system;
-        Lay(system, c.disk);
-        core::CreateSettings settings;
-        settings.TmpInp = c.tmpInp;
-        settings.TmpOut = c.tmpOut;
-        const core::FolderFill fill = core::FillFromFolder(system, settings);
+        const core::FolderFill fill = FillOf(c.disk, c.tmpInp, c.tmpOut);
         EXPECT_EQ(fill.list.has_value(), c.list != nullptr);
         if (fill.list && c.list) {
             EXPECT_EQ(*fill.list, c.list);
@@ -345,12 +351,7 @@ TEST(FillFromFolder, TakesOnlyWhatTheRunCarriesAsThatOneItem) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingPlatform system;
-        Lay(system, c.disk);
-        core::CreateSettings settings;
-        settings.TmpInp = c.tmpInp;
-        settings.TmpOut = c.tmpOut;
-        const core::FolderFill fill = core::FillFromFolder(system, settings);
+        const core::FolderFill fill = FillOf(c.disk, c.tmpInp, c.tmpOut);
         EXPECT_EQ(fill.list.has_value(), c.list != nullptr);
         if (fill.list && c.list) {
             EXPECT_EQ(*fill.list, c.list);
