@@ -221,8 +221,19 @@ done
 caption=$(xdotool getwindowname "$uninstaller")
 [ "$caption" = "Velmora $(basename "$setup" | sed 's/^velmora-\(.*\)-win64-setup.exe$/\1/') Uninstall" ] ||
     fail "the uninstaller's caption is '$caption'"
+# Cancelled, and gone: its copy of itself in Temp must have ended before the uninstall below.
+uninstaller_pid=$(xdotool getwindowpid "$uninstaller" 2> /dev/null || true)
 xdotool windowactivate --sync "$uninstaller" key --clearmodifiers Escape 2>/dev/null || true
-for _ in $(seq 100); do xdotool search --name '^Velmora .* Uninstall' > /dev/null 2>&1 || break; sleep 0.2; done
+for _ in $(seq 150); do
+    if [ -n "$uninstaller_pid" ]; then
+        kill -0 "$uninstaller_pid" 2> /dev/null || break
+    else
+        xdotool search --name '^Velmora .* Uninstall' > /dev/null 2>&1 || break
+    fi
+    sleep 0.2
+done
+[ -z "$uninstaller_pid" ] || ! kill -0 "$uninstaller_pid" 2> /dev/null ||
+    fail "the uninstaller did not end when it was cancelled"
 [ -f "$program_files/velmora.exe" ] || fail "cancelling the uninstaller removed Velmora"
 echo "ok: the uninstaller's caption is '$caption'"
 
