@@ -14,12 +14,8 @@ namespace core {
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 bool IsAlphanumeric(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return IsAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // One form of one folder: the text before its '#' and after it, as a name that follows it
@@ -62,7 +58,7 @@ public:
         const std::size_t lastDigit = text.find_last_of("0123456789");
         std::size_t first = lastDigit;
         if (lastDigit != std::string_view::npos) {
-            while (first > 0 && IsDigit(text[first - 1]))
+            while (first > 0 && IsAsciiDigit(text[first - 1]))
                 --first;
             AddForm(folder, name, first, lastDigit + 1);
         }
@@ -111,7 +107,7 @@ private:
 
 // A folder a Create made for a numbered test (Test01): no test's files are in it.
 bool StartsWithTestFolder(std::string_view name) {
-    return name.size() > 4 && EqualsAsciiFolded(name.substr(0, 4), "Test") && IsDigit(name[4]);
+    return name.size() > 4 && EqualsAsciiFolded(name.substr(0, 4), "Test") && IsAsciiDigit(name[4]);
 }
 
 } // namespace
@@ -124,7 +120,7 @@ int InputLikeness(std::string_view form) {
     int likeness = 0;
     for (std::size_t begin = 0; begin < form.size();) {
         std::size_t end = begin;
-        while (end < form.size() && IsAlphanumeric(form[end]) && !IsDigit(form[end]))
+        while (end < form.size() && IsAlphanumeric(form[end]) && !IsAsciiDigit(form[end]))
             ++end;
         const std::string_view word = form.substr(begin, end - begin);
         for (const std::string_view input : kInputs)

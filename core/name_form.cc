@@ -102,22 +102,16 @@ std::vector<std::string> IndicesOfForm(FolderLook &look, std::string_view form) 
     return indices;
 }
 
-namespace {
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-} // namespace
+namespace {} // namespace
 
 bool NaturalLess(std::string_view a, std::string_view b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        if (IsDigit(a[i]) && IsDigit(b[j])) {
+        if (IsAsciiDigit(a[i]) && IsAsciiDigit(b[j])) {
             size_t endA = i, endB = j;
-            while (endA < a.size() && IsDigit(a[endA]))
+            while (endA < a.size() && IsAsciiDigit(a[endA]))
                 ++endA;
-            while (endB < b.size() && IsDigit(b[endB]))
+            while (endB < b.size() && IsAsciiDigit(b[endB]))
                 ++endB;
             // By value: without leading zeros, the longer run is the larger number.
             std::string_view x = a.substr(i, endA - i), y = b.substr(j, endB - j);
@@ -203,18 +197,16 @@ private:
         constexpr std::size_t kListed = 5;
         std::sort(names.begin(), names.end(),
                   [](const std::string &a, const std::string &b) { return NaturalLess(a, b); });
-        std::string text;
+        std::vector<std::string> shown;
         for (std::size_t i = 0; i < names.size() && i < kListed; ++i)
-            text += (i ? ", " : "") + ShownName(names[i]);
-        if (names.size() > kListed)
-            text += ", and " + Grouped(names.size() - kListed) + " more";
-        return text;
+            shown.push_back(ShownName(names[i]));
+        return ListedOf(shown, names.size());
     }
     std::vector<std::string> m_names[kReasons];
 };
 
 bool AllDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsAsciiDigit);
 }
 
 // The files of the folder that follow the form's name part: the regular ones as candidates,

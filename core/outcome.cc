@@ -37,13 +37,6 @@ struct Part {
     std::vector<IncompleteTest> listed;
 };
 
-std::string Joined(const std::vector<std::string> &parts, std::string_view last) {
-    std::string text;
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == parts.size() ? std::string(last) : ", ") + parts[i];
-    return text;
-}
-
 // What a target in the test's folder is, against the source it is a copy of. The copy is
 // looked for by its own name first, which finds it where the run made it; only a miss reads
 // the folder, for a name of other case.
@@ -303,13 +296,10 @@ std::vector<std::string> OutcomeLines(const Outcome &outcome, platform::RunEnd e
         std::string count = Grouped(outcome.complete) + " of " + Grouped(outcome.tests) +
                             (outcome.tests == 1 ? " test is complete." : " tests are complete.");
         if (outcome.incomplete > 0) {
-            count += " Incomplete: ";
-            for (size_t i = 0; i < outcome.listed.size(); ++i)
-                count += (i ? ", " : "") + outcome.listed[i].folder + " (" +
-                         outcome.listed[i].reason + ")";
-            if (outcome.incomplete > outcome.listed.size())
-                count += ", and " + Grouped(outcome.incomplete - outcome.listed.size()) + " more";
-            count += ".";
+            std::vector<std::string> shown;
+            for (const IncompleteTest &test : outcome.listed)
+                shown.push_back(test.folder + " (" + test.reason + ")");
+            count += " Incomplete: " + ListedOf(shown, outcome.incomplete) + ".";
         }
         lines.push_back(std::move(count));
     }

@@ -197,14 +197,6 @@ std::string CreatePreview(platform::Platform &system, const CreateSettings &writ
         gather(all.unusables, part.unusables);
         gather(all.twins, part.twins);
     }
-    auto listed = [](const std::vector<std::string> &names, std::size_t count) {
-        std::string text;
-        for (std::size_t i = 0; i < names.size(); ++i)
-            text += (i ? ", " : "") + names[i];
-        if (count > names.size())
-            text += ", and " + Grouped(count - names.size()) + " more";
-        return text;
-    };
     const std::size_t checked = tests - all.notChecked;
     if (checked > 0 && all.missing == 0 && all.unusable == 0) {
         lines.push_back(checked < tests ? "Each test that can be checked has both files."
@@ -213,16 +205,16 @@ std::string CreatePreview(platform::Platform &system, const CreateSettings &writ
     } else if (checked > 0) {
         std::string line = Plural(all.both, "has", "have") + " both files";
         if (all.missing > 0)
-            line += "; not found: " + listed(all.listed, all.missing);
+            line += "; not found: " + ListedOf(all.listed, all.missing);
         lines.push_back(line + ".");
         if (all.unusable > 0)
-            lines.push_back("No copy can be made of " + listed(all.unusables, all.unusable) +
+            lines.push_back("No copy can be made of " + ListedOf(all.unusables, all.unusable) +
                             ": only regular files are copied.");
     }
     if (!all.twins.empty())
         lines.push_back("Names that differ only in case, which the system may take one for the "
                         "other: " +
-                        listed(all.twins, all.twins.size()) + ".");
+                        Joined(all.twins) + ".");
     if (all.existing > 0)
         lines.push_back(all.existing == 1
                             ? "1 Test folder exists already: its copies will be replaced."
@@ -326,11 +318,7 @@ std::optional<std::string> LinksThatStay(platform::Platform &system,
     }
     if (all.count == 0)
         return std::nullopt;
-    std::string names;
-    for (std::size_t i = 0; i < all.names.size(); ++i)
-        names += (i ? ", " : "") + all.names[i];
-    if (all.count > all.names.size())
-        names += ", and " + Grouped(all.count - all.names.size()) + " more";
+    const std::string names = ListedOf(all.names, all.count);
     return std::string(all.count == 1 ? "A copy's name leads to another file: "
                                       : "Copies' names lead to other files: ") +
            names + ".\nThe run would write through " + (all.count == 1 ? "it" : "them") +

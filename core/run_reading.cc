@@ -8,10 +8,6 @@ namespace core {
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 std::string Unquoted(std::string_view text) {
     std::string plain;
     for (const char c : text)
@@ -127,7 +123,7 @@ std::string PercentPhase(std::string_view line, const std::vector<std::string> &
             std::size_t digit = percent + 2;
             while (digit < line.size() && cmd::IsTildeModifier(line[digit]))
                 ++digit;
-            if (digit < line.size() && IsDigit(line[digit])) {
+            if (digit < line.size() && IsAsciiDigit(line[digit])) {
                 out +=
                     Unquoted(ArgumentValue(arguments, static_cast<std::size_t>(line[digit] - '0')));
                 end = digit + 1;
@@ -330,8 +326,10 @@ std::vector<std::string> RewriteNotes(const CreateSettings &settings, std::strin
             const std::vector<std::string> &run = rewrites.shown[i].run;
             if (run.empty())
                 line += "no item";
-            for (std::size_t k = 0; k < run.size(); ++k)
-                line += (k ? k + 1 == run.size() ? " and " : ", " : "") + Abbreviated(run[k]);
+            std::vector<std::string> shown;
+            for (const std::string &item : run)
+                shown.push_back(Abbreviated(item));
+            line += Joined(shown, " and ");
         }
         notes.push_back(line + (rewrites.count > rewrites.shown.size() ? "; ..." : "") + ".");
     }
@@ -343,14 +341,15 @@ std::vector<std::string> RewriteNotes(const CreateSettings &settings, std::strin
         ReplaceAll(settings.TmpOut, "#", item), OutputTarget(settings)};
     if (reading.arguments == given)
         return notes;
-    auto names = [](const std::vector<std::string> &list, std::size_t from) {
-        std::string text;
-        for (std::size_t i = from; i < list.size(); ++i)
-            text += (i > from ? i + 1 == list.size() ? " and " : ", " : "") + Abbreviated(list[i]);
-        return text.empty() ? std::string("no names") : text;
+    // The names after the index.
+    auto names = [](const std::vector<std::string> &list) {
+        std::vector<std::string> shown;
+        for (std::size_t i = 1; i < list.size(); ++i)
+            shown.push_back(Abbreviated(list[i]));
+        return shown.empty() ? std::string("no names") : Joined(shown, " and ");
     };
     notes.push_back("For Test" + Abbreviated(item) + " the run takes the names " +
-                    names(reading.arguments, 1) + ", where the fields give " + names(given, 1) +
+                    names(reading.arguments) + ", where the fields give " + names(given) +
                     ": blanks, commas, semicolons and = part names, and quotes, carets and "
                     "percents are read, not kept.");
     return notes;

@@ -70,6 +70,20 @@ std::string JoinLines(const std::vector<std::string> &lines) {
     return text;
 }
 
+std::string Joined(const std::vector<std::string> &parts, std::string_view last) {
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? std::string(last) : ", ") + parts[i];
+    return text;
+}
+
+std::string ListedOf(const std::vector<std::string> &shown, std::uint64_t count) {
+    std::string text = Joined(shown);
+    if (count > shown.size())
+        text += ", and " + Grouped(count - shown.size()) + " more";
+    return text;
+}
+
 bool EqualsAsciiFolded(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;

@@ -23,6 +23,18 @@ std::string ReplaceAll(std::string_view text, std::string_view placeholder, std:
 /// The lines, each but the last followed by a line break.
 std::string JoinLines(const std::vector<std::string> &lines);
 
+/// The parts parted by ", ", the last two by last: "a, b and c" for " and ".
+std::string Joined(const std::vector<std::string> &parts, std::string_view last = ", ");
+
+/// The first of count names, as shown, parted by ", ", and ", and N more" for the rest:
+/// "test.in03, test.ou03, and 7 more".
+std::string ListedOf(const std::vector<std::string> &shown, std::uint64_t count);
+
+/// True for the characters 0 to 9.
+inline bool IsAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 /// The character in upper case when it is an ASCII letter.
 inline char AsciiUpper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
