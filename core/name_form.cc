@@ -71,10 +71,8 @@ SplitForm SplitOfForm(std::string_view form) {
     return {std::string(form.substr(0, slash)), std::string(form.substr(slash + 1))};
 }
 
-namespace {
+namespace {} // namespace
 
-// The folder a form's files lie in, read once; nothing when there is none, or when its folder
-// part holds an index, which would give each test a folder: not a form of one folder.
 const FolderLook::Folder *FolderOfForm(FolderLook &look, const SplitForm &split) {
     if (split.folder.find('#') != std::string::npos)
         return nullptr;
@@ -85,8 +83,6 @@ const FolderLook::Folder *FolderOfForm(FolderLook &look, const SplitForm &split)
         return nullptr;
     return &look.Read(entry.name);
 }
-
-} // namespace
 
 std::vector<std::string> IndicesOfForm(FolderLook &look, std::string_view form) {
     const SplitForm split = SplitOfForm(form);

@@ -25,6 +25,11 @@ struct SplitForm {
 };
 SplitForm SplitOfForm(std::string_view form);
 
+/// The folder a form's files lie in, read once through look; nothing when there is none, or
+/// when its folder part holds an index, which would give each test a folder: not a form of one
+/// folder.
+const FolderLook::Folder *FolderOfForm(FolderLook &look, const SplitForm &split);
+
 /// The indices of the files of the folder the form names that follow it, in the folder's
 /// order; only files count. The folder is read through look, once.
 std::vector<std::string> IndicesOfForm(FolderLook &look, std::string_view form);

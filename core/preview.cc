@@ -53,13 +53,8 @@ struct Part {
 
 // Whether the folder of a form's files (one for all tests) holds names of one form.
 bool FormFolderHasTwins(FolderLook &look, const std::string &form) {
-    const SplitForm split = SplitOfForm(form);
-    if (split.folder.find('#') != std::string::npos)
-        return false;
-    if (split.folder.empty())
-        return look.Read("").twins;
-    const platform::FolderEntry folder = look.Find(split.folder, false);
-    return folder.state.kind == Kind::Folder && look.Read(folder.name).twins;
+    const FolderLook::Folder *folder = FolderOfForm(look, SplitOfForm(form));
+    return folder && folder->twins;
 }
 
 // A stretch of tests' names is made and asked of the memory first, then looked at.
