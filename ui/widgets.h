@@ -13,6 +13,9 @@
 
 namespace ui {
 
+/// How often a question that follows what it says (AskQuestion's follow) asks anew.
+inline constexpr int kFollowEveryMs = 500;
+
 /// How a control gained or lost the keyboard focus.
 enum class FocusCause {
     Move,       ///< from one control of the window to another
@@ -54,7 +57,7 @@ public:
 
     /// A modal question with Yes and No (Escape and a close are No), its explanation under it,
     /// and preferred the default button. With follow, the explanation follows what it says
-    /// while the question is up: about twice a second it becomes what follow gives (on the
+    /// while the question is up: every kFollowEveryMs it becomes what follow gives (on the
     /// window's thread; follow must be quick).
     virtual platform::Answer AskQuestion(const std::string &text, const std::string &explanation,
                                          platform::Answer preferred,

@@ -9,6 +9,8 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include "ui/widgets.h"
+
 namespace MessageBoxes {
 
 namespace {
@@ -46,7 +48,7 @@ platform::Answer AskYesNo(QWidget *parent, const QString &text, const QString &e
             if (now != box.informativeText())
                 box.setInformativeText(now);
         });
-        following.start(kFollowEveryMs);
+        following.start(ui::kFollowEveryMs);
     }
     box.button(QMessageBox::Yes)->setText(QObject::tr("&Yes"));
     box.button(QMessageBox::No)->setText(QObject::tr("&No"));

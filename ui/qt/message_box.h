@@ -13,12 +13,9 @@ namespace MessageBoxes {
 /// The title of every box: the executable's file name without folder and extension.
 QString ApplicationTitle();
 
-/// How often a question's explanation is asked anew while it follows what it says.
-inline constexpr int kFollowEveryMs = 500;
-
 /// The question with the information icon and Yes (default) and No; Escape and closing are No.
 /// The explanation, when there is one, stands under the question; with follow, it becomes what
-/// follow gives every kFollowEveryMs while the question is up.
+/// follow gives every ui::kFollowEveryMs while the question is up.
 platform::Answer AskYesNo(QWidget *parent, const QString &text, const QString &explanation = {},
                           QMessageBox::StandardButton preferred = QMessageBox::Yes,
                           const std::function<QString()> &follow = {});

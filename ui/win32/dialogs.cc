@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/widgets.h"
+
 #include "platform/windows/wide.h"
 
 namespace ui::win32 {
@@ -130,7 +132,7 @@ INT_PTR CALLBACK QuestionProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
         SetFocus(GetDlgItem(dialog, question->preferred));
         if (question->follow && *question->follow && !question->explanation.empty()) {
             SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(question->follow));
-            SetTimer(dialog, kFollowTimer, kFollowEveryMs, nullptr);
+            SetTimer(dialog, kFollowTimer, ui::kFollowEveryMs, nullptr);
         }
         return FALSE; // the focus is set
     }

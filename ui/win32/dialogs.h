@@ -16,8 +16,7 @@ std::wstring ApplicationTitle();
 /// The question with the information icon, &Yes (the default) and &No; Escape and the close
 /// box answer No, as they do on every Windows version.
 /// The explanation, when there is one, stands under the question, a line each; with follow, it
-/// becomes what follow gives every kFollowEveryMs while the question is up.
-inline constexpr UINT kFollowEveryMs = 500;
+/// becomes what follow gives every ui::kFollowEveryMs while the question is up.
 platform::Answer AskYesNo(HWND owner, const std::string &text, const std::string &explanation = {},
                           int preferred = IDYES, const std::function<std::string()> &follow = {});
 
