@@ -1,6 +1,9 @@
 // How the run reads the fields: the driver's loop line through cmd's phases.
 #include "core/run_reading.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "cmdlang/syntax.h"
 #include "core/text.h"
 
@@ -215,11 +218,18 @@ std::optional<CommandMark> CommandInFields(const CreateSettings &settings) {
                                "the rest of it would run as a command of its own"};
     }
     std::string line;
-    std::vector<unsigned char> owner; // the index of the field each byte came from
+    std::size_t starts[std::size(fields) + 1]; // where each field's text begins in the line
     for (std::size_t f = 0; f < std::size(fields); ++f) {
+        starts[f] = line.size();
         line.append(fields[f].text);
-        owner.insert(owner.end(), fields[f].text.size(), static_cast<unsigned char>(f));
     }
+    starts[std::size(fields)] = line.size();
+    // The field the character at a place of the line came from.
+    auto fieldAt = [&starts](std::size_t at) {
+        return static_cast<std::size_t>(std::upper_bound(std::begin(starts), std::end(starts), at) -
+                                        std::begin(starts)) -
+               1;
+    };
     bool quoted = false;
     for (std::size_t at = 0; at < line.size();) {
         const char c = line[at];
@@ -233,18 +243,17 @@ std::optional<CommandMark> CommandInFields(const CreateSettings &settings) {
         else if (!quoted && c == '^')
             ++at;
         else if (!quoted) {
-            const Field &field = fields[owner[at]];
+            const std::size_t f = fieldAt(at);
+            const Field &field = fields[f];
             const bool parenthesis = field.inSet && (c == '(' || c == ')');
             if (field.name && (cmd::IsOperator(c) || parenthesis)) {
                 std::string text(field.text);
                 if (field.inSet) {
                     // The item that holds it, between the delimiters around it.
                     std::size_t begin = at, end = at;
-                    while (begin > 0 && owner[begin - 1] == owner[at] &&
-                           !cmd::IsDelimiter(line[begin - 1]))
+                    while (begin > starts[f] && !cmd::IsDelimiter(line[begin - 1]))
                         --begin;
-                    while (end < line.size() && owner[end] == owner[at] &&
-                           !cmd::IsDelimiter(line[end]))
+                    while (end < starts[f + 1] && !cmd::IsDelimiter(line[end]))
                         ++end;
                     text = line.substr(begin, end - begin);
                 } else if (field.text.data() == inputPattern.data()) {
