@@ -26,6 +26,8 @@ struct Form {
     std::uint32_t prefix, suffix; // the lengths of the fixed texts around the index
     std::vector<std::uint64_t> indices;
     const HashSet *set = nullptr; // its indices, once it is among the forms paired
+    std::string written;          // as a field writes it, once it is kept
+    int likeness = 0;             // InputLikeness of written
 
     std::string_view Prefix() const { return std::string_view(*name).substr(0, prefix); }
     std::string_view Suffix() const {
@@ -84,11 +86,12 @@ private:
             const auto [at, added] =
                 m_byHash.try_emplace(hash, static_cast<std::uint32_t>(m_forms.size()));
             if (added) {
-                m_forms.push_back({folder,
-                                   &name,
-                                   static_cast<std::uint32_t>(prefix.size()),
-                                   static_cast<std::uint32_t>(suffix.size()),
-                                   {}});
+                Form form;
+                form.folder = folder;
+                form.name = &name;
+                form.prefix = static_cast<std::uint32_t>(prefix.size());
+                form.suffix = static_cast<std::uint32_t>(suffix.size());
+                m_forms.push_back(std::move(form));
             } else {
                 const Form &known = m_forms[at->second];
                 if (known.folder != folder || known.Prefix() != prefix || known.Suffix() != suffix)
@@ -170,9 +173,10 @@ FormsFound FindForms(FolderLook &look) {
             FixedTextFaultOf(form.Suffix()) == IndexFault::None)
             kept.push_back(&form);
     FormsFound found;
-    for (const Form *form : kept) {
-        const std::string written = text(*form);
-        found.forms.push_back({written, form->indices.size(), InputLikeness(written) > 0});
+    for (Form *form : kept) {
+        form->written = text(*form);
+        form->likeness = InputLikeness(form->written);
+        found.forms.push_back({form->written, form->indices.size(), form->likeness > 0});
     }
     std::stable_sort(found.forms.begin(), found.forms.end(),
                      [](const FoundForm &a, const FoundForm &b) {
@@ -183,7 +187,7 @@ FormsFound FindForms(FolderLook &look) {
                          return a.form < b.form;
                      });
 
-    // The pairs among the commonest forms, each form's indices sorted once.
+    // The pairs among the commonest forms.
     constexpr std::size_t kPaired = 24;
     std::stable_sort(kept.begin(), kept.end(), [](const Form *a, const Form *b) {
         return a->indices.size() > b->indices.size();
@@ -210,13 +214,13 @@ FormsFound FindForms(FolderLook &look) {
     for (std::size_t i = 0; i < kept.size(); ++i)
         for (std::size_t j = i + 1; j < kept.size(); ++j) {
             const Form *a = kept[i], *b = kept[j];
-            const int likenessA = InputLikeness(text(*a)), likenessB = InputLikeness(text(*b));
-            if (likenessB > likenessA || (likenessA == likenessB && text(*b) < text(*a)))
+            if (b->likeness > a->likeness ||
+                (a->likeness == b->likeness && b->written < a->written))
                 std::swap(a, b);
             const int alike = (a->folder == b->folder && a->Prefix() == b->Prefix()) +
                               (a->Suffix() == b->Suffix());
             candidates.push_back({a, b, std::min(a->set->Size(), b->set->Size()), 0, alike,
-                                  InputLikeness(text(*a)) - InputLikeness(text(*b)),
+                                  a->likeness - b->likeness,
                                   a->prefix + a->suffix + b->prefix + b->suffix});
         }
     std::stable_sort(candidates.begin(), candidates.end(),
@@ -254,7 +258,7 @@ FormsFound FindForms(FolderLook &look) {
     }
     if (!best)
         return found;
-    found.best = FormPair{text(*best->input), text(*best->output), best->shared};
+    found.best = FormPair{best->input->written, best->output->written, best->shared};
     // Another pair is of other tests: neither form is the best's, and its first input file is
     // no test of the best pair's (an index both best forms share).
     auto bestTest = [&](const Form &form) {
@@ -279,7 +283,7 @@ FormsFound FindForms(FolderLook &look) {
             other = candidate;
     }
     if (other)
-        found.other = FormPair{text(*other->input), text(*other->output), other->shared};
+        found.other = FormPair{other->input->written, other->output->written, other->shared};
     return found;
 }
 
